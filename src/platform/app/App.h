@@ -1,0 +1,78 @@
+// Application services: open an address, quit, identifier and version, runtime platform,
+// screen (orientation, sleep time-out, resolution), camera aspect, quality level, the local
+// clock, and the build settings the game reads (store address, developer page, privacy page).
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sh {
+
+enum class RuntimePlatform { LinuxPlayer, Android, WindowsEditor, LinuxEditor };
+enum class ScreenOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
+
+struct BuildSettings {
+    std::string applicationIdentifier = "com.sneakhouse.game";
+    std::string version = "1.0";
+    std::string storeWebAddress = "https://play.example.com";  // scheme and host of the app store
+    std::string developerPageId = "SneakHouseStudio";
+    std::string privacyPolicyAddress = "https://sneakhouse.example.com/privacy";
+};
+
+class App {
+public:
+    App();
+    ~App();
+
+    // assets/settings.json; missing keys keep their defaults, problems are logged.
+    bool LoadSettings(const std::string& path);
+    const BuildSettings& settings() const { return settings_; }
+    BuildSettings& settings() { return settings_; }
+
+    // Only http and https addresses are opened, with the system's opener started directly
+    // (never through a shell) and the address as its one argument. Anything else is logged and
+    // refused. In record mode (tests, headless) addresses are recorded instead of opened.
+    bool OpenURL(const std::string& address);
+    void SetRecordOnly(bool on) { recordOnly_ = on; }
+    const std::vector<std::string>& openedAddresses() const { return opened_; }
+
+    // Quits through the engine's quit path.
+    void Quit();
+    bool quitRequested() const { return quit_; }
+
+    RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
+    ScreenOrientation orientation = ScreenOrientation::LandscapeLeft;
+    int sleepTimeout = -2;  // never sleep = -1, system setting = -2
+    int qualityLevel = 2;
+    std::vector<std::string> qualityNames{"Low", "Medium", "High"};
+    struct Resolution {
+        int width, height;
+    };
+    std::vector<Resolution> resolutions{{1280, 720}, {1600, 900}, {1920, 1080}};
+    Resolution currentResolution{1280, 720};
+    bool fullScreen = false;
+    float cameraAspect() const { return float(currentResolution.width) / float(currentResolution.height); }
+    void SetResolution(int width, int height, bool fullScreen);
+    void SetQualityLevel(int level);
+
+    // The local date and time; tests set a fixed clock.
+    std::chrono::system_clock::time_point Now() const;
+    void SetClock(std::function<std::chrono::system_clock::time_point()> clock) { clock_ = std::move(clock); }
+    // "12/23/2026 3:04:05 PM" style, the platform's default text form of a local date and time.
+    std::string NowText() const;
+
+    // The current engine's app service.
+    static App& Current();
+
+private:
+    BuildSettings settings_;
+    bool recordOnly_ = false;
+    bool quit_ = false;
+    std::vector<std::string> opened_;
+    std::function<std::chrono::system_clock::time_point()> clock_;
+};
+
+}  // namespace sh

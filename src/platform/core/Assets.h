@@ -1,0 +1,62 @@
+// Assets referenced from scene files by path under the assets folder (sprites, clips, texts).
+// Each room registers a loader for its own asset kind; loaded assets are shared and cached.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+
+namespace sh {
+
+struct Asset {
+    virtual ~Asset() = default;
+    std::string path;  // relative to the assets folder
+};
+
+template <class T>
+using AssetRef = std::shared_ptr<const T>;
+
+// A sprite is an image file; the window decodes it, the headless runner only needs its name.
+struct Sprite : Asset {
+    int width = 0, height = 0;
+};
+
+// A text resource loaded by path.
+struct TextAsset : Asset {
+    std::string text;
+};
+
+class Assets {
+public:
+    explicit Assets(std::string root);
+    const std::string& root() const { return root_; }
+    std::string FullPath(const std::string& relative) const;
+
+    using Loader = std::function<std::shared_ptr<Asset>(const std::string& fullPath, std::string& error)>;
+    void RegisterLoader(std::type_index type, Loader loader);
+    template <class T>
+    void RegisterLoader(Loader loader) {
+        RegisterLoader(std::type_index(typeid(T)), std::move(loader));
+    }
+
+    // Null with `error` set when the file is missing or unreadable.
+    std::shared_ptr<const Asset> Load(std::type_index type, const std::string& path, std::string& error);
+    template <class T>
+    AssetRef<T> Load(const std::string& path, std::string& error) {
+        return std::static_pointer_cast<const T>(Load(std::type_index(typeid(T)), path, error));
+    }
+    template <class T>
+    AssetRef<T> Load(const std::string& path) {
+        std::string error;
+        return Load<T>(path, error);
+    }
+
+private:
+    std::string root_;
+    std::map<std::type_index, Loader> loaders_;
+    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const Asset>> cache_;
+};
+
+}  // namespace sh

@@ -1,0 +1,73 @@
+#include "platform/core/Component.h"
+
+#include "platform/core/Engine.h"
+
+namespace sh {
+
+const TypeInfo& Component::StaticType() {
+    static const TypeInfo& info = [] () -> const TypeInfo& {
+        auto t = std::make_unique<TypeInfo>();
+        t->name = "Component";
+        t->isComponent = true;
+        t->isAbstract = true;
+        TypeInfo& added = TypeRegistry::Add(std::move(t));
+        TypeRegistry::Alias(std::type_index(typeid(Component)), &added);
+        return added;
+    }();
+    return info;
+}
+
+Component::Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
+
+Component::~Component() = default;
+
+Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+
+const std::string& Component::name() const {
+    static const std::string none;
+    return gameObject_ ? gameObject_->name() : none;
+}
+
+bool Component::CompareTag(std::string_view tag) const { return gameObject_ && gameObject_->CompareTag(tag); }
+
+void Component::SetEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (!gameObject_ || !gameObject_->attached() || !gameObject_->activeInHierarchy()) return;
+    Engine& e = Engine::Current();
+    if (on) e.EnableComponent(this);
+    else e.DisableComponent(this);
+}
+
+std::string Component::Path() const {
+    return (gameObject_ ? gameObject_->Path() : std::string("?")) + ":" + Type().name;
+}
+
+bool Component::Invoke(std::string_view method, float seconds) {
+    return Engine::Current().Invoke(*this, method, seconds);
+}
+void Component::CancelInvoke() { Engine::Current().CancelInvoke(*this); }
+void Component::CancelInvoke(std::string_view method) { Engine::Current().CancelInvoke(*this, method); }
+bool Component::IsInvoking(std::string_view method) const {
+    return Engine::Current().IsInvoking(*this, method);
+}
+
+RoutineHandle Component::StartCoroutine(Routine routine) {
+    return Engine::Current().StartRoutine(*this, std::move(routine));
+}
+
+RoutineHandle Component::StartCoroutine(std::string_view method) {
+    const MethodInfo* m = Type().FindMethod(method, ArgKind::None);
+    if (!m || !m->returnsRoutine) {
+        log::EngineError("StartCoroutine: '" + std::string(method) + "' is not a registered routine of " +
+                         Type().name + " (" + Path() + ")");
+        return {};
+    }
+    m->call(*this, MethodArg{});
+    return {};
+}
+
+void Component::StopCoroutine(RoutineHandle h) { Engine::Current().StopRoutine(h); }
+void Component::StopAllCoroutines() { Engine::Current().StopRoutinesOf(*this); }
+
+}  // namespace sh

@@ -1,0 +1,86 @@
+// A component: the game's logic on a scene object. The engine calls its lifecycle in the order
+// written in Engine.h; everything it refers to is held through Ref.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/Reflection.h"
+
+namespace sh {
+
+class Collider;
+struct Collision;
+class Routine;
+struct RoutineHandle;
+
+class Component : public Object {
+public:
+    static const TypeInfo& StaticType();
+    virtual const TypeInfo& Type() const { return StaticType(); }
+
+    Component() = default;
+    Component(const Component& other);  // copies the game's fields, none of the engine's state
+    Component& operator=(const Component&) = delete;
+    ~Component() override;
+
+    GameObject* gameObject() const { return gameObject_; }
+    Transform* transform() const;
+    const std::string& name() const;
+    bool CompareTag(std::string_view tag) const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    bool isActiveAndEnabled() const { return enabledCalled_; }
+
+    // "Object/Path:Type", for logs and reports.
+    std::string Path() const;
+
+    template <class T>
+    T* GetComponent() const;
+
+    // Delayed calls by method name, counted in scaled time. An unregistered name is reported at
+    // the call and nothing is scheduled.
+    bool Invoke(std::string_view method, float seconds);
+    void CancelInvoke();
+    void CancelInvoke(std::string_view method);
+    bool IsInvoking(std::string_view method) const;
+
+    // Routines owned by this component; they end when its object is hidden or it is destroyed.
+    RoutineHandle StartCoroutine(Routine routine);
+    RoutineHandle StartCoroutine(std::string_view method);
+    void StopCoroutine(RoutineHandle handle);
+    void StopAllCoroutines();
+
+    // Lifecycle, overridden by components.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    // Contacts, sent by the physics room after each physics step.
+    virtual void OnTriggerEnter(Collider* other) {}
+    virtual void OnTriggerStay(Collider* other) {}
+    virtual void OnTriggerExit(Collider* other) {}
+    virtual void OnCollisionEnter(const Collision& collision) {}
+    virtual void OnCollisionExit(const Collision& collision) {}
+
+private:
+    friend class GameObject;
+    friend class Engine;
+
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
+    bool destroyRequested_ = false;
+    bool destroyedCalled_ = false;
+    int32_t updateSlot_ = -1, lateSlot_ = -1, fixedSlot_ = -1;
+};
+
+}  // namespace sh

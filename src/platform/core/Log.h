@@ -1,0 +1,80 @@
+// The log: game lines (gated by one global on/off switch, as the advert facade turns it off)
+// and engine diagnostics (never gated, since a broken scene or a crash must always be reported).
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sh {
+
+enum class LogLevel { Info, Warning, Error, Exception };
+
+enum class LogChannel {
+    Game,    // the game's debug log; dropped while the switch is off
+    Engine,  // loader reports, caught exceptions, host and store diagnostics; always written
+};
+
+struct LogLine {
+    LogLevel level;
+    LogChannel channel;
+    std::string text;
+    bool dropped;  // a game line written while the switch was off (kept only for tests)
+};
+
+const char* ToString(LogLevel level);
+
+class Logger {
+public:
+    Logger();
+    ~Logger();
+    Logger(const Logger&) = delete;
+    Logger& operator=(const Logger&) = delete;
+
+    void Write(LogLevel level, LogChannel channel, std::string_view text);
+
+    void SetEnabled(bool on) { enabled_ = on; }
+    bool Enabled() const { return enabled_; }
+
+    // stderr output; tests usually turn it off and read the capture instead.
+    void SetEcho(bool on) { echo_ = on; }
+    // Appends every written line to this file (opened lazily, kept open).
+    void SetFile(const std::string& path);
+
+    // Capture keeps every line, dropped game lines included (flagged), for tests and scenarios.
+    void StartCapture() { capturing_ = true; }
+    const std::vector<LogLine>& Captured() const { return captured_; }
+    std::vector<LogLine> TakeCaptured();
+    // Texts of captured lines that were actually written (not dropped), in order.
+    std::vector<std::string> CapturedTexts(bool includeDropped = false) const;
+    void ClearCapture() { captured_.clear(); }
+
+    // The logger of the current engine, or a process-wide one when no engine runs.
+    static Logger& Current();
+    static void SetCurrent(Logger* logger);
+
+private:
+    bool enabled_ = true;
+    bool echo_ = true;
+    bool capturing_ = false;
+    std::FILE* file_ = nullptr;
+    std::vector<LogLine> captured_;
+    std::mutex mutex_;  // the host bridge may log from a JVM thread
+};
+
+namespace log {
+// Game debug log.
+void Info(std::string_view text);
+void Warning(std::string_view text);
+void Error(std::string_view text);
+void Exception(std::string_view text);
+// Engine diagnostics.
+void EngineInfo(std::string_view text);
+void EngineWarning(std::string_view text);
+void EngineError(std::string_view text);
+}  // namespace log
+
+}  // namespace sh

@@ -1,0 +1,91 @@
+// Scene files and the scene manager: the build list (index and name), loading by name or index,
+// synchronous (at the end of the frame) or asynchronous with progress; the active scene.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/AsyncOperation.h"
+#include "platform/core/LoadContext.h"
+#include "platform/core/Reflection.h"
+
+namespace sh {
+
+class Engine;
+class GameObject;
+
+// Objects built from a scene document, not yet in the engine.
+struct BuiltScene {
+    std::string name;
+    std::vector<std::unique_ptr<GameObject>> roots;
+    std::vector<SceneProblem> problems;
+};
+
+class SceneLoader {
+public:
+    explicit SceneLoader(Assets& assets) : assets_(assets) {}
+    // Builds the objects of a parsed scene; every problem is reported, none is fatal.
+    BuiltScene Build(const Json& doc, const std::string& file);
+    // Reads and parses a file; a broken file yields a problem and no objects.
+    BuiltScene BuildFile(const std::string& path);
+
+private:
+    std::unique_ptr<GameObject> BuildObject(const Json& o, LoadContext& ctx, const std::string& parentPath, int depth);
+    void BuildComponent(GameObject& object, const Json& c, LoadContext& ctx);
+    Assets& assets_;
+};
+
+struct SceneInfo {
+    std::string name;
+    std::string file;  // relative to assets/scenes/
+};
+
+class SceneManager {
+public:
+    explicit SceneManager(Engine& engine);
+    ~SceneManager();
+
+    // assets/scenes/build.json: {"scenes": [{"name": "Splash", "file": "Splash.json"}, ...]}
+    bool LoadBuildList();
+    void SetBuildList(std::vector<SceneInfo> scenes) { build_ = std::move(scenes); }
+    const std::vector<SceneInfo>& buildList() const { return build_; }
+    int IndexOf(std::string_view name) const;
+
+    // Takes effect at the end of the frame, replacing every object not kept across loads.
+    bool LoadScene(std::string_view name);
+    bool LoadScene(int buildIndex);
+    // Parses off the main thread; the objects are made on it. Null for an unknown scene.
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+    // Switches at once (the first scene, tests); returns the problems.
+    std::vector<SceneProblem> LoadNow(int buildIndex);
+    std::vector<SceneProblem> LoadNow(std::string_view name);
+
+    const std::string& activeSceneName() const { return activeName_; }
+    int activeSceneBuildIndex() const { return activeIndex_; }
+
+    // Validates every scene of the build list; returns every problem.
+    std::vector<SceneProblem> CheckAll();
+
+    // The engine calls this at the scene-switch point of the frame.
+    void ProcessPending();
+
+    static SceneManager& Current();
+
+private:
+    struct AsyncLoad;
+    std::string FileOf(int index) const;
+    void Switch(int index, BuiltScene built);
+
+    Engine& engine_;
+    std::vector<SceneInfo> build_;
+    std::string activeName_;
+    int activeIndex_ = -1;
+    int pendingIndex_ = -1;
+    std::vector<std::shared_ptr<AsyncLoad>> async_;
+};
+
+}  // namespace sh

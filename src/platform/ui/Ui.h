@@ -1,0 +1,147 @@
+// The UI toolkit's components: rect transforms, canvases, text, images, buttons, sliders,
+// scrollbars and canvas groups. The headless runner and the window share this one model.
+#pragma once
+
+#include <string>
+
+#include "platform/core/Core.h"
+
+namespace sh {
+
+// Placement inside the parent rect: anchors (0..1 of the parent), pivot, anchored position and
+// size. Enough to lay out the HUD and menus at any window size.
+class RectTransform : public Component {
+    SH_COMPONENT(RectTransform, Component)
+
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition{0, 0};
+    Vec2 sizeDelta{100, 100};
+
+    // The rect in screen pixels (x, y of the lower-left corner, width, height), from the canvas
+    // down, with y up.
+    Vec4 ScreenRect() const;
+    Vec2 rectSize() const { return Vec2(ScreenRect().z, ScreenRect().w); }
+    bool Contains(Vec2 screenPoint) const;
+};
+
+class Canvas : public Component {
+    SH_COMPONENT(Canvas, Component)
+
+    int sortingOrder = 0;
+    // The reference resolution the layout was made for; the canvas scales to the screen.
+    Vec2 referenceResolution{1280, 720};
+};
+
+enum class TextAlignment { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+class Graphic : public Component {
+    SH_COMPONENT(Graphic, Component)
+
+    Color color{1, 1, 1, 1};
+    bool raycastTarget = true;
+};
+
+class Text : public Graphic {
+    SH_COMPONENT(Text, Graphic)
+
+    std::string text;
+    int fontSize = 24;
+    TextAlignment alignment = TextAlignment::MiddleCenter;
+};
+
+enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
+enum class ImageType { Simple, Sliced, Tiled, Filled };
+
+class Image : public Graphic {
+    SH_COMPONENT(Image, Graphic)
+
+    AssetRef<Sprite> sprite;
+    ImageType type = ImageType::Simple;
+    FillMethod fillMethod = FillMethod::Horizontal;
+    float fillAmount = 1;  // 0..1, clamped when set through SetFillAmount
+
+    void SetFillAmount(float v);
+};
+
+class Selectable : public Component {
+    SH_COMPONENT(Selectable, Component)
+
+    bool interactable = true;
+    // Interactable and not blocked by a canvas group above it.
+    bool IsInteractable() const;
+};
+
+class Button : public Selectable {
+    SH_COMPONENT(Button, Selectable)
+
+    Event onClick;
+    // A click from the pointer system or the scenario driver; ignored when not interactable.
+    void Press();
+};
+
+class Slider : public Selectable {
+    SH_COMPONENT(Slider, Selectable)
+
+    float minValue = 0;
+    float maxValue = 1;
+    float value = 0;
+    bool wholeNumbers = false;
+    Event onValueChanged;
+
+    void SetValue(float v);
+    float normalizedValue() const;
+};
+
+class Scrollbar : public Selectable {
+    SH_COMPONENT(Scrollbar, Selectable)
+
+    float value = 0;  // 0..1
+    float size = 0.2f;  // handle size 0..1
+    Event onValueChanged;
+
+    void SetValue(float v);
+};
+
+class CanvasGroup : public Component {
+    SH_COMPONENT(CanvasGroup, Component)
+
+    float alpha = 1;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+};
+
+// Pointer events, sent by the event system to the topmost target under the pointer.
+struct PointerEventData {
+    Vec2 position{0, 0};
+    int button = 0;
+};
+
+class IPointerEnterHandler {
+public:
+    virtual ~IPointerEnterHandler() = default;
+    virtual void OnPointerEnter(const PointerEventData& e) = 0;
+};
+class IPointerExitHandler {
+public:
+    virtual ~IPointerExitHandler() = default;
+    virtual void OnPointerExit(const PointerEventData& e) = 0;
+};
+class IPointerDownHandler {
+public:
+    virtual ~IPointerDownHandler() = default;
+    virtual void OnPointerDown(const PointerEventData& e) = 0;
+};
+class IPointerUpHandler {
+public:
+    virtual ~IPointerUpHandler() = default;
+    virtual void OnPointerUp(const PointerEventData& e) = 0;
+};
+class IPointerClickHandler {
+public:
+    virtual ~IPointerClickHandler() = default;
+    virtual void OnPointerClick(const PointerEventData& e) = 0;
+};
+
+}  // namespace sh
