@@ -1,0 +1,112 @@
+// Engine core costs: frame dispatch against a plain loop of virtual calls, delayed calls with
+// many pending, and scene load throughput.
+#include <benchmark/benchmark.h>
+
+#include "platform/core/Core.h"
+
+namespace {
+
+class Ticker : public sh::Component {
+    SH_COMPONENT(Ticker, sh::Component)
+    int32_t ticks = 0;
+    void Update() override { ++ticks; }
+    void Fire() { ++ticks; }
+};
+
+}  // namespace
+
+SH_REFLECT(Ticker, "BenchTicker") {
+    r.Field("ticks", &Ticker::ticks);
+    r.Method("Fire", &Ticker::Fire);
+}
+
+namespace {
+
+constexpr int kComponents = 10000;
+
+struct World {
+    sh::Engine engine;
+    std::vector<sh::Component*> all;
+    World() {
+        engine.logger().SetEcho(false);
+        for (int i = 0; i < kComponents; ++i)
+            all.push_back(engine.CreateObject("T" + std::to_string(i))->AddComponent<Ticker>());
+        engine.Frame();
+    }
+};
+
+// The engine's frame with 10,000 updating components, per component update.
+void BM_FrameDispatch_Engine(benchmark::State& state) {
+    World w;
+    for (auto _ : state) w.engine.Frame();
+    state.SetItemsProcessed(state.iterations() * kComponents);
+}
+BENCHMARK(BM_FrameDispatch_Engine);
+
+// The baseline: the same objects, a plain loop of virtual calls.
+void BM_FrameDispatch_PlainVirtualLoop(benchmark::State& state) {
+    World w;
+    for (auto _ : state) {
+        for (sh::Component* c : w.all) c->Update();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kComponents);
+}
+BENCHMARK(BM_FrameDispatch_PlainVirtualLoop);
+
+// A frame in which none of N pending delayed calls is due: should not grow with N.
+void BM_DelayedCalls_IdleFrame(benchmark::State& state) {
+    sh::Engine engine;
+    engine.logger().SetEcho(false);
+    auto* t = engine.CreateObject("T")->AddComponent<Ticker>();
+    for (int64_t i = 0; i < state.range(0); ++i) t->Invoke("Fire", 1e6f + float(i));
+    engine.Frame();
+    for (auto _ : state) engine.Frame();
+}
+BENCHMARK(BM_DelayedCalls_IdleFrame)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// Schedule one call and fire it, per call, with 100,000 others pending.
+void BM_DelayedCalls_ScheduleAndFire(benchmark::State& state) {
+    sh::Engine engine;
+    engine.logger().SetEcho(false);
+    auto* t = engine.CreateObject("T")->AddComponent<Ticker>();
+    for (int i = 0; i < 100000; ++i) t->Invoke("Fire", 1e6f + float(i));
+    engine.Frame();
+    constexpr int kBatch = 1000;
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) t->Invoke("Fire", 0);
+        engine.Frame();
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_DelayedCalls_ScheduleAndFire);
+
+// Parse and instantiate a generated 5,000-object scene; items are objects.
+void BM_SceneLoad_5000Objects(benchmark::State& state) {
+    sh::Json doc;
+    doc["name"] = "Generated";
+    sh::Json objects = sh::Json::array();
+    for (int i = 0; i < 5000; ++i) {
+        objects.push_back({{"name", "O" + std::to_string(i)},
+                           {"position", {i, 0, 0}},
+                           {"components", sh::Json::array({{{"type", "BenchTicker"}, {"ticks", i}}})}});
+    }
+    doc["objects"] = objects;
+    const std::string text = doc.dump();
+    sh::Engine engine;
+    engine.logger().SetEcho(false);
+    for (auto _ : state) {
+        sh::SceneLoader loader(engine.assets());
+        auto built = loader.Build(sh::Json::parse(text), "generated.json");
+        for (auto& r : built.roots) engine.AddRoot(std::move(r));
+        state.PauseTiming();
+        engine.DestroySceneObjects();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 5000);
+}
+BENCHMARK(BM_SceneLoad_5000Objects)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

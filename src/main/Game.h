@@ -1,0 +1,59 @@
+// Builds a running game around the engine: the saved store, the app services, the host bridge,
+// audio, UI events and physics; loads the build list and starts at build index 0. The windowed
+// and headless front ends and the tests all start the game through here.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/Core.h"
+#include "platform/host/HostBridge.h"
+
+namespace sh {
+
+class PrefsStore;
+class App;
+
+struct GameOptions {
+    std::string assetsDir;  // empty: SH_ASSETS_DIR from the environment, else the built-in path
+    std::string dataDir;    // empty: the user data directory
+    bool freshData = false;  // start from an empty store (scenario runs)
+    bool headless = true;
+    double frameTime = 1.0 / 60.0;
+    uint64_t seed = 5489u;
+    HostSettings host;
+    bool echoLog = true;
+    bool startFirstScene = true;
+};
+
+class Game {
+public:
+    explicit Game(GameOptions options);
+    ~Game();
+
+    Engine& engine() { return *engine_; }
+    PrefsStore& store() { return *store_; }
+    App& app();
+    HostBridge* host();
+    const GameOptions& options() const { return options_; }
+
+    // Problems of the first scene (empty when it loaded cleanly).
+    const std::vector<SceneProblem>& startProblems() const { return startProblems_; }
+
+    // Runs the quit path: saves the store, runs quit listeners.
+    void Shutdown();
+
+    static std::string DefaultAssetsDir();
+
+private:
+    // Installs every room's services and systems (Rooms.cpp).
+    void InstallRooms();
+
+    GameOptions options_;
+    std::unique_ptr<PrefsStore> store_;
+    std::unique_ptr<Engine> engine_;
+    std::vector<SceneProblem> startProblems_;
+};
+
+}  // namespace sh

@@ -1,0 +1,7 @@
+#include "main/Game.h"
+
+namespace sh {
+
+void Game::InstallRooms() {}
+
+}  // namespace sh

@@ -1,0 +1,56 @@
+// The desktop game's stand-in for the phone activity: it knows the advert contract's methods,
+// records each call, and answers reward adverts after a delay counted in real seconds.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host/HostBridge.h"
+
+namespace sh {
+
+class DesktopHost final : public HostBridge {
+public:
+    explicit DesktopHost(DesktopHostSettings settings = {});
+
+    HostResult<bool> CallVoid(std::string_view method) override;
+    HostResult<bool> CallVoid(std::string_view method, std::string_view text) override;
+    HostResult<std::string> GetStaticString(std::string_view field) override;
+    HostResult<bool> GetBool(std::string_view field) override;
+
+    // Plays the reward adverts one after another; each one that ends Posts
+    // {facadeObjectName, "ReceiveRewardFromAndroid", rewardAnswer} (the answer as set when it
+    // was asked for). A delay of zero answers on the next Tick, never inside CallVoid.
+    void Tick(double realDeltaSeconds) override;
+
+    // Every call the activity accepted, in order: "ADShowChaPing" for a call without text,
+    // "ADShowReward:宝箱激励" (name, colon, text as given) for one with text. Refused calls
+    // (unknown method, wrong arguments) are logged, not recorded.
+    const std::vector<std::string>& Calls() const { return calls_; }
+    void ClearCalls() { calls_.clear(); }
+
+    // A reward advert is "on screen" until its answer is posted; more may wait behind it.
+    bool AdvertPlaying() const { return !playing_.empty(); }
+    // Seconds until the front advert answers; 0 when none plays.
+    double AdvertSecondsLeft() const;
+
+    // Changes apply to later calls (the scenario driver flips the answer between adverts).
+    DesktopHostSettings& Settings() { return settings_; }
+    const DesktopHostSettings& Settings() const { return settings_; }
+
+private:
+    struct PlayingAdvert {
+        double secondsLeft;
+        std::string answer;
+    };
+
+    HostResult<bool> Call(std::string_view method, const std::string_view* text);
+
+    DesktopHostSettings settings_;
+    std::vector<std::string> calls_;
+    std::deque<PlayingAdvert> playing_;
+};
+
+}  // namespace sh

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "TestComponents.h"
+
+namespace sh::test {
+namespace {
+
+class ObjectsTest : public ::testing::Test {
+protected:
+    void SetUp() override { engine.logger().SetEcho(false); }
+    Engine engine;
+};
+
+TEST_F(ObjectsTest, ReferencesTestAsNoneAfterDestroyAndAfterUnload) {
+    GameObject* kept = engine.CreateObject("Kept");
+    engine.DontDestroyOnLoad(kept);
+    GameObject* gone = engine.CreateObject("Gone");
+    auto* comp = gone->AddComponent<Recorder>();
+    Ref<GameObject> refKept = kept, refGone = gone;
+    Ref<Recorder> refComp = comp;
+    Ref<Transform> refTransform = gone->transform();
+
+    engine.Destroy(gone);
+    EXPECT_TRUE(refGone) << "destruction waits for the end of the frame";
+    engine.Frame();
+    EXPECT_FALSE(refGone);
+    EXPECT_FALSE(refComp);
+    EXPECT_FALSE(refTransform);
+
+    // A new object in the freed slot must not revive the old handle.
+    GameObject* reuse = engine.CreateObject("Reuse");
+    EXPECT_FALSE(refGone);
+    Ref<GameObject> refReuse = reuse;
+    engine.DestroySceneObjects();
+    EXPECT_FALSE(refReuse);
+    EXPECT_TRUE(refKept);
+}
+
+TEST_F(ObjectsTest, CopiesRemapInternalReferencesAndKeepExternalOnes) {
+    GameObject* outside = engine.CreateObject("Outside");
+    GameObject* original = engine.CreateObject("Row");
+    GameObject* child = engine.CreateObject("Label", original->transform());
+    auto* rec = original->AddComponent<Recorder>();
+    auto* childRec = child->AddComponent<Recorder>();
+    rec->target = child;
+    rec->peer = childRec;
+    rec->label = "first";
+    childRec->target = outside;
+    rec->onPing.bindings.push_back(EventBinding{child, "TestRecorder", "Ping", {}});
+    original->transform()->localPosition = Vec3(1, 2, 3);
+
+    GameObject* parent = engine.CreateObject("Container");
+    GameObject* copy = engine.Instantiate(*original, parent->transform());
+    ASSERT_EQ(copy->childCount(), 1u);
+    auto* copyRec = copy->GetComponent<Recorder>();
+    GameObject* copyChild = copy->GetChild(0);
+    EXPECT_EQ(copyRec->label, "first");
+    EXPECT_EQ(copyRec->target.Get(), copyChild);
+    EXPECT_EQ(copyRec->peer.Get(), copyChild->GetComponent<Recorder>());
+    EXPECT_EQ(copyChild->GetComponent<Recorder>()->target.Get(), outside);
+    EXPECT_EQ(copyRec->onPing.bindings.at(0).target.Get(), copyChild);
+    EXPECT_EQ(copy->transform()->parent(), parent->transform());
+    EXPECT_EQ(copy->transform()->localPosition, Vec3(1, 2, 3));
+    EXPECT_TRUE(copyRec->isActiveAndEnabled());
+}
+
+TEST_F(ObjectsTest, TransformsKeepOrDropTheWorldPlaceWhenReparented) {
+    GameObject* a = engine.CreateObject("A");
+    a->transform()->localPosition = Vec3(10, 0, 0);
+    a->transform()->localRotation = FromEuler(Vec3(0, 90, 0));
+    GameObject* b = engine.CreateObject("B");
+    b->transform()->localPosition = Vec3(0, 0, 5);
+
+    b->transform()->SetParent(a->transform(), true);
+    const Vec3 world = b->transform()->position();
+    EXPECT_NEAR(world.x, 0, 1e-4);
+    EXPECT_NEAR(world.z, 5, 1e-4);
+
+    GameObject* c = engine.CreateObject("C");
+    c->transform()->localPosition = Vec3(0, 0, 1);
+    c->transform()->SetParent(a->transform(), false);
+    const Vec3 cw = c->transform()->position();
+    EXPECT_NEAR(cw.x, 11, 1e-4);  // +Z turned by 90 degrees about Y is +X
+    EXPECT_EQ(a->Find("C"), c);
+    EXPECT_EQ(a->transform()->GetChild(1), c->transform());
+    EXPECT_EQ(c->transform()->root(), a->transform());
+    EXPECT_EQ(engine.FindObject("A/B"), b);
+
+    c->transform()->SetParent(nullptr, true);
+    EXPECT_NEAR(c->transform()->position().x, 11, 1e-4);
+    EXPECT_EQ(engine.FindObject("C"), c);
+
+    // A cycle is refused.
+    a->transform()->SetParent(b->transform());
+    EXPECT_EQ(a->parent(), nullptr);
+}
+
+TEST_F(ObjectsTest, EulerHelpersRoundTrip) {
+    const Vec3 cases[] = {{0, 0, 0}, {30, 45, 0}, {0, 270, 10}, {350, 10, 20}};
+    for (const Vec3& e : cases) {
+        const Vec3 back = ToEuler(FromEuler(e));
+        const Quat a = FromEuler(e), b = FromEuler(back);
+        EXPECT_NEAR(std::fabs(glm::dot(a, b)), 1.0f, 1e-4f) << e.x << " " << e.y << " " << e.z;
+    }
+}
+
+TEST_F(ObjectsTest, SendMessageCallsTheTextMethodOnEveryComponentThatHasIt) {
+    EventLog log;
+    Recorder::log = &log;
+    GameObject* o = engine.CreateObject("Target");
+    o->AddComponent<Recorder>();
+    o->AddComponent<Recorder>();
+    log.clear();
+    EXPECT_EQ(engine.SendMessage("Target", "Say", "hi"), 2);
+    EXPECT_EQ(log, (EventLog{"Target:Say:hi", "Target:Say:hi"}));
+    EXPECT_EQ(engine.SendMessage("Nobody", "Say", "hi"), 0);
+    EXPECT_EQ(engine.SendMessage("Target", "Ping", "x"), 0) << "Ping takes no text";
+    o->SetActive(false);
+    EXPECT_EQ(engine.SendMessage("Target", "Say", "hi"), 0) << "only active objects take messages";
+    Recorder::log = nullptr;
+}
+
+TEST_F(ObjectsTest, PostedWorkRunsOnTheMainThreadNextFrame) {
+    int ran = 0;
+    std::thread worker([&] { engine.Post([&] { ++ran; }); });
+    worker.join();
+    EXPECT_EQ(ran, 0);
+    engine.Frame();
+    EXPECT_EQ(ran, 1);
+}
+
+TEST_F(ObjectsTest, SeededRandomIsRepeatableAndCoversTheRange) {
+    Random a(42), b(42);
+    std::vector<int> seen(5, 0);
+    for (int i = 0; i < 500; ++i) {
+        const int x = a.Range(0, 5);
+        EXPECT_EQ(x, b.Range(0, 5));
+        ASSERT_GE(x, 0);
+        ASSERT_LT(x, 5);
+        ++seen[size_t(x)];
+    }
+    for (int n : seen) EXPECT_GT(n, 0);
+    EXPECT_EQ(a.Range(3, 3), 3);
+}
+
+}  // namespace
+}  // namespace sh::test

@@ -1,0 +1,256 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HostContract.h"
+#include "platform/core/Log.h"
+#include "platform/host/DesktopHost.h"
+#include "platform/host/HostBridge.h"
+
+namespace sh {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+class QuietLog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Logger::Current().SetEcho(false);
+        Logger::Current().StartCapture();
+        Logger::Current().ClearCapture();
+    }
+    void TearDown() override { Logger::Current().ClearCapture(); }
+    static std::vector<std::string> Lines() { return Logger::Current().CapturedTexts(); }
+};
+
+HostMessage RewardAnswer(std::string object, std::string answer) {
+    return HostMessage{std::move(object), "ReceiveRewardFromAndroid", std::move(answer)};
+}
+
+// --- choosing a bridge -------------------------------------------------------------------
+
+using HostKindTest = QuietLog;
+
+TEST_F(HostKindTest, ParsesTheThreeNamesAndReportsAnythingElse) {
+    EXPECT_EQ(ParseHostKind("none"), HostKind::None);
+    EXPECT_EQ(ParseHostKind("desktop"), HostKind::Desktop);
+    EXPECT_EQ(ParseHostKind("jvm"), HostKind::Jvm);
+    for (std::string_view bad : {"", "JVM", "desktop ", "android"}) {
+        Logger::Current().ClearCapture();
+        EXPECT_EQ(ParseHostKind(bad), std::nullopt) << bad;
+        EXPECT_THAT(Lines(), ElementsAre(HasSubstr("\"" + std::string(bad) + "\""))) << bad;
+    }
+    for (HostKind kind : {HostKind::None, HostKind::Desktop, HostKind::Jvm}) {
+        EXPECT_EQ(ParseHostKind(ToString(kind)), kind);
+    }
+}
+
+TEST_F(HostKindTest, NoBridgeFailsEveryCallAndNeverAnswers) {
+    HostSettings settings;
+    settings.kind = HostKind::None;
+    auto host = MakeHostBridge(settings);
+    const std::vector<std::string> errors = {
+        host->CallVoid("ADShowChaPing").error,
+        host->CallVoid("ADShowReward", "Reward").error,
+        host->GetStaticString("platformName").error,
+        host->GetBool("EnableAD").error,
+    };
+    for (const auto& error : errors) EXPECT_EQ(error, "no host bridge");
+    EXPECT_FALSE(host->CallVoid("ADShowBanner").ok());
+    host->Tick(10.0);
+    EXPECT_THAT(host->TakeMessages(), IsEmpty());
+}
+
+TEST_F(HostKindTest, DesktopIsTheDefaultAndGetsItsSettings) {
+    HostSettings settings;
+    settings.desktop.platformName = "MI";
+    auto host = MakeHostBridge(settings);
+    auto* desktop = dynamic_cast<DesktopHost*>(host.get());
+    ASSERT_NE(desktop, nullptr);
+    EXPECT_EQ(host->GetStaticString("platformName").value, "MI");
+}
+
+// --- the desktop stand-in ---------------------------------------------------------------
+
+using DesktopHostTest = QuietLog;
+
+TEST_F(DesktopHostTest, TakesEveryContractMethodAndRecordsAndLogsIt) {
+    DesktopHost host;
+    std::vector<std::string> expected;
+    for (std::string_view method : test::kPlainHostMethods) {
+        Logger::Current().ClearCapture();
+        const auto result = host.CallVoid(method);
+        EXPECT_TRUE(result.ok()) << method << ": " << result.error;
+        EXPECT_THAT(Lines(), ElementsAre("host: " + std::string(method)));
+        expected.emplace_back(method);
+    }
+    Logger::Current().ClearCapture();
+    EXPECT_TRUE(host.CallVoid("ADShowReward", "宝箱激励").ok());
+    EXPECT_THAT(Lines(), ElementsAre("host: ADShowReward(宝箱激励)"));
+    EXPECT_TRUE(host.CallVoid("ADShowReward", "").ok());
+    expected.insert(expected.end(), {"ADShowReward:宝箱激励", "ADShowReward:"});
+    EXPECT_EQ(host.Calls(), expected);
+    host.ClearCalls();
+    EXPECT_THAT(host.Calls(), IsEmpty());
+}
+
+TEST_F(DesktopHostTest, RefusesWhatAPhoneActivityWouldNotHave) {
+    struct Case {
+        std::string_view method;
+        std::optional<std::string_view> text;
+        std::string_view error;
+    };
+    const Case cases[] = {
+        {"ADShowFoo", std::nullopt, "no method ADShowFoo()V"},
+        {"adshowbanner", std::nullopt, "no method adshowbanner()V"},
+        {"", std::nullopt, "no method ()V"},
+        {"ADShowReward", std::nullopt, "no method ADShowReward()V"},
+        {"ADShowBanner", "Reward", "no method ADShowBanner(Ljava/lang/String;)V"},
+    };
+    DesktopHost host;
+    for (const Case& c : cases) {
+        Logger::Current().ClearCapture();
+        const auto result = c.text ? host.CallVoid(c.method, *c.text) : host.CallVoid(c.method);
+        EXPECT_FALSE(result.ok()) << c.method;
+        EXPECT_THAT(result.error, HasSubstr(c.error));
+        EXPECT_THAT(Lines(), ElementsAre(HasSubstr(c.error)));
+    }
+    EXPECT_THAT(host.Calls(), IsEmpty());
+    EXPECT_FALSE(host.AdvertPlaying());
+}
+
+TEST_F(DesktopHostTest, FieldsFollowTheSettings) {
+    for (const char* name : {"VIVO", "MI", "OPPO"}) {
+        DesktopHostSettings settings;
+        settings.platformName = name;
+        DesktopHost host(settings);
+        EXPECT_EQ(host.GetStaticString("platformName").value, name);
+    }
+    DesktopHost plain;
+    EXPECT_THAT(plain.GetStaticString("platformName").error, HasSubstr("platformName"));
+    EXPECT_EQ(plain.GetBool("EnableAD").value, true);
+    EXPECT_FALSE(plain.GetBool("enableAD").ok());
+    EXPECT_FALSE(plain.GetStaticString("EnableAD").ok());
+    EXPECT_FALSE(plain.GetBool("platformName").ok());
+
+    DesktopHostSettings off;
+    off.enableAd = false;
+    EXPECT_EQ(DesktopHost(off).GetBool("EnableAD").value, false);
+}
+
+TEST_F(DesktopHostTest, RewardAnswersOnlyOnceItsDelayHasPassed) {
+    DesktopHost host;  // one real second, "Reward", to "AdEmpty"
+    ASSERT_TRUE(host.CallVoid("ADShowReward", "宝箱激励").ok());
+    EXPECT_TRUE(host.AdvertPlaying());
+    EXPECT_DOUBLE_EQ(host.AdvertSecondsLeft(), 1.0);
+    host.Tick(0.4);
+    host.Tick(0.4);
+    EXPECT_THAT(host.TakeMessages(), IsEmpty());
+    EXPECT_NEAR(host.AdvertSecondsLeft(), 0.2, 1e-9);
+    host.Tick(0.25);
+    EXPECT_THAT(host.TakeMessages(), ElementsAre(RewardAnswer("AdEmpty", "Reward")));
+    EXPECT_FALSE(host.AdvertPlaying());
+    EXPECT_EQ(host.AdvertSecondsLeft(), 0.0);
+    host.Tick(5.0);
+    EXPECT_THAT(host.TakeMessages(), IsEmpty());
+}
+
+TEST_F(DesktopHostTest, AnswerObjectAndDelayAreConfigurable) {
+    struct Case {
+        std::string answer;
+        std::string object;
+        double delay;
+        double tickBefore;  // just short of the delay: still silent
+    };
+    const Case cases[] = {
+        {"fail", "AdEmpty", 2.5, 2.4},
+        {"Reward_fail", "AdFacade", 0.1, 0.05},
+        {"reward", "AdEmpty", 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        DesktopHostSettings settings;
+        settings.rewardAnswer = c.answer;
+        settings.facadeObjectName = c.object;
+        settings.rewardDelaySeconds = c.delay;
+        DesktopHost host(settings);
+        ASSERT_TRUE(host.CallVoid("ADShowReward", "x").ok());
+        // Never inside the call itself, even without a delay: the game reads answers per frame.
+        EXPECT_THAT(host.TakeMessages(), IsEmpty()) << c.answer;
+        if (c.tickBefore > 0) {
+            host.Tick(c.tickBefore);
+            EXPECT_THAT(host.TakeMessages(), IsEmpty()) << c.answer;
+        }
+        host.Tick(c.delay - c.tickBefore + 1e-6);
+        EXPECT_THAT(host.TakeMessages(), ElementsAre(RewardAnswer(c.object, c.answer)));
+    }
+}
+
+TEST_F(DesktopHostTest, AdvertsPlayOneAfterAnotherWithTheAnswerOfTheirTime) {
+    DesktopHost host;
+    ASSERT_TRUE(host.CallVoid("ADShowReward", "first").ok());
+    host.Settings().rewardAnswer = "fail";
+    ASSERT_TRUE(host.CallVoid("ADShowReward", "second").ok());
+    host.Tick(0.5);
+    EXPECT_DOUBLE_EQ(host.AdvertSecondsLeft(), 0.5);
+    // 0.5 ends the first; the second then plays its full second, so 1.4 more leaves 0.1 of it.
+    host.Tick(1.4);
+    EXPECT_THAT(host.TakeMessages(), ElementsAre(RewardAnswer("AdEmpty", "Reward")));
+    EXPECT_NEAR(host.AdvertSecondsLeft(), 0.1, 1e-9);
+    host.Tick(0.1 + 1e-9);
+    EXPECT_THAT(host.TakeMessages(), ElementsAre(RewardAnswer("AdEmpty", "fail")));
+    EXPECT_THAT(host.Calls(), ElementsAre("ADShowReward:first", "ADShowReward:second"));
+}
+
+TEST_F(DesktopHostTest, BrokenClockNeverAnswersEarly) {
+    DesktopHost host;
+    ASSERT_TRUE(host.CallVoid("ADShowReward", "x").ok());
+    for (double bad : {-5.0, std::nan(""), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity()}) {
+        host.Tick(bad);
+        EXPECT_THAT(host.TakeMessages(), IsEmpty()) << bad;
+        EXPECT_DOUBLE_EQ(host.AdvertSecondsLeft(), 1.0) << bad;
+    }
+    DesktopHostSettings broken;
+    broken.rewardDelaySeconds = std::nan("");
+    DesktopHost nanDelay(broken);
+    ASSERT_TRUE(nanDelay.CallVoid("ADShowReward", "x").ok());
+    nanDelay.Tick(0.0);
+    EXPECT_THAT(nanDelay.TakeMessages(), ElementsAre(RewardAnswer("AdEmpty", "Reward")));
+}
+
+TEST(HostBridgeTest, PostFromManyThreadsLosesNothing) {
+    DesktopHost host;
+    constexpr int kThreads = 8, kEach = 500;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&host, t] {
+            for (int i = 0; i < kEach; ++i) {
+                host.Post(HostMessage{"AdEmpty", "M", std::to_string(t * kEach + i)});
+            }
+        });
+    }
+    size_t taken = 0;
+    std::vector<bool> seen(kThreads * kEach);
+    auto drain = [&] {
+        for (const auto& m : host.TakeMessages()) {
+            const int id = std::stoi(m.argument);
+            EXPECT_FALSE(seen[id]) << id;
+            seen[id] = true;
+            ++taken;
+        }
+    };
+    while (taken < size_t(kThreads * kEach / 2)) drain();  // take while others still post
+    for (auto& t : threads) t.join();
+    drain();
+    EXPECT_EQ(taken, size_t(kThreads * kEach));
+}
+
+}  // namespace
+}  // namespace sh

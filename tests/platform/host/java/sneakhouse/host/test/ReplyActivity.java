@@ -1,0 +1,38 @@
+package sneakhouse.host.test;
+
+import sneakhouse.host.Activity;
+import sneakhouse.host.HostPlayer;
+
+/**
+ * Answers a reward advert with {@link #reply}, either at once on the calling thread or from a
+ * thread of its own after {@link #delayMillis}.
+ */
+public class ReplyActivity extends Activity {
+    public volatile String reply = "Reward";
+    public volatile String replyObject = "AdEmpty";
+    public volatile boolean fromOwnThread = false;
+    public volatile long delayMillis = 0;
+
+    public void ADShowReward(String placement) {
+        final String object = replyObject;
+        final String answer = reply;
+        if (!fromOwnThread) {
+            HostPlayer.sendMessage(object, "ReceiveRewardFromAndroid", answer);
+            return;
+        }
+        final long delay = delayMillis;
+        Thread thread =
+                new Thread(
+                        () -> {
+                            try {
+                                Thread.sleep(delay);
+                            } catch (InterruptedException e) {
+                                return;
+                            }
+                            HostPlayer.sendMessage(object, "ReceiveRewardFromAndroid", answer);
+                        },
+                        "test-reply");
+        thread.setDaemon(true);
+        thread.start();
+    }
+}
