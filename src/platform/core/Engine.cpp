@@ -11,8 +11,15 @@
 namespace sh {
 
 namespace {
+// Engines alive, oldest first; the newest is current. Tests make and drop engines in any order.
+std::vector<Engine*>& Alive() {
+    static std::vector<Engine*> alive;
+    return alive;
+}
 Engine* g_current = nullptr;
-constexpr double kTimeEpsilon = 1e-9;
+// Delays arrive as 32-bit floats (0.8f is a hair above 0.8); this keeps them on the frame a
+// designer expects without moving any wait by a noticeable amount.
+constexpr double kTimeEpsilon = 1e-5;
 
 bool HeapLess(const auto& a, const auto& b) {
     // std heaps are max-heaps; invert for the earliest due first, then the earliest scheduled.
@@ -40,7 +47,7 @@ T* As(Handle h) {
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)), assets_(config_.assetsDir) {
-    previous_ = g_current;
+    Alive().push_back(this);
     g_current = this;
     Logger::SetCurrent(&logger_);
     clock_.fixedDeltaTime = config_.fixedDeltaTime;
@@ -61,8 +68,10 @@ Engine::~Engine() {
     routines_.clear();
     scenes_.reset();
     services_.clear();
-    g_current = previous_;
-    Logger::SetCurrent(previous_ ? &previous_->logger_ : nullptr);
+    auto& alive = Alive();
+    alive.erase(std::remove(alive.begin(), alive.end(), this), alive.end());
+    g_current = alive.empty() ? nullptr : alive.back();
+    Logger::SetCurrent(g_current ? &g_current->logger_ : nullptr);
 }
 
 Engine& Engine::Current() {

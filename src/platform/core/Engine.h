@@ -206,7 +206,6 @@ private:
 
     EngineConfig config_;
     Logger logger_;
-    Engine* previous_ = nullptr;
     Clock clock_;
     Input input_;
     Random random_;

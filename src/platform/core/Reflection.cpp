@@ -1,8 +1,15 @@
 #include "platform/core/Reflection.h"
 
+#include <cstdio>
 #include <map>
 
 namespace sh {
+
+void ReportReservedField(const std::string& type, const std::string& field) {
+    // Runs during static initialisation, before any logger exists.
+    std::fprintf(stderr, "reflection: %s registers a field named '%s', which scene files reserve\n", type.c_str(),
+                 field.c_str());
+}
 
 const char* ToString(ArgKind k) {
     switch (k) {

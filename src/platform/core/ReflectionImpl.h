@@ -3,6 +3,8 @@
 
 namespace sh {
 
+void ReportReservedField(const std::string& type, const std::string& field);
+
 struct Overrides {
     bool update = false, lateUpdate = false, fixedUpdate = false;
 };
@@ -27,6 +29,9 @@ const TypeInfo& DefineComponent(std::string name, Overrides o) {
     }
     TypeBuilder<T> builder(*info);
     T::Reflect(builder);
+    // Scene files use these keys for the component itself; a field by that name could never be set.
+    for (const auto& f : info->fields)
+        if (f.name == "type" || f.name == "enabled") ReportReservedField(info->name, f.name);
     TypeInfo& added = TypeRegistry::Add(std::move(info));
     TypeRegistry::Alias(std::type_index(typeid(T)), &added);
     return added;
