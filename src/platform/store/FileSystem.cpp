@@ -1,0 +1,150 @@
+#include "platform/store/FileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+namespace sh {
+
+namespace {
+
+// A progress file is a few kilobytes; anything this big is not ours and would only eat memory.
+constexpr size_t kMaxReadBytes = size_t{64} << 20;
+
+int Errno() {
+    return errno != 0 ? errno : EIO;
+}
+
+}  // namespace
+
+std::string ErrnoText(int err) {
+    char buffer[256];
+    // The GNU strerror_r returns the text, which may or may not live in the buffer.
+    const char* text = strerror_r(err, buffer, sizeof buffer);
+    return text != nullptr ? std::string(text) : "errno " + std::to_string(err);
+}
+
+int PosixFileSystem::CreateExclusive(const std::string& path, int& fd) {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    return fd < 0 ? Errno() : 0;
+}
+
+int PosixFileSystem::Write(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Errno();
+        }
+        if (n == 0) return EIO;
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return 0;
+}
+
+int PosixFileSystem::Fsync(int fd) {
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR) return Errno();
+    }
+    return 0;
+}
+
+int PosixFileSystem::Close(int fd) {
+    // Retrying close after EINTR on Linux could close someone else's descriptor.
+    return ::close(fd) != 0 && errno != EINTR ? Errno() : 0;
+}
+
+int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) != 0 ? Errno() : 0;
+}
+
+int PosixFileSystem::Link(const std::string& from, const std::string& to) {
+    return ::link(from.c_str(), to.c_str()) != 0 ? Errno() : 0;
+}
+
+int PosixFileSystem::Unlink(const std::string& path) {
+    return ::unlink(path.c_str()) != 0 ? Errno() : 0;
+}
+
+int PosixFileSystem::ReadFile(const std::string& path, std::string& out) {
+    out.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Errno();
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        int err = Errno();
+        ::close(fd);
+        return err;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return EISDIR;
+    }
+    if (info.st_size > 0 && static_cast<uint64_t>(info.st_size) > kMaxReadBytes) {
+        ::close(fd);
+        return EFBIG;
+    }
+    char buffer[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = Errno();
+            ::close(fd);
+            out.clear();
+            return err;
+        }
+        if (n == 0) break;
+        out.append(buffer, static_cast<size_t>(n));
+        if (out.size() > kMaxReadBytes) {
+            ::close(fd);
+            out.clear();
+            return EFBIG;
+        }
+    }
+    ::close(fd);
+    return 0;
+}
+
+int PosixFileSystem::ListDir(const std::string& dir, std::vector<std::string>& names) {
+    names.clear();
+    DIR* handle = ::opendir(dir.c_str());
+    if (handle == nullptr) return Errno();
+    errno = 0;
+    while (dirent* entry = ::readdir(handle)) {
+        std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+        errno = 0;
+    }
+    int err = errno;
+    ::closedir(handle);
+    return err;
+}
+
+int PosixFileSystem::MakeDir(const std::string& path) {
+    return ::mkdir(path.c_str(), 0755) != 0 ? Errno() : 0;
+}
+
+int PosixFileSystem::FsyncDir(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Errno();
+    int err = Fsync(fd);
+    ::close(fd);
+    return err;
+}
+
+int64_t PosixFileSystem::Now() {
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+PosixFileSystem& PosixFileSystem::Instance() {
+    static PosixFileSystem instance;
+    return instance;
+}
+
+}  // namespace sh

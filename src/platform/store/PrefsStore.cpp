@@ -1,0 +1,506 @@
+#include "platform/store/PrefsStore.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <tuple>
+
+#include "platform/core/Log.h"
+
+namespace sh {
+
+namespace {
+
+constexpr std::string_view kMainName = "prefs.json";
+constexpr std::string_view kBackupName = "prefs.json.bak";
+constexpr std::string_view kTempPrefix = "prefs.json.tmp-";
+constexpr std::string_view kCorruptPrefix = "prefs.corrupt-";
+constexpr size_t kStampLength = 15;  // yyyymmddThhmmss
+
+std::atomic<PrefsStore*> gCurrent{nullptr};
+std::atomic<uint64_t> gTempCounter{0};
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+std::string UtcStamp(int64_t seconds) {
+    std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    if (gmtime_r(&t, &tm) == nullptr) return "00000000T000000";
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%S", &tm);
+    return text;
+}
+
+// Orders prefs.corrupt-<stamp>[-<n>] names oldest first; false for names that are not ours.
+bool ParseCorruptName(std::string_view name, std::string& stamp, uint64_t& counter) {
+    if (!StartsWith(name, kCorruptPrefix)) return false;
+    name.remove_prefix(kCorruptPrefix.size());
+    if (name.size() < kStampLength) return false;
+    stamp = std::string(name.substr(0, kStampLength));
+    for (size_t i = 0; i < kStampLength; ++i) {
+        bool digit = stamp[i] >= '0' && stamp[i] <= '9';
+        if (i == 8 ? stamp[i] != 'T' : !digit) return false;
+    }
+    name.remove_prefix(kStampLength);
+    counter = 0;
+    if (name.empty()) return true;
+    if (name.size() < 2 || name[0] != '-' || name.size() > 10) return false;
+    for (char ch : name.substr(1)) {
+        if (ch < '0' || ch > '9') return false;
+        counter = counter * 10 + static_cast<uint64_t>(ch - '0');
+    }
+    return true;
+}
+
+bool SameValue(const prefs::Value& stored, int32_t value) {
+    const auto* i = std::get_if<int32_t>(&stored);
+    return i != nullptr && *i == value;
+}
+bool SameValue(const prefs::Value& stored, float value) {
+    const auto* f = std::get_if<float>(&stored);
+    return f != nullptr && std::bit_cast<uint32_t>(*f) == std::bit_cast<uint32_t>(value);
+}
+bool SameValue(const prefs::Value& stored, std::string_view value) {
+    const auto* s = std::get_if<std::string>(&stored);
+    return s != nullptr && *s == value;
+}
+
+prefs::Value ToValue(int32_t value) {
+    return value;
+}
+prefs::Value ToValue(float value) {
+    return value;
+}
+prefs::Value ToValue(std::string_view value) {
+    return std::string(value);
+}
+
+std::string ParentOf(const std::string& dir) {
+    size_t slash = dir.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return dir.substr(0, slash);
+}
+
+}  // namespace
+
+const char* ToString(LoadSource source) {
+    switch (source) {
+        case LoadSource::Fresh:
+            return "fresh";
+        case LoadSource::Main:
+            return "main";
+        case LoadSource::Backup:
+            return "backup";
+    }
+    return "?";
+}
+
+PrefsStore::PrefsStore(std::string dataDir, FileSystem* fs)
+    : dir_(std::move(dataDir)), fs_(fs != nullptr ? fs : &PosixFileSystem::Instance()) {
+    while (dir_.size() > 1 && dir_.back() == '/') dir_.pop_back();
+    if (dir_.empty()) dir_ = ".";
+}
+
+PrefsStore::~PrefsStore() {
+    // A destroyed store must not stay reachable through the game's static accessors.
+    PrefsStore* self = this;
+    gCurrent.compare_exchange_strong(self, nullptr);
+}
+
+std::string PrefsStore::PathOf(std::string_view name) const {
+    std::string path = dir_;
+    if (path.back() != '/') path.push_back('/');
+    path.append(name);
+    return path;
+}
+
+std::string PrefsStore::MainPath() const {
+    return PathOf(kMainName);
+}
+std::string PrefsStore::BackupPath() const {
+    return PathOf(kBackupName);
+}
+
+std::string PrefsStore::NewTempPath() const {
+    return PathOf(std::string(kTempPrefix) + std::to_string(::getpid()) + "-" +
+                  std::to_string(gTempCounter.fetch_add(1) + 1));
+}
+
+// ---- reads and writes ----
+
+int32_t PrefsStore::GetInt(std::string_view key, int32_t def) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const auto* v = std::get_if<int32_t>(&it->second);
+    return v != nullptr ? *v : def;
+}
+
+float PrefsStore::GetFloat(std::string_view key, float def) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const auto* v = std::get_if<float>(&it->second);
+    return v != nullptr ? *v : def;
+}
+
+std::string_view PrefsStore::GetString(std::string_view key, std::string_view def) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const auto* v = std::get_if<std::string>(&it->second);
+    return v != nullptr ? std::string_view(*v) : def;
+}
+
+template <class T>
+void PrefsStore::Put(std::string_view key, T value) {
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+        values_.emplace(std::string(key), ToValue(value));
+    } else if (!SameValue(it->second, value)) {
+        it->second = ToValue(value);
+    } else {
+        return;  // unchanged: nothing new to save
+    }
+    dirty_ = true;
+}
+
+void PrefsStore::SetInt(std::string_view key, int32_t value) {
+    Put(key, value);
+}
+void PrefsStore::SetFloat(std::string_view key, float value) {
+    Put(key, value);
+}
+void PrefsStore::SetString(std::string_view key, std::string_view value) {
+    Put(key, value);
+}
+
+void PrefsStore::DeleteKey(std::string_view key) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return;
+    values_.erase(it);
+    dirty_ = true;
+}
+
+void PrefsStore::DeleteAll() {
+    if (values_.empty()) return;
+    values_.clear();
+    dirty_ = true;
+}
+
+// ---- loading ----
+
+PrefsStore::DiskState PrefsStore::ScanDisk(LoadResult& result) {
+    DiskState state;
+    std::vector<std::string> names;
+    int err = fs_->ListDir(dir_, names);
+    if (err == ENOENT) return state;  // first start: the folder comes with the first save
+    if (err != 0) {
+        log::EngineWarning("prefs: cannot list " + dir_ + ": " + ErrnoText(err));
+    }
+    for (const std::string& name : names) {
+        if (!StartsWith(name, kTempPrefix)) continue;
+        std::string path = PathOf(name);
+        int unlinkErr = fs_->Unlink(path);
+        if (unlinkErr == 0) {
+            result.removedTemps.push_back(path);
+        } else if (unlinkErr != ENOENT) {
+            log::EngineWarning("prefs: cannot remove leftover " + path + ": " +
+                               ErrnoText(unlinkErr));
+        }
+    }
+
+    struct Candidate {
+        std::string path;
+        LoadSource source;
+        prefs::Decoded decoded;
+    };
+    Candidate candidates[2] = {{MainPath(), LoadSource::Main, {}},
+                               {BackupPath(), LoadSource::Backup, {}}};
+    for (Candidate& c : candidates) {
+        std::string bytes;
+        int readErr = fs_->ReadFile(c.path, bytes);
+        if (readErr == ENOENT) continue;
+        if (readErr != 0) {
+            c.decoded.error = "cannot read it: " + ErrnoText(readErr);
+        } else {
+            c.decoded = prefs::Decode(bytes);
+        }
+        if (c.decoded.ok) {
+            state.newestGeneration = std::max(state.newestGeneration, c.decoded.generation);
+            if (c.source == LoadSource::Main) state.mainValid = true;
+            continue;
+        }
+        std::string aside = MoveAside(c.path);
+        if (!aside.empty()) {
+            result.movedAside.push_back(aside);
+            log::EngineWarning("prefs: " + c.path + " is damaged (" + c.decoded.error +
+                               "); kept as " + aside);
+        } else {
+            log::EngineError("prefs: " + c.path + " is damaged (" + c.decoded.error +
+                             ") and could not be moved aside");
+        }
+    }
+
+    // The newer of the two wins; on a tie the main file, which a save writes last.
+    Candidate* best = nullptr;
+    for (Candidate& c : candidates) {
+        if (c.decoded.ok && (best == nullptr || c.decoded.generation > best->decoded.generation)) {
+            best = &c;
+        }
+    }
+    if (best != nullptr) {
+        state.source = best->source;
+        result.source = best->source;
+        result.loadedPath = best->path;
+        result.generation = best->decoded.generation;
+        state.chosen = std::move(best->decoded);
+    }
+    PruneCorrupt(result, result.prunedCorrupt);
+    return state;
+}
+
+std::string PrefsStore::MoveAside(const std::string& path) {
+    const std::string stamp = UtcStamp(fs_->Now());
+    const std::string base = std::string(kCorruptPrefix) + stamp;
+    // Count on from the highest name of this second, so a newer file never takes the name of a
+    // pruned older one and sorts before its elders.
+    std::vector<std::string> names;
+    fs_->ListDir(dir_, names);
+    uint64_t first = 0;
+    for (const std::string& name : names) {
+        std::string otherStamp;
+        uint64_t counter = 0;
+        if (ParseCorruptName(name, otherStamp, counter) && otherStamp == stamp) {
+            first = std::max(first, counter + 1);
+        }
+    }
+    for (uint64_t n = first; n < first + 1000; ++n) {
+        const std::string name = n == 0 ? base : base + "-" + std::to_string(n);
+        const std::string target = PathOf(name);
+        // link never replaces an existing name, so no earlier damaged file is overwritten.
+        int err = fs_->Link(path, target);
+        if (err == EEXIST) continue;
+        if (err == 0) {
+            int unlinkErr = fs_->Unlink(path);
+            if (unlinkErr != 0 && unlinkErr != ENOENT) {
+                log::EngineWarning("prefs: kept a copy of " + path + " as " + target +
+                                   " but cannot remove it: " + ErrnoText(unlinkErr));
+            }
+            return target;
+        }
+        // No hard links here (or a folder in the file's place): rename to a name still free.
+        fs_->ListDir(dir_, names);
+        if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+        err = fs_->Rename(path, target);
+        if (err == 0) return target;
+        log::EngineError("prefs: cannot move " + path + " to " + target + ": " + ErrnoText(err));
+        return {};
+    }
+    return {};
+}
+
+void PrefsStore::PruneCorrupt(const LoadResult& result, std::vector<std::string>& pruned) {
+    std::vector<std::string> names;
+    if (fs_->ListDir(dir_, names) != 0) return;
+    struct Item {
+        std::string stamp;
+        uint64_t counter;
+        std::string path;
+    };
+    std::vector<Item> items;
+    for (const std::string& name : names) {
+        Item item;
+        if (ParseCorruptName(name, item.stamp, item.counter)) {
+            item.path = PathOf(name);
+            items.push_back(std::move(item));
+        }
+    }
+    if (items.size() <= kKeptCorruptFiles) return;
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return std::tie(a.stamp, a.counter) < std::tie(b.stamp, b.counter);
+    });
+    size_t excess = items.size() - kKeptCorruptFiles;
+    for (const Item& item : items) {
+        if (excess == 0) break;
+        // A file set aside just now is kept even if a clock set back makes its name look old.
+        if (std::find(result.movedAside.begin(), result.movedAside.end(), item.path) !=
+            result.movedAside.end()) {
+            continue;
+        }
+        int err = fs_->Unlink(item.path);
+        if (err == 0) {
+            pruned.push_back(item.path);
+            --excess;
+        } else {
+            log::EngineWarning("prefs: cannot remove old " + item.path + ": " + ErrnoText(err));
+        }
+    }
+}
+
+LoadResult PrefsStore::Load() {
+    LoadResult result;
+    DiskState state = ScanDisk(result);
+    values_ = std::move(state.chosen.entries);
+    generation_ = state.newestGeneration;
+    mainValid_ = state.mainValid;
+    scanned_ = true;
+    // Loaded from the backup: write a good main file again at the next chance.
+    dirty_ = state.source == LoadSource::Backup;
+    if (state.source == LoadSource::Backup) {
+        log::EngineWarning("prefs: loaded the backup " + result.loadedPath + " (generation " +
+                           std::to_string(result.generation) + ")");
+    } else if (state.source == LoadSource::Fresh && !result.movedAside.empty()) {
+        log::EngineWarning("prefs: no valid progress file left in " + dir_ + "; starting fresh");
+    }
+    return result;
+}
+
+// ---- saving ----
+
+bool PrefsStore::EnsureDir(const std::string& dir, int depth) {
+    int err = fs_->MakeDir(dir);
+    if (err == 0 || err == EEXIST) {
+        if (err == 0) fs_->FsyncDir(ParentOf(dir));
+        return true;
+    }
+    if (err == ENOENT && depth < 64 && ParentOf(dir) != dir &&
+        EnsureDir(ParentOf(dir), depth + 1)) {
+        err = fs_->MakeDir(dir);
+        if (err == 0 || err == EEXIST) {
+            if (err == 0) fs_->FsyncDir(ParentOf(dir));
+            return true;
+        }
+    }
+    if (depth == 0) {
+        log::EngineError("prefs: cannot create the data folder " + dir + ": " + ErrnoText(err));
+    }
+    return false;
+}
+
+// Keeps the current good main file as the backup. A hard link leaves prefs.json in place the
+// whole time; only where links are not supported does the file briefly live as the backup alone.
+void PrefsStore::RotateBackup() {
+    if (!mainValid_) return;  // never let a damaged or missing main replace a good backup
+    const std::string main = MainPath();
+    const std::string backup = BackupPath();
+    const std::string linkPath = NewTempPath();
+    int err = fs_->Link(main, linkPath);
+    if (err == 0) {
+        err = fs_->Rename(linkPath, backup);
+        if (err == 0) return;
+        fs_->Unlink(linkPath);
+        log::EngineWarning("prefs: cannot keep " + main + " as " + backup + ": " + ErrnoText(err));
+        return;
+    }
+    if (err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK || err == ENOSYS) {
+        err = fs_->Rename(main, backup);
+        if (err == 0) {
+            mainValid_ = false;
+            return;
+        }
+    }
+    log::EngineWarning("prefs: cannot keep " + main + " as " + backup + ": " + ErrnoText(err));
+}
+
+bool PrefsStore::Save() {
+    if (!scanned_) {
+        // Saving before any load: still find the newest generation and keep the files there safe.
+        LoadResult ignored;
+        DiskState state = ScanDisk(ignored);
+        generation_ = std::max(generation_, state.newestGeneration);
+        mainValid_ = state.mainValid;
+        scanned_ = true;
+    }
+    const uint64_t next = generation_ + 1;
+    const std::string bytes = prefs::Encode(next, values_);
+    if (!EnsureDir(dir_)) return false;
+
+    std::string temp;
+    int fd = -1;
+    int err = EEXIST;
+    for (int attempt = 0; attempt < 16 && err == EEXIST; ++attempt) {
+        temp = NewTempPath();
+        err = fs_->CreateExclusive(temp, fd);
+    }
+    if (err != 0) {
+        log::EngineError("prefs: cannot create " + temp + ": " + ErrnoText(err) +
+                         "; progress is kept in memory for the next save");
+        return false;
+    }
+    auto fail = [&](const char* step, int failure, bool stillOpen) {
+        if (stillOpen) fs_->Close(fd);
+        fs_->Unlink(temp);
+        log::EngineError("prefs: cannot " + std::string(step) + " " + temp + ": " +
+                         ErrnoText(failure) + "; " + MainPath() +
+                         " is unchanged and progress is kept in memory for the next save");
+        return false;
+    };
+    if ((err = fs_->Write(fd, bytes)) != 0) return fail("write", err, true);
+    if ((err = fs_->Fsync(fd)) != 0) return fail("flush", err, true);
+    if ((err = fs_->Close(fd)) != 0) return fail("close", err, false);
+
+    RotateBackup();
+    if ((err = fs_->Rename(temp, MainPath())) != 0) {
+        fs_->Unlink(temp);
+        log::EngineError("prefs: cannot rename " + temp + " to " + MainPath() + ": " +
+                         ErrnoText(err) + "; progress is kept in memory for the next save");
+        return false;
+    }
+    generation_ = next;
+    mainValid_ = true;
+    if ((err = fs_->FsyncDir(dir_)) != 0) {
+        // The new file is in place but may not survive a power cut: save again next time.
+        log::EngineError("prefs: cannot flush the folder " + dir_ + " after writing " + MainPath() +
+                         ": " + ErrnoText(err));
+        return false;
+    }
+    dirty_ = false;
+    return true;
+}
+
+// ---- the data folder and the current store ----
+
+std::string PrefsStore::DefaultDataDir() {
+    // Relative XDG paths are to be ignored.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && xdg[0] == '/') {
+        std::string dir = xdg;
+        if (dir.back() != '/') dir.push_back('/');
+        return dir + "sneakhouse/";
+    }
+    std::string home;
+    if (const char* env = std::getenv("HOME"); env != nullptr && env[0] != '\0') {
+        home = env;
+    } else {
+        passwd entry{};
+        passwd* found = nullptr;
+        char buffer[4096];
+        if (getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found &&
+            found->pw_dir != nullptr) {
+            home = found->pw_dir;
+        }
+    }
+    if (home.empty()) {
+        log::EngineWarning("prefs: no home folder; saving progress under the current folder");
+        return ".local/share/sneakhouse/";
+    }
+    if (home.back() != '/') home.push_back('/');
+    return home + ".local/share/sneakhouse/";
+}
+
+PrefsStore* PrefsStore::Current() {
+    return gCurrent.load(std::memory_order_acquire);
+}
+
+void PrefsStore::SetCurrent(PrefsStore* store) {
+    gCurrent.store(store, std::memory_order_release);
+}
+
+}  // namespace sh

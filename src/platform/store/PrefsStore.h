@@ -1,0 +1,110 @@
+// The player's saved progress: a typed key-value store kept in memory and written to one file
+// in the data folder, so that no crash, kill or full disk ever costs the player what they earned.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/store/FileSystem.h"
+#include "platform/store/PrefsFormat.h"
+
+namespace sh {
+
+enum class LoadSource {
+    Fresh,   // nothing valid was found: a first start, or every file was damaged
+    Main,    // prefs.json
+    Backup,  // prefs.json.bak, because the main file was missing, damaged or older
+};
+
+const char* ToString(LoadSource source);
+
+// What a load did, for logs and tests.
+struct LoadResult {
+    LoadSource source = LoadSource::Fresh;
+    std::string loadedPath;                  // empty when fresh
+    uint64_t generation = 0;                 // of the loaded file
+    std::vector<std::string> movedAside;     // new paths of damaged files (prefs.corrupt-*)
+    std::vector<std::string> removedTemps;   // leftovers of a save that never finished
+    std::vector<std::string> prunedCorrupt;  // old damaged files dropped to keep the last few
+};
+
+// Not thread-safe: the game reads and writes it from the main thread only.
+class PrefsStore {
+public:
+    static constexpr size_t kKeptCorruptFiles = 5;
+
+    // dataDir need not exist yet; the first save creates it. fs defaults to the real one.
+    explicit PrefsStore(std::string dataDir, FileSystem* fs = nullptr);
+    ~PrefsStore();
+    PrefsStore(const PrefsStore&) = delete;
+    PrefsStore& operator=(const PrefsStore&) = delete;
+
+    // Replaces what is in memory (unsaved writes included) with the newest valid file of main
+    // and backup; damaged files are moved aside and leftovers of interrupted saves removed.
+    LoadResult Load();
+    // Writes everything; false (and still dirty) when any step failed, the old file untouched.
+    bool Save();
+    bool SaveIfDirty() { return dirty_ ? Save() : true; }
+    bool Dirty() const { return dirty_; }
+
+    // A key holding another kind reads as the default.
+    int32_t GetInt(std::string_view key, int32_t def = 0) const;
+    float GetFloat(std::string_view key, float def = 0.f) const;
+    // The view stays valid until the next write to the store.
+    std::string_view GetString(std::string_view key, std::string_view def = {}) const;
+
+    // Writing a key with a new kind replaces the old value.
+    void SetInt(std::string_view key, int32_t value);
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+    bool HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    // Every key with its value, for state dumps.
+    const prefs::Map& Entries() const { return values_; }
+
+    // The generation of the file last loaded or saved; every save writes the next one.
+    uint64_t Generation() const { return generation_; }
+
+    const std::string& DataDir() const { return dir_; }
+    std::string MainPath() const;
+    std::string BackupPath() const;
+
+    // $XDG_DATA_HOME/sneakhouse/, else ~/.local/share/sneakhouse/.
+    static std::string DefaultDataDir();
+
+    // The store the game's static accessors use; null when none is installed.
+    static PrefsStore* Current();
+    static void SetCurrent(PrefsStore* store);
+
+private:
+    struct DiskState {
+        prefs::Decoded chosen;
+        LoadSource source = LoadSource::Fresh;
+        uint64_t newestGeneration = 0;
+        bool mainValid = false;
+    };
+
+    DiskState ScanDisk(LoadResult& result);
+    std::string MoveAside(const std::string& path);
+    void PruneCorrupt(const LoadResult& result, std::vector<std::string>& pruned);
+    bool EnsureDir(const std::string& dir, int depth = 0);
+    void RotateBackup();
+    std::string NewTempPath() const;
+    std::string PathOf(std::string_view name) const;
+    template <class T>
+    void Put(std::string_view key, T value);
+
+    std::string dir_;
+    FileSystem* fs_;
+    prefs::Map values_;
+    uint64_t generation_ = 0;
+    bool dirty_ = false;
+    bool scanned_ = false;    // the files on disk have been looked at (by Load or a first Save)
+    bool mainValid_ = false;  // prefs.json holds a good file, worth keeping as the backup
+};
+
+}  // namespace sh
