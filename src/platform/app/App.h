@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,8 +12,17 @@
 
 namespace sh {
 
+class Engine;
+
 enum class RuntimePlatform { LinuxPlayer, Android, WindowsEditor, LinuxEditor };
-enum class ScreenOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
+enum class ScreenOrientation {
+    Unknown,
+    Portrait,
+    PortraitUpsideDown,
+    LandscapeLeft,
+    LandscapeRight,
+    AutoRotation
+};
 
 struct BuildSettings {
     std::string applicationIdentifier = "com.sneakhouse.game";
@@ -26,18 +36,34 @@ class App {
 public:
     App();
     ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Installs an app service on the engine (once) with the settings file of its assets folder;
+    // a missing file is reported and the defaults stay.
+    static App& Install(Engine& engine, bool recordOnly);
 
     // assets/settings.json; missing keys keep their defaults, problems are logged.
     bool LoadSettings(const std::string& path);
     const BuildSettings& settings() const { return settings_; }
     BuildSettings& settings() { return settings_; }
+    const std::string& identifier() const { return settings_.applicationIdentifier; }
+    const std::string& version() const { return settings_.version; }
 
     // Only http and https addresses are opened, with the system's opener started directly
     // (never through a shell) and the address as its one argument. Anything else is logged and
     // refused. In record mode (tests, headless) addresses are recorded instead of opened.
     bool OpenURL(const std::string& address);
     void SetRecordOnly(bool on) { recordOnly_ = on; }
+    bool recordOnly() const { return recordOnly_; }
     const std::vector<std::string>& openedAddresses() const { return opened_; }
+    void ClearOpenedAddresses() { opened_.clear(); }
+    // The program started for an address ("xdg-open"; found on the PATH).
+    void SetOpener(std::string program) { opener_ = std::move(program); }
+    // Waits for the openers started so far to finish (a test, or the front end on quit).
+    void WaitForOpeners() { ReapOpeners(true); }
+    // Whether OpenURL would take this address; `why` says what is wrong with it.
+    static bool IsOpenableAddress(const std::string& address, std::string* why = nullptr);
 
     // Quits through the engine's quit path.
     void Quit();
@@ -54,25 +80,36 @@ public:
     std::vector<Resolution> resolutions{{1280, 720}, {1600, 900}, {1920, 1080}};
     Resolution currentResolution{1280, 720};
     bool fullScreen = false;
-    float cameraAspect() const { return float(currentResolution.width) / float(currentResolution.height); }
+    float cameraAspect() const {
+        return float(currentResolution.width) / float(currentResolution.height);
+    }
     void SetResolution(int width, int height, bool fullScreen);
     void SetQualityLevel(int level);
 
     // The local date and time; tests set a fixed clock.
     std::chrono::system_clock::time_point Now() const;
-    void SetClock(std::function<std::chrono::system_clock::time_point()> clock) { clock_ = std::move(clock); }
+    void SetClock(std::function<std::chrono::system_clock::time_point()> clock) {
+        clock_ = std::move(clock);
+    }
+    // The local calendar fields of Now().
+    std::tm LocalNow() const;
     // "12/23/2026 3:04:05 PM" style, the platform's default text form of a local date and time.
     std::string NowText() const;
+    static std::string FormatDateTime(const std::tm& local);
 
-    // The current engine's app service.
+    // The current engine's app service; a record-only one is installed when there is none.
     static App& Current();
 
 private:
+    void ReapOpeners(bool wait);
+
     BuildSettings settings_;
     bool recordOnly_ = false;
     bool quit_ = false;
     std::vector<std::string> opened_;
     std::function<std::chrono::system_clock::time_point()> clock_;
+    std::string opener_ = "xdg-open";
+    std::vector<int> openers_;  // process ids of started openers not yet reaped
 };
 
 }  // namespace sh

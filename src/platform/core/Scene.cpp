@@ -38,7 +38,8 @@ BuiltScene SceneLoader::BuildFile(const std::string& path) {
         // Parse again with exceptions for the position of the fault.
         std::string where = "broken JSON";
         try {
-            (void)Json::parse(text);
+            Json again = Json::parse(text);
+            (void)again;
         } catch (const Json::parse_error& e) {
             where = std::string("broken JSON: ") + e.what();
         }

@@ -1,12 +1,23 @@
 #include "platform/ui/Ui.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "platform/ui/Utf8.h"
 
 namespace sh {
 
-SH_ENUM(TextAlignment, {{"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3}, {"MiddleCenter", 4},
-                        {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8}});
-SH_ENUM(FillMethod, {{"Horizontal", 0}, {"Vertical", 1}, {"Radial90", 2}, {"Radial180", 3}, {"Radial360", 4}});
+SH_ENUM(TextAlignment, {{"UpperLeft", 0},
+                        {"UpperCenter", 1},
+                        {"UpperRight", 2},
+                        {"MiddleLeft", 3},
+                        {"MiddleCenter", 4},
+                        {"MiddleRight", 5},
+                        {"LowerLeft", 6},
+                        {"LowerCenter", 7},
+                        {"LowerRight", 8}});
+SH_ENUM(FillMethod,
+        {{"Horizontal", 0}, {"Vertical", 1}, {"Radial90", 2}, {"Radial180", 3}, {"Radial360", 4}});
 SH_ENUM(ImageType, {{"Simple", 0}, {"Sliced", 1}, {"Tiled", 2}, {"Filled", 3}});
 
 SH_REFLECT(RectTransform, "RectTransform") {
@@ -19,6 +30,7 @@ SH_REFLECT(RectTransform, "RectTransform") {
 SH_REFLECT(Canvas, "Canvas") {
     r.Field("sortingOrder", &Canvas::sortingOrder);
     r.Field("referenceResolution", &Canvas::referenceResolution);
+    r.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
 }
 SH_REFLECT(Graphic, "Graphic") {
     r.Field("color", &Graphic::color);
@@ -31,11 +43,13 @@ SH_REFLECT(Text, "Text") {
 }
 SH_REFLECT(Image, "Image") {
     r.Field("sprite", &Image::sprite);
-    r.Field("type", &Image::type);
+    r.Field("imageType", &Image::type);  // "type" names the component in scene files
     r.Field("fillMethod", &Image::fillMethod);
     r.Field("fillAmount", &Image::fillAmount);
 }
-SH_REFLECT(Selectable, "Selectable") { r.Field("interactable", &Selectable::interactable); }
+SH_REFLECT(Selectable, "Selectable") {
+    r.Field("interactable", &Selectable::interactable);
+}
 SH_REFLECT(Button, "Button") {
     r.Field("onClick", &Button::onClick);
     r.Method("Press", &Button::Press);
@@ -60,15 +74,71 @@ SH_REFLECT(CanvasGroup, "CanvasGroup") {
     r.Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
 }
 
-Vec4 RectTransform::ScreenRect() const {
-    Vec4 parentRect(0, 0, 1280, 720);
-    GameObject* p = gameObject()->parent();
-    RectTransform* pr = p ? p->GetComponent<RectTransform>() : nullptr;
-    if (pr && !gameObject()->GetComponent<Canvas>()) {
-        parentRect = pr->ScreenRect();
-    } else if (Canvas* c = gameObject()->GetComponent<Canvas>()) {
-        return Vec4(0, 0, c->referenceResolution.x, c->referenceResolution.y);
+namespace {
+// The window's size, kept per engine so two engines in one test never share it.
+struct UiScreen {
+    Vec2 size{0, 0};
+};
+
+constexpr Vec4 kFallbackRect(0, 0, 1280, 720);
+
+// The rect an object is laid out in: the nearest rect above it, or the root canvas it sits on.
+Vec4 ParentRect(const GameObject* o) {
+    for (const GameObject* p = o->parent(); p; p = p->parent()) {
+        const Canvas* c = p->GetComponent<Canvas>();
+        if (c && c->isRootCanvas()) {
+            const Vec2 s = c->CanvasSize();
+            return Vec4(0, 0, s.x, s.y);
+        }
+        if (const RectTransform* r = p->GetComponent<RectTransform>()) return r->ScreenRect();
     }
+    return kFallbackRect;
+}
+}  // namespace
+
+bool Canvas::isRootCanvas() const {
+    for (const GameObject* p = gameObject()->parent(); p; p = p->parent())
+        if (p->GetComponent<Canvas>()) return false;
+    return true;
+}
+
+void Canvas::SetScreenSize(Vec2 pixels) {
+    Engine& e = Engine::Current();
+    UiScreen* s = e.Get<UiScreen>();
+    if (!s) s = e.Install(std::make_shared<UiScreen>());
+    s->size = pixels;
+}
+
+Vec2 Canvas::ScreenSize() {
+    Engine* e = Engine::CurrentOrNull();
+    const UiScreen* s = e ? e->Get<UiScreen>() : nullptr;
+    return s ? s->size : Vec2(0, 0);
+}
+
+float Canvas::ScaleFactor() const {
+    const Vec2 screen = ScreenSize();
+    const Vec2 ref = referenceResolution;
+    if (screen.x <= 0 || screen.y <= 0 || ref.x <= 0 || ref.y <= 0) return 1.f;
+    // Blended in log space, so a screen twice as wide and half as high scales by one at 0.5.
+    const float m = Clamp01(matchWidthOrHeight);
+    const float logW = std::log2(screen.x / ref.x);
+    const float logH = std::log2(screen.y / ref.y);
+    return std::exp2(logW + (logH - logW) * m);
+}
+
+Vec2 Canvas::CanvasSize() const {
+    const Vec2 screen = ScreenSize();
+    if (screen.x <= 0 || screen.y <= 0) return referenceResolution;
+    return screen / ScaleFactor();
+}
+
+Vec4 RectTransform::ScreenRect() const {
+    const GameObject* o = gameObject();
+    if (const Canvas* c = o->GetComponent<Canvas>(); c && c->isRootCanvas()) {
+        const Vec2 s = c->CanvasSize();
+        return Vec4(0, 0, s.x, s.y);
+    }
+    const Vec4 parentRect = ParentRect(o);
     const Vec2 pMin(parentRect.x, parentRect.y);
     const Vec2 pSize(parentRect.z, parentRect.w);
     const Vec2 aMin = pMin + pSize * anchorMin;
@@ -85,14 +155,41 @@ bool RectTransform::Contains(Vec2 p) const {
     return p.x >= r.x && p.y >= r.y && p.x <= r.x + r.z && p.y <= r.y + r.w;
 }
 
-void Image::SetFillAmount(float v) { fillAmount = std::clamp(v, 0.f, 1.f); }
+std::u32string Text::Characters() const {
+    return DecodeUtf8(text);
+}
+size_t Text::characterCount() const {
+    return Utf8Length(text);
+}
+
+void Text::Awake() {
+    size_t bad = 0;
+    if (!IsValidUtf8(text, &bad))
+        log::EngineWarning("text of " + Path() + " is not valid UTF-8 (byte " +
+                           std::to_string(bad) + "); broken characters show as replacement marks");
+}
+
+void Image::SetFillAmount(float v) {
+    fillAmount = std::clamp(v, 0.f, 1.f);
+}
+
+bool BlockedByCanvasGroup(const GameObject* object) {
+    for (const GameObject* o = object; o; o = o->parent())
+        for (CanvasGroup* g : o->GetComponents<CanvasGroup>())
+            if (g->isActiveAndEnabled() && !g->interactable) return true;
+    return false;
+}
+
+float CanvasGroupAlpha(const GameObject* object) {
+    float a = 1;
+    for (const GameObject* o = object; o; o = o->parent())
+        for (CanvasGroup* g : o->GetComponents<CanvasGroup>())
+            if (g->isActiveAndEnabled()) a *= Clamp01(g->alpha);
+    return a;
+}
 
 bool Selectable::IsInteractable() const {
-    if (!interactable) return false;
-    for (GameObject* o = gameObject(); o; o = o->parent())
-        for (CanvasGroup* g : o->GetComponents<CanvasGroup>())
-            if (g->isActiveAndEnabled() && !g->interactable) return false;
-    return true;
+    return interactable && !BlockedByCanvasGroup(gameObject());
 }
 
 void Button::Press() {
@@ -100,9 +197,23 @@ void Button::Press() {
     onClick.Invoke();
 }
 
+void Button::OnPointerClick(const PointerEventData&) {
+    Press();
+}
+
 void Slider::SetValue(float v) {
-    v = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
-    if (wholeNumbers) v = std::round(v);
+    if (std::isnan(v)) {
+        log::EngineWarning("slider " + Path() + ": value NaN ignored");
+        return;
+    }
+    const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+    v = std::clamp(v, lo, hi);
+    if (wholeNumbers) {
+        // Rounding must not step outside the range when its ends are not whole.
+        v = std::round(v);
+        if (v > hi) v = std::floor(hi);
+        if (v < lo) v = std::ceil(lo);
+    }
     if (v == value) return;
     value = v;
     onValueChanged.Invoke();
@@ -113,6 +224,7 @@ float Slider::normalizedValue() const {
 }
 
 void Scrollbar::SetValue(float v) {
+    if (std::isnan(v)) return;
     v = std::clamp(v, 0.f, 1.f);
     if (v == value) return;
     value = v;

@@ -19,9 +19,13 @@ class RectTransform : public Component {
     Vec2 anchoredPosition{0, 0};
     Vec2 sizeDelta{100, 100};
 
-    // The rect in screen pixels (x, y of the lower-left corner, width, height), from the canvas
-    // down, with y up.
+    // The rect in canvas pixels (x, y of the lower-left corner, width, height), from the canvas
+    // down, with y up; the pointer is reported in the same pixels.
     Vec4 ScreenRect() const;
+    Vec2 Center() const {
+        const Vec4 r = ScreenRect();
+        return Vec2(r.x + r.z * 0.5f, r.y + r.w * 0.5f);
+    }
     Vec2 rectSize() const { return Vec2(ScreenRect().z, ScreenRect().w); }
     bool Contains(Vec2 screenPoint) const;
 };
@@ -32,9 +36,35 @@ class Canvas : public Component {
     int sortingOrder = 0;
     // The reference resolution the layout was made for; the canvas scales to the screen.
     Vec2 referenceResolution{1280, 720};
+    // When the screen's shape differs from the reference: 0 keeps the reference width, 1 the
+    // height, between the two blends them.
+    float matchWidthOrHeight = 0.5f;
+
+    // A canvas inside another canvas is laid out as part of it; only a root canvas fills the
+    // screen and sorts on its own.
+    bool isRootCanvas() const;
+    // The root canvas's size in canvas pixels: the reference resolution reshaped to the screen.
+    Vec2 CanvasSize() const;
+    // Screen pixels per canvas pixel.
+    float ScaleFactor() const;
+
+    // The window's size in pixels, for the current engine. Zero (the headless runner) means the
+    // screen is exactly the reference resolution.
+    static void SetScreenSize(Vec2 pixels);
+    static Vec2 ScreenSize();
 };
 
-enum class TextAlignment { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAlignment {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 class Graphic : public Component {
     SH_COMPONENT(Graphic, Component)
@@ -46,9 +76,15 @@ class Graphic : public Component {
 class Text : public Graphic {
     SH_COMPONENT(Text, Graphic)
 
-    std::string text;
+    std::string text;  // UTF-8
     int fontSize = 24;
     TextAlignment alignment = TextAlignment::MiddleCenter;
+
+    // The characters (code points) to draw; broken UTF-8 shows as U+FFFD.
+    std::u32string Characters() const;
+    size_t characterCount() const;
+
+    void Awake() override;
 };
 
 enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
@@ -71,45 +107,6 @@ class Selectable : public Component {
     bool interactable = true;
     // Interactable and not blocked by a canvas group above it.
     bool IsInteractable() const;
-};
-
-class Button : public Selectable {
-    SH_COMPONENT(Button, Selectable)
-
-    Event onClick;
-    // A click from the pointer system or the scenario driver; ignored when not interactable.
-    void Press();
-};
-
-class Slider : public Selectable {
-    SH_COMPONENT(Slider, Selectable)
-
-    float minValue = 0;
-    float maxValue = 1;
-    float value = 0;
-    bool wholeNumbers = false;
-    Event onValueChanged;
-
-    void SetValue(float v);
-    float normalizedValue() const;
-};
-
-class Scrollbar : public Selectable {
-    SH_COMPONENT(Scrollbar, Selectable)
-
-    float value = 0;  // 0..1
-    float size = 0.2f;  // handle size 0..1
-    Event onValueChanged;
-
-    void SetValue(float v);
-};
-
-class CanvasGroup : public Component {
-    SH_COMPONENT(CanvasGroup, Component)
-
-    float alpha = 1;
-    bool interactable = true;
-    bool blocksRaycasts = true;
 };
 
 // Pointer events, sent by the event system to the topmost target under the pointer.
@@ -143,5 +140,50 @@ public:
     virtual ~IPointerClickHandler() = default;
     virtual void OnPointerClick(const PointerEventData& e) = 0;
 };
+
+class Button : public Selectable, public IPointerClickHandler {
+    SH_COMPONENT(Button, Selectable)
+
+    Event onClick;
+    // A click from the pointer system or the scenario driver; ignored when not interactable.
+    void Press();
+    void OnPointerClick(const PointerEventData& e) override;
+};
+
+class Slider : public Selectable {
+    SH_COMPONENT(Slider, Selectable)
+
+    float minValue = 0;
+    float maxValue = 1;
+    float value = 0;
+    bool wholeNumbers = false;
+    Event onValueChanged;
+
+    void SetValue(float v);
+    float normalizedValue() const;
+};
+
+class Scrollbar : public Selectable {
+    SH_COMPONENT(Scrollbar, Selectable)
+
+    float value = 0;    // 0..1
+    float size = 0.2f;  // handle size 0..1
+    Event onValueChanged;
+
+    void SetValue(float v);
+};
+
+class CanvasGroup : public Component {
+    SH_COMPONENT(CanvasGroup, Component)
+
+    float alpha = 1;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+};
+
+// Whether a canvas group on the object or above it turns interaction off.
+bool BlockedByCanvasGroup(const GameObject* object);
+// The product of the alphas of the canvas groups on the object and above it.
+float CanvasGroupAlpha(const GameObject* object);
 
 }  // namespace sh

@@ -1,0 +1,178 @@
+#include "platform/audio/Audio.h"
+
+#include <cmath>
+
+#include "platform/audio/AudioSource.h"
+
+namespace sh {
+
+namespace {
+constexpr double kEndEpsilon = 1e-9;
+
+float Clean01(float v) {
+    return std::isfinite(v) ? Clamp01(v) : 0.f;
+}
+}  // namespace
+
+Audio& Audio::Install(Engine& engine) {
+    if (Audio* a = engine.Get<Audio>()) return *a;
+    engine.assets().RegisterLoader<AudioClip>(
+        [](const std::string& full, std::string& error) -> std::shared_ptr<Asset> {
+            return LoadWavFile(full, error);
+        });
+    Audio* a = engine.Install(std::make_shared<Audio>(engine));
+    engine.AddSystem(a);
+    return *a;
+}
+
+Audio& Audio::Of(Engine& engine) {
+    return Install(engine);
+}
+
+void Audio::SetMasterVolume(float volume) {
+    Engine* e = Engine::CurrentOrNull();
+    if (!e) return;
+    if (!std::isfinite(volume)) {
+        log::EngineWarning("master volume " + std::to_string(volume) + " ignored");
+        return;
+    }
+    Audio& a = Of(*e);
+    a.master_ = Clamp01(volume);
+    for (Voice& v : a.voices_)
+        if (auto* s = static_cast<AudioSource*>(Object::Resolve(v.source))) a.Sync(v, *s);
+}
+
+float Audio::MasterVolume() {
+    Engine* e = Engine::CurrentOrNull();
+    const Audio* a = e ? e->Get<Audio>() : nullptr;
+    return a ? a->master_ : 1.f;
+}
+
+void Audio::SetPaused(bool paused) {
+    Engine* e = Engine::CurrentOrNull();
+    if (!e) return;
+    Audio& a = Of(*e);
+    if (a.paused_ == paused) return;
+    a.paused_ = paused;
+    for (Voice& v : a.voices_) a.backend_->SetPaused(v.id, v.paused || paused);
+}
+
+bool Audio::Paused() {
+    Engine* e = Engine::CurrentOrNull();
+    const Audio* a = e ? e->Get<Audio>() : nullptr;
+    return a && a->paused_;
+}
+
+Audio::Audio(Engine& engine) : engine_(engine), backend_(std::make_unique<SilentBackend>()) {}
+
+Audio::~Audio() {
+    for (const Voice& v : voices_) backend_->StopVoice(v.id);
+    engine_.RemoveSystem(this);
+}
+
+void Audio::SetBackend(std::unique_ptr<AudioBackend> backend) {
+    if (!backend) backend = std::make_unique<SilentBackend>();
+    for (const Voice& v : voices_) backend_->StopVoice(v.id);
+    backend_ = std::move(backend);
+    // What plays carries on in the new backend from where it is.
+    for (Voice& v : voices_) {
+        backend_->StartVoice(v.id, v.clip, v.sentVolume, v.sentPitch, v.sentLoop, v.position);
+        if (v.paused || paused_) backend_->SetPaused(v.id, true);
+    }
+}
+
+float Audio::EffectiveVolume(const AudioSource& s, const Voice& v) const {
+    if (s.mute) return 0.f;
+    const float scale = std::isfinite(v.volumeScale) ? std::max(0.f, v.volumeScale) : 0.f;
+    return Clean01(s.volume) * scale * master_;
+}
+
+void Audio::Sync(Voice& v, const AudioSource& s) {
+    const float volume = EffectiveVolume(s, v);
+    if (volume != v.sentVolume) backend_->SetVolume(v.id, v.sentVolume = volume);
+    const float pitch = std::isfinite(s.pitch) ? s.pitch : 1.f;
+    if (pitch != v.sentPitch) backend_->SetPitch(v.id, v.sentPitch = pitch);
+    const bool loop = v.main && s.loop;
+    if (loop != v.sentLoop) backend_->SetLoop(v.id, v.sentLoop = loop);
+}
+
+VoiceId Audio::Start(AudioSource& source, AssetRef<AudioClip> clip, float volumeScale, bool main) {
+    if (main) StopVoices(source, true);
+    Voice v{};
+    v.id = nextId_++;
+    v.source = source.GetHandle();
+    v.clip = std::move(clip);
+    v.volumeScale = volumeScale;
+    v.main = main;
+    v.startFrame = engine_.clock().frameCount;
+    v.sentVolume = EffectiveVolume(source, v);
+    v.sentPitch = std::isfinite(source.pitch) ? source.pitch : 1.f;
+    v.sentLoop = main && source.loop;
+    backend_->StartVoice(v.id, v.clip, v.sentVolume, v.sentPitch, v.sentLoop, 0.0);
+    if (paused_) backend_->SetPaused(v.id, true);
+    voices_.push_back(std::move(v));
+    return voices_.back().id;
+}
+
+void Audio::Remove(size_t index) {
+    backend_->StopVoice(voices_[index].id);
+    voices_.erase(voices_.begin() + std::ptrdiff_t(index));
+}
+
+void Audio::StopVoices(const AudioSource& source, bool mainOnly) {
+    const Handle h = source.GetHandle();
+    for (size_t i = voices_.size(); i-- > 0;)
+        if (voices_[i].source == h && (!mainOnly || voices_[i].main)) Remove(i);
+}
+
+void Audio::PauseVoices(const AudioSource& source, bool paused) {
+    const Handle h = source.GetHandle();
+    for (Voice& v : voices_) {
+        if (v.source != h || v.paused == paused) continue;
+        v.paused = paused;
+        backend_->SetPaused(v.id, paused || paused_);
+    }
+}
+
+bool Audio::IsPlaying(const AudioSource& source) const {
+    const Handle h = source.GetHandle();
+    for (const Voice& v : voices_)
+        if (v.source == h && !v.paused) return true;
+    return false;
+}
+
+double Audio::MainTime(const AudioSource& source) const {
+    const Handle h = source.GetHandle();
+    for (const Voice& v : voices_)
+        if (v.source == h && v.main) return v.position;
+    return 0;
+}
+
+void Audio::OnInput(Engine& engine) {
+    const double dt = paused_ ? 0.0 : engine.clock().unscaledDeltaTime;
+    const int64_t frame = engine.clock().frameCount;
+    for (size_t i = 0; i < voices_.size();) {
+        Voice& v = voices_[i];
+        auto* s = static_cast<AudioSource*>(Object::Resolve(v.source));
+        if (!s || !s->isActiveAndEnabled()) {
+            Remove(i);
+            continue;
+        }
+        // A voice started earlier in this frame has not been heard for any of its time yet.
+        if (!v.paused && v.startFrame != frame) {
+            const float pitch = std::isfinite(s->pitch) ? std::fabs(s->pitch) : 1.f;
+            v.position += dt * pitch;
+            const double length = v.clip ? v.clip->length() : 0.0;
+            if (v.main && s->loop && length > 0) {
+                v.position = std::fmod(v.position, length);
+            } else if (v.position + kEndEpsilon >= length) {
+                Remove(i);
+                continue;
+            }
+        }
+        Sync(v, *s);
+        ++i;
+    }
+}
+
+}  // namespace sh

@@ -1,0 +1,87 @@
+#include "platform/audio/AudioSource.h"
+
+namespace sh {
+
+SH_REFLECT(AudioSource, "AudioSource") {
+    r.Field("clip", &AudioSource::clip);
+    r.Field("volume", &AudioSource::volume);
+    r.Field("pitch", &AudioSource::pitch);
+    r.Field("loop", &AudioSource::loop);
+    r.Field("playOnAwake", &AudioSource::playOnAwake);
+    r.Field("mute", &AudioSource::mute);
+    r.Method("Play", &AudioSource::Play);
+    r.Method("Stop", &AudioSource::Stop);
+    r.Method("Pause", &AudioSource::Pause);
+    r.Method("UnPause", &AudioSource::UnPause);
+}
+
+namespace {
+Audio* Service() {
+    Engine* e = Engine::CurrentOrNull();
+    return e ? e->Get<Audio>() : nullptr;
+}
+}  // namespace
+
+void AudioSource::Play() {
+    if (!isActiveAndEnabled()) {
+        log::EngineWarning("cannot play " + Path() +
+                           ": the source is disabled or its object hidden");
+        return;
+    }
+    if (!clip) {
+        log::EngineWarning("Play on " + Path() + ": it has no clip");
+        return;
+    }
+    Audio& audio = Audio::Of(Engine::Current());
+    if (clip->samples <= 0) {
+        audio.StopVoices(*this, true);
+        return;
+    }
+    audio.Start(*this, clip, 1.f, true);
+}
+
+void AudioSource::Stop() {
+    if (Audio* a = Service()) a->StopVoices(*this, false);
+}
+
+void AudioSource::Pause() {
+    if (Audio* a = Service()) a->PauseVoices(*this, true);
+}
+
+void AudioSource::UnPause() {
+    if (Audio* a = Service()) a->PauseVoices(*this, false);
+}
+
+void AudioSource::PlayOneShot(const AssetRef<AudioClip>& oneShot, float volumeScale) {
+    if (!isActiveAndEnabled()) {
+        log::EngineWarning("cannot play a one-shot on " + Path() +
+                           ": the source is disabled or its object hidden");
+        return;
+    }
+    if (!oneShot) {
+        log::EngineWarning("PlayOneShot on " + Path() + " without a clip");
+        return;
+    }
+    if (oneShot->samples <= 0) return;
+    Audio::Of(Engine::Current()).Start(*this, oneShot, volumeScale, false);
+}
+
+bool AudioSource::isPlaying() const {
+    const Audio* a = Service();
+    return a && a->IsPlaying(*this);
+}
+
+float AudioSource::time() const {
+    const Audio* a = Service();
+    return a ? float(a->MainTime(*this)) : 0.f;
+}
+
+void AudioSource::OnEnable() {
+    if (playOnAwake && clip) Play();
+}
+
+void AudioSource::OnDisable() {
+    Stop();
+}
+
+}  // namespace sh

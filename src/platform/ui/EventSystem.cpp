@@ -1,0 +1,318 @@
+#include "platform/ui/EventSystem.h"
+
+#include <algorithm>
+
+namespace sh {
+
+namespace {
+
+template <class H>
+const char* EventName();
+template <>
+const char* EventName<IPointerEnterHandler>() {
+    return "OnPointerEnter";
+}
+template <>
+const char* EventName<IPointerExitHandler>() {
+    return "OnPointerExit";
+}
+template <>
+const char* EventName<IPointerDownHandler>() {
+    return "OnPointerDown";
+}
+template <>
+const char* EventName<IPointerUpHandler>() {
+    return "OnPointerUp";
+}
+template <>
+const char* EventName<IPointerClickHandler>() {
+    return "OnPointerClick";
+}
+
+bool IsHandler(Component* c) {
+    return dynamic_cast<IPointerEnterHandler*>(c) || dynamic_cast<IPointerExitHandler*>(c) ||
+           dynamic_cast<IPointerDownHandler*>(c) || dynamic_cast<IPointerUpHandler*>(c) ||
+           dynamic_cast<IPointerClickHandler*>(c);
+}
+
+template <class H>
+bool HasHandler(const GameObject* o) {
+    for (auto& c : o->components())
+        if (c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) return true;
+    return false;
+}
+
+// The first object from `from` upwards with an enabled handler of this kind.
+template <class H>
+GameObject* Bubble(GameObject* from) {
+    for (GameObject* o = from; o; o = o->parent())
+        if (HasHandler<H>(o)) return o;
+    return nullptr;
+}
+
+// Enter and leave go to one receiver, so moving between the parts of one button (its label,
+// its icon) does not flicker its hover.
+GameObject* HoverReceiver(GameObject* from) {
+    for (GameObject* o = from; o; o = o->parent())
+        if (HasHandler<IPointerEnterHandler>(o) || HasHandler<IPointerExitHandler>(o)) return o;
+    return nullptr;
+}
+
+// Calls every handler of kind H on the object. Handlers may hide or destroy things, so each one
+// is looked up again by handle just before its call. A hidden object's leave reaches its
+// handlers even though they are disabled by then (`evenDisabled`).
+template <class H, class F>
+int Send(Engine& engine, GameObject* o, bool evenDisabled, F call) {
+    if (!o) return 0;
+    std::vector<Handle> handles;
+    for (auto& c : o->components())
+        if (dynamic_cast<H*>(c.get()) && (evenDisabled || c->isActiveAndEnabled()))
+            handles.push_back(c->GetHandle());
+    int sent = 0;
+    for (Handle h : handles) {
+        auto* c = static_cast<Component*>(Object::Resolve(h));
+        if (!c || (!evenDisabled && !c->isActiveAndEnabled())) continue;
+        H* handler = dynamic_cast<H*>(c);
+        engine.Guard(c, EventName<H>(), [&] { call(*handler); });
+        ++sent;
+    }
+    return sent;
+}
+
+void SendEnter(Engine& e, GameObject* o, const PointerEventData& d) {
+    Send<IPointerEnterHandler>(e, o, false, [&](IPointerEnterHandler& h) { h.OnPointerEnter(d); });
+}
+void SendExit(Engine& e, GameObject* o, const PointerEventData& d) {
+    Send<IPointerExitHandler>(e, o, !o->activeInHierarchy(),
+                              [&](IPointerExitHandler& h) { h.OnPointerExit(d); });
+}
+void SendDown(Engine& e, GameObject* o, const PointerEventData& d) {
+    Send<IPointerDownHandler>(e, o, false, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
+}
+void SendUp(Engine& e, GameObject* o, const PointerEventData& d) {
+    Send<IPointerUpHandler>(e, o, false, [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
+}
+void SendClick(Engine& e, GameObject* o, const PointerEventData& d) {
+    Send<IPointerClickHandler>(e, o, false, [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
+}
+
+bool Shown(const Ref<GameObject>& r) {
+    GameObject* o = r.Get();
+    return o && o->activeInHierarchy();
+}
+
+bool IsTarget(const GameObject* o) {
+    if (!o->GetComponent<RectTransform>()) return false;
+    for (auto& c : o->components()) {
+        if (!c->isActiveAndEnabled()) continue;
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->raycastTarget) return true;
+        if (IsHandler(c.get())) return true;
+    }
+    return false;
+}
+
+bool LetsPointerThrough(const GameObject* o) {
+    for (CanvasGroup* g : o->GetComponents<CanvasGroup>())
+        if (g->isActiveAndEnabled() && !g->blocksRaycasts) return true;
+    return false;
+}
+
+// Drawing order is parent first, then children in order, so the last hit found is on top.
+void Visit(const GameObject* o, Vec2 p, const GameObject*& best) {
+    if (!o->activeInHierarchy() || LetsPointerThrough(o)) return;
+    if (IsTarget(o) && o->GetComponent<RectTransform>()->Contains(p)) best = o;
+    for (auto& child : o->children()) Visit(child.get(), p, best);
+}
+
+void CollectCanvases(const GameObject* o, std::vector<Canvas*>& out) {
+    if (!o->activeInHierarchy()) return;
+    if (Canvas* c = o->GetComponent<Canvas>()) {
+        // A disabled canvas is neither drawn nor hit, and nor is anything nested in it.
+        if (c->isActiveAndEnabled()) out.push_back(c);
+        return;
+    }
+    for (auto& child : o->children()) CollectCanvases(child.get(), out);
+}
+
+PointerEventData DataAt(Vec2 p) {
+    PointerEventData d;
+    d.position = p;
+    d.button = 0;
+    return d;
+}
+
+// A finger's tap on one object, as the scenario driver asks for it. `hovered` is what the live
+// pointer already hovers: a tap there sends no second enter (nor the leave that would pair it).
+bool Tap(Engine& engine, const std::string& path, GameObject* hovered) {
+    GameObject* o = engine.FindObject(path);
+    if (!o) {
+        log::EngineError("click: no object at '" + path + "'");
+        return false;
+    }
+    if (!o->activeInHierarchy()) {
+        log::EngineError("click: the object at '" + path + "' is hidden");
+        return false;
+    }
+    GameObject* hover = HoverReceiver(o);
+    GameObject* click = Bubble<IPointerClickHandler>(o);
+    if (!hover && !click && !Bubble<IPointerDownHandler>(o) && !Bubble<IPointerUpHandler>(o)) {
+        log::EngineError("click: the object at '" + path + "' has no Button or pointer handler");
+        return false;
+    }
+    std::string off;
+    const bool groupOff = BlockedByCanvasGroup(o);
+    if (groupOff) {
+        off = "a canvas group over it is not interactable";
+    } else if (click) {
+        for (Button* b : click->GetComponents<Button>())
+            if (b->isActiveAndEnabled() && !b->IsInteractable())
+                off = "its button is not interactable";
+    }
+
+    const RectTransform* rect = o->GetComponent<RectTransform>();
+    const PointerEventData d = DataAt(rect ? rect->Center() : engine.input().pointer());
+    const Ref<GameObject> target = o, hoverRef = hover, clickRef = click;
+    const bool enter = hover && hover != hovered;
+    if (enter) SendEnter(engine, hover, d);
+    if (!groupOff) {
+        if (Shown(target)) SendDown(engine, Bubble<IPointerDownHandler>(target.Get()), d);
+        if (Shown(target)) SendUp(engine, Bubble<IPointerUpHandler>(target.Get()), d);
+        if (Shown(target) && Shown(clickRef) &&
+            Bubble<IPointerClickHandler>(target.Get()) == clickRef.Get())
+            SendClick(engine, clickRef.Get(), d);
+    }
+    if (enter && hoverRef) SendExit(engine, hoverRef.Get(), d);
+    if (!off.empty()) {
+        log::EngineWarning("click on '" + path + "' did nothing: " + off);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<Canvas*> CanvasesInDrawOrder(const Engine& engine) {
+    std::vector<Canvas*> out;
+    for (auto& r : engine.roots()) CollectCanvases(r.get(), out);
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        return a->sortingOrder < b->sortingOrder;
+    });
+    return out;
+}
+
+GameObject* RaycastUi(const Engine& engine, Vec2 point) {
+    const std::vector<Canvas*> canvases = CanvasesInDrawOrder(engine);
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        const GameObject* best = nullptr;
+        Visit((*it)->gameObject(), point, best);
+        if (best) return const_cast<GameObject*>(best);
+    }
+    return nullptr;
+}
+
+EventSystem& EventSystem::Install(Engine& engine) {
+    if (EventSystem* s = engine.Get<EventSystem>()) return *s;
+    EventSystem* s = engine.Install(std::make_shared<EventSystem>(engine));
+    engine.AddSystem(s);
+    return *s;
+}
+
+EventSystem::EventSystem(Engine& engine) : engine_(engine) {}
+
+EventSystem::~EventSystem() {
+    engine_.RemoveSystem(this);
+}
+
+void EventSystem::OnInput(Engine& engine) {
+    Input& in = engine.input();
+    const Vec2 p = in.pointer();
+    UpdateHover(RaycastUi(engine, p), p);
+    LeaveIfHidden();
+    // A press and a release in one frame (a quick tap between two frames) is a whole click.
+    if (in.GetMouseButtonDown(0)) {
+        Down(RaycastUi(engine, p), p);
+        LeaveIfHidden();
+    }
+    if (in.GetMouseButtonUp(0)) {
+        Up(RaycastUi(engine, p), p);
+        LeaveIfHidden();
+    }
+}
+
+void EventSystem::OnEndOfFrame(Engine&) {
+    LeaveIfHidden();
+}
+
+void EventSystem::UpdateHover(GameObject* hit, Vec2 position) {
+    GameObject* next = hit ? HoverReceiver(hit) : nullptr;
+    GameObject* prev = hoverReceiver_.Get();
+    if (next == prev) return;
+    const PointerEventData d = DataAt(position);
+    const Ref<GameObject> nextRef = next;
+    hoverReceiver_.Reset();
+    if (prev) SendExit(engine_, prev, d);
+    if (Shown(nextRef)) {
+        hoverReceiver_ = nextRef;
+        SendEnter(engine_, nextRef.Get(), d);
+    }
+}
+
+void EventSystem::LeaveIfHidden() {
+    GameObject* r = hoverReceiver_.Get();
+    if (!r) {
+        hoverReceiver_.Reset();
+        return;
+    }
+    if (r->activeInHierarchy()) return;
+    hoverReceiver_.Reset();
+    SendExit(engine_, r, DataAt(engine_.input().pointer()));
+}
+
+void EventSystem::Down(GameObject* hit, Vec2 position) {
+    pressing_ = true;
+    pressTarget_ = hit;
+    clickReceiver_.Reset();
+    if (!hit || BlockedByCanvasGroup(hit)) return;
+    clickReceiver_ = Bubble<IPointerClickHandler>(hit);
+    SendDown(engine_, Bubble<IPointerDownHandler>(hit), DataAt(position));
+}
+
+void EventSystem::Up(GameObject* hit, Vec2 position) {
+    if (!pressing_) return;
+    pressing_ = false;
+    const Ref<GameObject> target = pressTarget_, click = clickReceiver_, now = hit;
+    pressTarget_.Reset();
+    clickReceiver_.Reset();
+    if (!Shown(target) || BlockedByCanvasGroup(target.Get())) return;
+    const PointerEventData d = DataAt(position);
+    // The up goes where the press went down, wherever the pointer is now.
+    SendUp(engine_, Bubble<IPointerUpHandler>(target.Get()), d);
+    // A click needs the release over the same receiver the press found.
+    if (!Shown(click) || !Shown(now) || BlockedByCanvasGroup(now.Get())) return;
+    if (Bubble<IPointerClickHandler>(now.Get()) != click.Get()) return;
+    SendClick(engine_, click.Get(), d);
+}
+
+bool EventSystem::ClickByPath(const std::string& path) {
+    return Tap(engine_, path, hoverReceiver_.Get());
+}
+
+void EventSystem::MovePointer(Vec2 position) {
+    engine_.input().SetPointer(position);
+    UpdateHover(RaycastUi(engine_, position), position);
+    LeaveIfHidden();
+}
+
+bool ClickByPath(Engine& engine, const std::string& path) {
+    if (EventSystem* s = engine.Get<EventSystem>()) return s->ClickByPath(path);
+    return Tap(engine, path, nullptr);
+}
+
+void MovePointer(Engine& engine, Vec2 position) {
+    if (EventSystem* s = engine.Get<EventSystem>())
+        s->MovePointer(position);
+    else
+        engine.input().SetPointer(position);
+}
+
+}  // namespace sh
