@@ -20,6 +20,10 @@ std::string Game::DefaultAssetsDir() {
 Game::Game(GameOptions options) : options_(std::move(options)) {
     if (options_.assetsDir.empty()) options_.assetsDir = DefaultAssetsDir();
     if (options_.dataDir.empty()) options_.dataDir = PrefsStore::DefaultDataDir();
+    if (options_.freshData) {
+        std::error_code ec;
+        std::filesystem::remove_all(options_.dataDir, ec);
+    }
 
     EngineConfig config;
     config.assetsDir = options_.assetsDir;
@@ -27,11 +31,12 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     config.seed = options_.seed;
     engine_ = std::make_unique<Engine>(config);
     engine_->logger().SetEcho(options_.echoLog);
-
-    if (options_.freshData) {
+    {
         std::error_code ec;
-        std::filesystem::remove_all(options_.dataDir, ec);
+        std::filesystem::create_directories(options_.dataDir, ec);
+        engine_->logger().SetFile((std::filesystem::path(options_.dataDir) / "sneakhouse.log").string());
     }
+
     store_ = std::make_unique<PrefsStore>(options_.dataDir);
     store_->Load();
     PrefsStore::SetCurrent(store_.get());

@@ -1,7 +1,17 @@
 #include "main/Game.h"
+#include "platform/audio/Audio.h"
+#include "platform/host/HostPump.h"
+#include "platform/physics/Physics.h"
+#include "platform/ui/EventSystem.h"
 
 namespace sh {
 
-void Game::InstallRooms() {}
+void Game::InstallRooms() {
+    Engine& e = *engine_;
+    InstallHost(e, MakeHostBridge(options_.host));
+    Audio::Install(e);
+    EventSystem::Install(e);
+    PhysicsSystem::Install(e);
+}
 
 }  // namespace sh

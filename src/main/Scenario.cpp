@@ -9,6 +9,7 @@
 #include "main/Game.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/store/PrefsStore.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Ui.h"
 
 namespace sh {
@@ -225,20 +226,19 @@ bool Scenario::RunLine(const std::vector<std::string>& w, const std::string& lin
         if (!need(2)) return false;
         GameObject* o = object(w[1]);
         if (!o) return false;
-        Button* b = o->GetComponent<Button>();
-        if (!b) {
-            error = "'" + w[1] + "' has no Button";
-            return false;
-        }
         if (!o->activeInHierarchy()) {
             error = "the button '" + w[1] + "' is not shown";
             return false;
         }
-        if (!b->IsInteractable()) {
+        if (Button* b = o->GetComponent<Button>(); b && !b->IsInteractable()) {
             error = "the button '" + w[1] + "' is not interactable";
             return false;
         }
-        b->Press();
+        // A real tap: enter, down, up, click, leave, through the event system.
+        if (!ClickByPath(e, w[1])) {
+            error = "'" + w[1] + "' takes no tap (no button or pointer handler)";
+            return false;
+        }
         return true;
     }
     if (cmd == "pointer-enter" || cmd == "pointer-exit" || cmd == "pointer-down" || cmd == "pointer-up") {

@@ -1,5 +1,6 @@
 // sneakhouse: the game's executable. Without a window yet it plays headless: from the splash
 // scene through the build list, or driven by a scenario script.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -26,6 +27,23 @@ const char* kUsage = R"(usage: sneakhouse [options]
   --quiet                  no log lines on stderr
   --help                   this text and the scenario commands
 )";
+
+volatile std::sig_atomic_t g_stop = 0;
+void OnStopSignal(int) { g_stop = 1; }
+
+// Plays frames until the time is up, the game quits, or the user interrupts; an interrupt still
+// takes the normal quit path, so unsaved progress is written.
+void Play(sh::Engine& engine, double frames, double seconds) {
+    const double end = engine.clock().unscaledTime + (seconds >= 0 ? seconds : 10.0);
+    for (int64_t n = 0; !engine.quitRequested(); ++n) {
+        if (g_stop) {
+            engine.Quit();
+            break;
+        }
+        if (frames >= 0 ? n >= int64_t(frames) : engine.clock().unscaledTime >= end - 1e-9) break;
+        engine.Frame();
+    }
+}
 
 bool Number(const char* s, double& v) {
     char* end = nullptr;
@@ -85,6 +103,8 @@ int main(int argc, char** argv) {
         return problems.empty() && !game.engine().scenes().buildList().empty() ? 0 : 1;
     }
 
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
     sh::Game game(options);
     if (game.engine().scenes().buildList().empty()) return 1;
     int status = 0;
@@ -93,10 +113,8 @@ int main(int argc, char** argv) {
         const auto result = driver.RunFile(scenario);
         for (const auto& e : result.errors) std::cerr << e << "\n";
         status = result.ok ? 0 : 1;
-    } else if (frames >= 0) {
-        game.engine().RunFrames(int(frames));
     } else {
-        game.engine().RunFor(seconds >= 0 ? seconds : 10.0);
+        Play(game.engine(), frames, seconds);
     }
     game.Shutdown();
     return status;
