@@ -145,7 +145,6 @@ ScenarioResult Scenario::RunText(const std::string& text, const std::string& nam
         if (!RunLine(words, line, error)) {
             result.ok = false;
             result.errors.push_back(name + ":" + std::to_string(number) + ": " + error);
-            out_ << result.errors.back() << "\n";
             break;  // later lines depend on this one
         }
         if (game_.engine().quitRequested()) break;

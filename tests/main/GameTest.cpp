@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "main/Game.h"
+#include "main/Scenario.h"
+#include "platform/store/PrefsStore.h"
+#include "support/TempDir.h"
+
+namespace sh::test {
+namespace {
+
+GameOptions Options(const TempDir& dir) {
+    GameOptions o;
+    o.assetsDir = AssetsDir();
+    o.dataDir = dir.File("data");
+    o.echoLog = false;
+    return o;
+}
+
+TEST(GameTest, UnsavedWritesReachTheDiskOnQuitAndOnPause) {
+    TempDir dir;
+    {
+        Game game(Options(dir));
+        game.store().SetInt("Task0", 1);
+        game.engine().SetPaused(true);
+    }
+    {
+        PrefsStore after(dir.File("data"));
+        after.Load();
+        EXPECT_EQ(after.GetInt("Task0"), 1) << "saved when the game paused";
+    }
+    {
+        Game game(Options(dir));
+        EXPECT_EQ(game.store().GetInt("Task0"), 1);
+        game.store().SetInt("isRated", 1);
+        game.engine().Quit();
+        game.Shutdown();
+        PrefsStore after(dir.File("data"));
+        after.Load();
+        EXPECT_EQ(after.GetInt("isRated"), 1) << "saved on the quit path";
+    }
+}
+
+TEST(GameTest, StartsAtBuildIndexZeroWithoutProblems) {
+    TempDir dir;
+    Game game(Options(dir));
+    EXPECT_TRUE(game.startProblems().empty());
+    EXPECT_EQ(game.engine().scenes().activeSceneBuildIndex(), 0);
+    EXPECT_NE(game.host(), nullptr);
+}
+
+struct ScenarioErrorCase {
+    const char* script;
+    const char* expected;  // part of the one error line
+};
+
+TEST(ScenarioTest, StopsAtTheFirstBadLineAndNamesIt) {
+    const ScenarioErrorCase cases[] = {
+        {"wait-frames 1\nfly away\n", "scenario:2: unknown command 'fly'"},
+        {"# comment\n\nclick Nowhere/Button\n", "scenario:3: no object at 'Nowhere/Button'"},
+        {"expect scene Gameplay\nwait-frames 1\n", "scenario:1: active scene is 'Splash', expected 'Gameplay'"},
+        {"key-down Hyperspace\n", "scenario:1: unknown key 'Hyperspace'"},
+        {"wait soon\n", "scenario:1: expected seconds"},
+        {"call LevelLoader:LoadLevel NoSuchMethod\n", "LoadLevel has no registered method 'NoSuchMethod'"},
+        {"expect field LevelLoader:LoadLevel Delay 4\n", "LevelLoader:LoadLevel.Delay is 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        TempDir dir;
+        Game game(Options(dir));
+        std::ostringstream out;
+        Scenario s(game, out);
+        const ScenarioResult r = s.RunText(c.script);
+        EXPECT_FALSE(r.ok);
+        ASSERT_EQ(r.errors.size(), 1u);
+        EXPECT_NE(r.errors[0].find(c.expected), std::string::npos) << r.errors[0];
+    }
+}
+
+TEST(ScenarioTest, PrintsStateAndChecksIt) {
+    TempDir dir;
+    Game game(Options(dir));
+    std::ostringstream out;
+    Scenario s(game, out);
+    const ScenarioResult r = s.RunText(
+        "call LevelLoader:LoadLevel nextLevel\n"
+        "wait-frames 1\n"
+        "expect scene Main\n"
+        "print scene\n"
+        "print object Canvas/Title\n"
+        "expect timescale 1\n");
+    ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors[0]);
+    EXPECT_NE(out.str().find("scene Main (1)"), std::string::npos);
+    EXPECT_NE(out.str().find("\"path\": \"Canvas/Title\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sh::test
