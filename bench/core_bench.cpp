@@ -87,9 +87,10 @@ void BM_SceneLoad_5000Objects(benchmark::State& state) {
     doc["name"] = "Generated";
     sh::Json objects = sh::Json::array();
     for (int i = 0; i < 5000; ++i) {
-        objects.push_back({{"name", "O" + std::to_string(i)},
-                           {"position", {i, 0, 0}},
-                           {"components", sh::Json::array({{{"type", "BenchTicker"}, {"ticks", i}}})}});
+        objects.push_back(
+            {{"name", "O" + std::to_string(i)},
+             {"position", {i, 0, 0}},
+             {"components", sh::Json::array({{{"type", "BenchTicker"}, {"ticks", i}}})}});
     }
     doc["objects"] = objects;
     const std::string text = doc.dump();

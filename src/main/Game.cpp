@@ -34,7 +34,8 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     {
         std::error_code ec;
         std::filesystem::create_directories(options_.dataDir, ec);
-        engine_->logger().SetFile((std::filesystem::path(options_.dataDir) / "sneakhouse.log").string());
+        engine_->logger().SetFile(
+            (std::filesystem::path(options_.dataDir) / "sneakhouse.log").string());
     }
 
     store_ = std::make_unique<PrefsStore>(options_.dataDir);
@@ -66,8 +67,12 @@ Game::~Game() {
     if (PrefsStore::Current() == store_.get()) PrefsStore::SetCurrent(nullptr);
 }
 
-App& Game::app() { return *engine_->Get<App>(); }
-HostBridge* Game::host() { return engine_->Get<HostBridge>(); }
+App& Game::app() {
+    return *engine_->Get<App>();
+}
+HostBridge* Game::host() {
+    return engine_->Get<HostBridge>();
+}
 
 void Game::Shutdown() {
     if (engine_) engine_->Shutdown();

@@ -16,8 +16,8 @@ class PrefsStore;
 class App;
 
 struct GameOptions {
-    std::string assetsDir;  // empty: SH_ASSETS_DIR from the environment, else the built-in path
-    std::string dataDir;    // empty: the user data directory
+    std::string assetsDir;   // empty: SH_ASSETS_DIR from the environment, else the built-in path
+    std::string dataDir;     // empty: the user data directory
     bool freshData = false;  // start from an empty store (scenario runs)
     bool headless = true;
     double frameTime = 1.0 / 60.0;

@@ -137,7 +137,8 @@ ScenarioResult Scenario::RunText(const std::string& text, const std::string& nam
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        if (const size_t hash = line.find('#'); hash != std::string::npos && line.find_first_not_of(" \t") == hash)
+        if (const size_t hash = line.find('#');
+            hash != std::string::npos && line.find_first_not_of(" \t") == hash)
             continue;
         auto words = Split(line);
         if (words.empty()) continue;
@@ -152,7 +153,8 @@ ScenarioResult Scenario::RunText(const std::string& text, const std::string& nam
     return result;
 }
 
-bool Scenario::RunLine(const std::vector<std::string>& w, const std::string& line, std::string& error) {
+bool Scenario::RunLine(const std::vector<std::string>& w, const std::string& line,
+                       std::string& error) {
     Engine& e = game_.engine();
     const std::string& cmd = w[0];
     auto need = [&](size_t n) {
@@ -180,7 +182,8 @@ bool Scenario::RunLine(const std::vector<std::string>& w, const std::string& lin
         const double realLimit = e.clock().unscaledTime + s * 100 + 60;
         while (e.clock().time < target && !e.quitRequested()) {
             if (e.clock().unscaledTime > realLimit) {
-                error = "scaled time does not advance (time scale " + std::to_string(e.clock().timeScale) + ")";
+                error = "scaled time does not advance (time scale " +
+                        std::to_string(e.clock().timeScale) + ")";
                 return false;
             }
             e.Frame();
@@ -203,8 +206,10 @@ bool Scenario::RunLine(const std::vector<std::string>& w, const std::string& lin
             error = "unknown key '" + w[1] + "'";
             return false;
         }
-        if (cmd == "key-down") e.input().PressKey(*key);
-        else if (cmd == "key-up") e.input().ReleaseKey(*key);
+        if (cmd == "key-down")
+            e.input().PressKey(*key);
+        else if (cmd == "key-up")
+            e.input().ReleaseKey(*key);
         else {
             e.input().PressKey(*key);
             e.Frame();
@@ -240,17 +245,22 @@ bool Scenario::RunLine(const std::vector<std::string>& w, const std::string& lin
         }
         return true;
     }
-    if (cmd == "pointer-enter" || cmd == "pointer-exit" || cmd == "pointer-down" || cmd == "pointer-up") {
+    if (cmd == "pointer-enter" || cmd == "pointer-exit" || cmd == "pointer-down" ||
+        cmd == "pointer-up") {
         if (!need(2)) return false;
         GameObject* o = object(w[1]);
         if (!o) return false;
         PointerEventData data;
         data.position = e.input().pointer();
         int n = 0;
-        if (cmd == "pointer-enter") n = ForHandlers<IPointerEnterHandler>(o, [&](auto& h) { h.OnPointerEnter(data); });
-        if (cmd == "pointer-exit") n = ForHandlers<IPointerExitHandler>(o, [&](auto& h) { h.OnPointerExit(data); });
-        if (cmd == "pointer-down") n = ForHandlers<IPointerDownHandler>(o, [&](auto& h) { h.OnPointerDown(data); });
-        if (cmd == "pointer-up") n = ForHandlers<IPointerUpHandler>(o, [&](auto& h) { h.OnPointerUp(data); });
+        if (cmd == "pointer-enter")
+            n = ForHandlers<IPointerEnterHandler>(o, [&](auto& h) { h.OnPointerEnter(data); });
+        if (cmd == "pointer-exit")
+            n = ForHandlers<IPointerExitHandler>(o, [&](auto& h) { h.OnPointerExit(data); });
+        if (cmd == "pointer-down")
+            n = ForHandlers<IPointerDownHandler>(o, [&](auto& h) { h.OnPointerDown(data); });
+        if (cmd == "pointer-up")
+            n = ForHandlers<IPointerUpHandler>(o, [&](auto& h) { h.OnPointerUp(data); });
         if (n == 0) {
             error = "'" + w[1] + "' has no handler for " + cmd;
             return false;
@@ -301,7 +311,8 @@ bool Scenario::RunLine(const std::vector<std::string>& w, const std::string& lin
             value = Ref<GameObject>(o);
         }
         if (!m) {
-            error = t.name + " has no registered method '" + w[2] + "' taking " + (arg.empty() ? "no argument" : "'" + arg + "'");
+            error = t.name + " has no registered method '" + w[2] + "' taking " +
+                    (arg.empty() ? "no argument" : "'" + arg + "'");
             return false;
         }
         CallMethod(*c, *m, value);
@@ -318,7 +329,8 @@ bool Scenario::RunLine(const std::vector<std::string>& w, const std::string& lin
     if (cmd == "load") {
         if (!need(2)) return false;
         int32_t index;
-        const bool ok = ParseInt(w[1], index) ? e.scenes().LoadScene(index) : e.scenes().LoadScene(w[1]);
+        const bool ok =
+            ParseInt(w[1], index) ? e.scenes().LoadScene(index) : e.scenes().LoadScene(w[1]);
         if (!ok) {
             error = "no scene '" + w[1] + "' in the build list";
             return false;
@@ -355,12 +367,14 @@ bool Scenario::RunLine(const std::vector<std::string>& w, const std::string& lin
         } else if (what == "log") {
             const auto& lines = e.logger().Captured();
             for (size_t i = logMark_; i < lines.size(); ++i)
-                out_ << "[" << ToString(lines[i].level) << (lines[i].dropped ? ", dropped" : "") << "] " << lines[i].text << "\n";
+                out_ << "[" << ToString(lines[i].level) << (lines[i].dropped ? ", dropped" : "")
+                     << "] " << lines[i].text << "\n";
             logMark_ = lines.size();
         } else if (what == "timescale") {
             out_ << "timescale " << e.clock().timeScale << "\n";
         } else if (what == "scene") {
-            out_ << "scene " << e.scenes().activeSceneName() << " (" << e.scenes().activeSceneBuildIndex() << ")\n";
+            out_ << "scene " << e.scenes().activeSceneName() << " ("
+                 << e.scenes().activeSceneBuildIndex() << ")\n";
         } else if (what == "store") {
             out_ << StoreJson(game_.store()).dump(2) << "\n";
         } else if (what == "host") {
@@ -441,7 +455,8 @@ bool Scenario::RunLine(const std::vector<std::string>& w, const std::string& lin
                 return false;
             }
             if (std::fabs(e.clock().timeScale - v) > 1e-6) {
-                error = "time scale is " + std::to_string(e.clock().timeScale) + ", expected " + w[2];
+                error =
+                    "time scale is " + std::to_string(e.clock().timeScale) + ", expected " + w[2];
                 return false;
             }
             return true;
@@ -449,7 +464,8 @@ bool Scenario::RunLine(const std::vector<std::string>& w, const std::string& lin
         if (what == "scene") {
             if (!need(3)) return false;
             if (e.scenes().activeSceneName() != w[2]) {
-                error = "active scene is '" + e.scenes().activeSceneName() + "', expected '" + w[2] + "'";
+                error = "active scene is '" + e.scenes().activeSceneName() + "', expected '" +
+                        w[2] + "'";
                 return false;
             }
             return true;
@@ -473,7 +489,9 @@ bool Scenario::RunLine(const std::vector<std::string>& w, const std::string& lin
             if (!need(4)) return false;
             const Json want = Json::parse(Rest(line, 3), nullptr, false);
             if (!has || all[w[2]] != want) {
-                error = "store " + w[2] + " is " + (has ? all[w[2]].dump() : std::string("absent")) + ", expected " + Rest(line, 3);
+                error = "store " + w[2] + " is " +
+                        (has ? all[w[2]].dump() : std::string("absent")) + ", expected " +
+                        Rest(line, 3);
                 return false;
             }
             return true;
@@ -484,7 +502,8 @@ bool Scenario::RunLine(const std::vector<std::string>& w, const std::string& lin
             for (const auto& l : e.logger().Captured())
                 if (l.text.find(want) != std::string::npos) found = true;
             if (found != (what == "log")) {
-                error = what == "log" ? "no log line contains \"" + want + "\"" : "a log line contains \"" + want + "\"";
+                error = what == "log" ? "no log line contains \"" + want + "\""
+                                      : "a log line contains \"" + want + "\"";
                 return false;
             }
             return true;

@@ -26,7 +26,8 @@ public:
     static const char* Help();
 
 private:
-    bool RunLine(const std::vector<std::string>& words, const std::string& rawArgs, std::string& error);
+    bool RunLine(const std::vector<std::string>& words, const std::string& rawArgs,
+                 std::string& error);
 
     Game& game_;
     std::ostream& out_;

@@ -29,7 +29,9 @@ const char* kUsage = R"(usage: sneakhouse [options]
 )";
 
 volatile std::sig_atomic_t g_stop = 0;
-void OnStopSignal(int) { g_stop = 1; }
+void OnStopSignal(int) {
+    g_stop = 1;
+}
 
 // Plays frames until the time is up, the game quits, or the user interrupts; an interrupt still
 // takes the normal quit path, so unsaved progress is written.
@@ -68,27 +70,40 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         double v;
-        if (a == "--headless") options.headless = true;
-        else if (a == "--frames" && Number(value("a count"), v)) frames = v;
-        else if (a == "--seconds" && Number(value("seconds"), v)) seconds = v;
-        else if (a == "--frame-time" && Number(value("seconds"), v) && v > 0) options.frameTime = v;
-        else if (a == "--scenario") scenario = value("a file");
-        else if (a == "--data-dir") options.dataDir = value("a directory");
-        else if (a == "--fresh-data") options.freshData = true;
-        else if (a == "--seed" && Number(value("a number"), v)) options.seed = uint64_t(v);
+        if (a == "--headless")
+            options.headless = true;
+        else if (a == "--frames" && Number(value("a count"), v))
+            frames = v;
+        else if (a == "--seconds" && Number(value("seconds"), v))
+            seconds = v;
+        else if (a == "--frame-time" && Number(value("seconds"), v) && v > 0)
+            options.frameTime = v;
+        else if (a == "--scenario")
+            scenario = value("a file");
+        else if (a == "--data-dir")
+            options.dataDir = value("a directory");
+        else if (a == "--fresh-data")
+            options.freshData = true;
+        else if (a == "--seed" && Number(value("a number"), v))
+            options.seed = uint64_t(v);
         else if (a == "--host") {
             auto kind = sh::ParseHostKind(value("none, desktop or jvm"));
             if (!kind) return 2;
             options.host.kind = *kind;
-        } else if (a == "--platform-name") options.host.desktop.platformName = value("a name");
-        else if (a == "--reward-answer") options.host.desktop.rewardAnswer = value("a text");
-        else if (a == "--check-scenes") checkScenes = true;
-        else if (a == "--quiet") options.echoLog = false;
+        } else if (a == "--platform-name")
+            options.host.desktop.platformName = value("a name");
+        else if (a == "--reward-answer")
+            options.host.desktop.rewardAnswer = value("a text");
+        else if (a == "--check-scenes")
+            checkScenes = true;
+        else if (a == "--quiet")
+            options.echoLog = false;
         else if (a == "--help") {
             std::cout << kUsage << "\n" << sh::Scenario::Help();
             return 0;
         } else {
-            std::fprintf(stderr, "sneakhouse: unknown or malformed option '%s'\n%s", a.c_str(), kUsage);
+            std::fprintf(stderr, "sneakhouse: unknown or malformed option '%s'\n%s", a.c_str(),
+                         kUsage);
             return 2;
         }
     }
@@ -98,8 +113,8 @@ int main(int argc, char** argv) {
         sh::Game game(options);
         const auto problems = game.engine().scenes().CheckAll();
         for (const auto& p : problems) std::cout << p.Format() << "\n";
-        std::cout << game.engine().scenes().buildList().size() << " scene(s) checked, " << problems.size()
-                  << " problem(s)\n";
+        std::cout << game.engine().scenes().buildList().size() << " scene(s) checked, "
+                  << problems.size() << " problem(s)\n";
         return problems.empty() && !game.engine().scenes().buildList().empty() ? 0 : 1;
     }
 

@@ -59,10 +59,12 @@ TEST(ScenarioTest, StopsAtTheFirstBadLineAndNamesIt) {
     const ScenarioErrorCase cases[] = {
         {"wait-frames 1\nfly away\n", "scenario:2: unknown command 'fly'"},
         {"# comment\n\nclick Nowhere/Button\n", "scenario:3: no object at 'Nowhere/Button'"},
-        {"expect scene Gameplay\nwait-frames 1\n", "scenario:1: active scene is 'Splash', expected 'Gameplay'"},
+        {"expect scene Gameplay\nwait-frames 1\n",
+         "scenario:1: active scene is 'Splash', expected 'Gameplay'"},
         {"key-down Hyperspace\n", "scenario:1: unknown key 'Hyperspace'"},
         {"wait soon\n", "scenario:1: expected seconds"},
-        {"call LevelLoader:LoadLevel NoSuchMethod\n", "LoadLevel has no registered method 'NoSuchMethod'"},
+        {"call LevelLoader:LoadLevel NoSuchMethod\n",
+         "LoadLevel has no registered method 'NoSuchMethod'"},
         {"expect field LevelLoader:LoadLevel Delay 4\n", "LevelLoader:LoadLevel.Delay is 3"},
     };
     for (const auto& c : cases) {

@@ -1,9 +1,9 @@
 #include "support/TempDir.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <fstream>
 #include <random>
-#include <unistd.h>
 
 namespace sh::test {
 
@@ -11,7 +11,8 @@ TempDir::TempDir() {
     std::random_device rd;
     auto base = std::filesystem::temp_directory_path();
     for (;;) {
-        auto p = base / ("sneakhouse-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+        auto p =
+            base / ("sneakhouse-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
         std::error_code ec;
         if (std::filesystem::create_directory(p, ec)) {
             path_ = p.string();

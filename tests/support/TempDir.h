@@ -11,7 +11,9 @@ public:
     TempDir();
     ~TempDir();
     const std::string& path() const { return path_; }
-    std::string File(const std::string& name) const { return (std::filesystem::path(path_) / name).string(); }
+    std::string File(const std::string& name) const {
+        return (std::filesystem::path(path_) / name).string();
+    }
     // Writes a file (creating folders) and returns its full path.
     std::string Write(const std::string& name, const std::string& content) const;
 

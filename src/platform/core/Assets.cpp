@@ -24,34 +24,38 @@ void ReadPngSize(const std::string& file, int& w, int& h) {
 }  // namespace
 
 Assets::Assets(std::string root) : root_(std::move(root)) {
-    RegisterLoader<Sprite>([](const std::string& full, std::string& error) -> std::shared_ptr<Asset> {
-        if (!std::filesystem::is_regular_file(full)) {
-            error = "no such sprite file";
-            return nullptr;
-        }
-        auto s = std::make_shared<Sprite>();
-        ReadPngSize(full, s->width, s->height);
-        return s;
-    });
-    RegisterLoader<TextAsset>([](const std::string& full, std::string& error) -> std::shared_ptr<Asset> {
-        std::ifstream in(full, std::ios::binary);
-        if (!in) {
-            error = "no such text resource";
-            return nullptr;
-        }
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        auto t = std::make_shared<TextAsset>();
-        t->text = ss.str();
-        return t;
-    });
+    RegisterLoader<Sprite>(
+        [](const std::string& full, std::string& error) -> std::shared_ptr<Asset> {
+            if (!std::filesystem::is_regular_file(full)) {
+                error = "no such sprite file";
+                return nullptr;
+            }
+            auto s = std::make_shared<Sprite>();
+            ReadPngSize(full, s->width, s->height);
+            return s;
+        });
+    RegisterLoader<TextAsset>(
+        [](const std::string& full, std::string& error) -> std::shared_ptr<Asset> {
+            std::ifstream in(full, std::ios::binary);
+            if (!in) {
+                error = "no such text resource";
+                return nullptr;
+            }
+            std::ostringstream ss;
+            ss << in.rdbuf();
+            auto t = std::make_shared<TextAsset>();
+            t->text = ss.str();
+            return t;
+        });
 }
 
 std::string Assets::FullPath(const std::string& relative) const {
     return (std::filesystem::path(root_) / relative).string();
 }
 
-void Assets::RegisterLoader(std::type_index type, Loader loader) { loaders_[type] = std::move(loader); }
+void Assets::RegisterLoader(std::type_index type, Loader loader) {
+    loaders_[type] = std::move(loader);
+}
 
 std::shared_ptr<const Asset> Assets::Load(std::type_index type, const std::string& path,
                                           std::string& error) {

@@ -34,7 +34,8 @@ public:
     const std::string& root() const { return root_; }
     std::string FullPath(const std::string& relative) const;
 
-    using Loader = std::function<std::shared_ptr<Asset>(const std::string& fullPath, std::string& error)>;
+    using Loader =
+        std::function<std::shared_ptr<Asset>(const std::string& fullPath, std::string& error)>;
     void RegisterLoader(std::type_index type, Loader loader);
     template <class T>
     void RegisterLoader(Loader loader) {
@@ -42,7 +43,8 @@ public:
     }
 
     // Null with `error` set when the file is missing or unreadable.
-    std::shared_ptr<const Asset> Load(std::type_index type, const std::string& path, std::string& error);
+    std::shared_ptr<const Asset> Load(std::type_index type, const std::string& path,
+                                      std::string& error);
     template <class T>
     AssetRef<T> Load(const std::string& path, std::string& error) {
         return std::static_pointer_cast<const T>(Load(std::type_index(typeid(T)), path, error));

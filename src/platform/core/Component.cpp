@@ -5,7 +5,7 @@
 namespace sh {
 
 const TypeInfo& Component::StaticType() {
-    static const TypeInfo& info = [] () -> const TypeInfo& {
+    static const TypeInfo& info = []() -> const TypeInfo& {
         auto t = std::make_unique<TypeInfo>();
         t->name = "Component";
         t->isComponent = true;
@@ -21,22 +21,28 @@ Component::Component(const Component& other) : Object(other), enabled_(other.ena
 
 Component::~Component() = default;
 
-Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+Transform* Component::transform() const {
+    return gameObject_ ? gameObject_->transform() : nullptr;
+}
 
 const std::string& Component::name() const {
     static const std::string none;
     return gameObject_ ? gameObject_->name() : none;
 }
 
-bool Component::CompareTag(std::string_view tag) const { return gameObject_ && gameObject_->CompareTag(tag); }
+bool Component::CompareTag(std::string_view tag) const {
+    return gameObject_ && gameObject_->CompareTag(tag);
+}
 
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
     if (!gameObject_ || !gameObject_->attached() || !gameObject_->activeInHierarchy()) return;
     Engine& e = Engine::Current();
-    if (on) e.EnableComponent(this);
-    else e.DisableComponent(this);
+    if (on)
+        e.EnableComponent(this);
+    else
+        e.DisableComponent(this);
 }
 
 std::string Component::Path() const {
@@ -46,8 +52,12 @@ std::string Component::Path() const {
 bool Component::Invoke(std::string_view method, float seconds) {
     return Engine::Current().Invoke(*this, method, seconds);
 }
-void Component::CancelInvoke() { Engine::Current().CancelInvoke(*this); }
-void Component::CancelInvoke(std::string_view method) { Engine::Current().CancelInvoke(*this, method); }
+void Component::CancelInvoke() {
+    Engine::Current().CancelInvoke(*this);
+}
+void Component::CancelInvoke(std::string_view method) {
+    Engine::Current().CancelInvoke(*this, method);
+}
 bool Component::IsInvoking(std::string_view method) const {
     return Engine::Current().IsInvoking(*this, method);
 }
@@ -59,15 +69,19 @@ RoutineHandle Component::StartCoroutine(Routine routine) {
 RoutineHandle Component::StartCoroutine(std::string_view method) {
     const MethodInfo* m = Type().FindMethod(method, ArgKind::None);
     if (!m || !m->returnsRoutine) {
-        log::EngineError("StartCoroutine: '" + std::string(method) + "' is not a registered routine of " +
-                         Type().name + " (" + Path() + ")");
+        log::EngineError("StartCoroutine: '" + std::string(method) +
+                         "' is not a registered routine of " + Type().name + " (" + Path() + ")");
         return {};
     }
     m->call(*this, MethodArg{});
     return {};
 }
 
-void Component::StopCoroutine(RoutineHandle h) { Engine::Current().StopRoutine(h); }
-void Component::StopAllCoroutines() { Engine::Current().StopRoutinesOf(*this); }
+void Component::StopCoroutine(RoutineHandle h) {
+    Engine::Current().StopRoutine(h);
+}
+void Component::StopAllCoroutines() {
+    Engine::Current().StopRoutinesOf(*this);
+}
 
 }  // namespace sh

@@ -45,8 +45,7 @@ T* As(Handle h) {
 }
 }  // namespace
 
-Engine::Engine(EngineConfig config)
-    : config_(std::move(config)), assets_(config_.assetsDir) {
+Engine::Engine(EngineConfig config) : config_(std::move(config)), assets_(config_.assetsDir) {
     Alive().push_back(this);
     g_current = this;
     Logger::SetCurrent(&logger_);
@@ -78,9 +77,13 @@ Engine& Engine::Current() {
     if (!g_current) throw std::logic_error("no engine is running");
     return *g_current;
 }
-Engine* Engine::CurrentOrNull() { return g_current; }
+Engine* Engine::CurrentOrNull() {
+    return g_current;
+}
 
-void Engine::AddSystem(EngineSystem* system) { systems_.push_back(system); }
+void Engine::AddSystem(EngineSystem* system) {
+    systems_.push_back(system);
+}
 void Engine::RemoveSystem(EngineSystem* system) {
     systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
 }
@@ -156,7 +159,8 @@ void Engine::PhysicsSteps() {
         RunPendingStarts();
     }
     // A long frame drops the backlog rather than spiralling.
-    if (steps == config_.maxPhysicsStepsPerFrame) physicsAccumulator_ = std::min(physicsAccumulator_, step);
+    if (steps == config_.maxPhysicsStepsPerFrame)
+        physicsAccumulator_ = std::min(physicsAccumulator_, step);
 }
 
 void Engine::UpdatePass() {
@@ -180,11 +184,13 @@ void Engine::LateUpdatePass() {
 bool Engine::Invoke(Component& target, std::string_view method, float seconds) {
     const MethodInfo* m = target.Type().FindMethod(method, ArgKind::None);
     if (!m) {
-        log::EngineError("Invoke: '" + std::string(method) + "' is not a registered method without argument of " +
-                         target.Type().name + " (" + target.Path() + ")");
+        log::EngineError("Invoke: '" + std::string(method) +
+                         "' is not a registered method without argument of " + target.Type().name +
+                         " (" + target.Path() + ")");
         return false;
     }
-    invokes_.push_back(PendingInvoke{clock_.time + std::max(0.f, seconds), invokeSeq_++, target.GetHandle(), m});
+    invokes_.push_back(
+        PendingInvoke{clock_.time + std::max(0.f, seconds), invokeSeq_++, target.GetHandle(), m});
     std::push_heap(invokes_.begin(), invokes_.end(), HeapLess<PendingInvoke, PendingInvoke>);
     return true;
 }
@@ -273,19 +279,28 @@ void Engine::Resume(RoutineEntry& e) {
     e.wait = promise.wait;
     e.suspendSeq = ++suspendSeq_;
     switch (e.wait.kind) {
-        case WaitKind::ScaledSeconds: e.until = clock_.time + e.wait.seconds; break;
-        case WaitKind::RealSeconds: e.until = clock_.unscaledTime + e.wait.seconds; break;
-        default: break;
+        case WaitKind::ScaledSeconds:
+            e.until = clock_.time + e.wait.seconds;
+            break;
+        case WaitKind::RealSeconds:
+            e.until = clock_.unscaledTime + e.wait.seconds;
+            break;
+        default:
+            break;
     }
 }
 
 bool Engine::RoutineReady(const RoutineEntry& e) const {
     switch (e.wait.kind) {
         case WaitKind::None:
-        case WaitKind::NextFrame: return true;
-        case WaitKind::ScaledSeconds: return clock_.time + kTimeEpsilon >= e.until;
-        case WaitKind::RealSeconds: return clock_.unscaledTime + kTimeEpsilon >= e.until;
-        case WaitKind::Operation: return !e.wait.operation || e.wait.operation->isDone();
+        case WaitKind::NextFrame:
+            return true;
+        case WaitKind::ScaledSeconds:
+            return clock_.time + kTimeEpsilon >= e.until;
+        case WaitKind::RealSeconds:
+            return clock_.unscaledTime + kTimeEpsilon >= e.until;
+        case WaitKind::Operation:
+            return !e.wait.operation || e.wait.operation->isDone();
         case WaitKind::Routine:
             for (auto& r : routines_)
                 if (r->id == e.wait.routineId && !r->dead) return false;
@@ -314,7 +329,9 @@ void Engine::RoutinePass() {
 
 void Engine::CollectRoutineGarbage() {
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                   [](const std::unique_ptr<RoutineEntry>& e) { return e->dead && !e->running; }),
+                                   [](const std::unique_ptr<RoutineEntry>& e) {
+                                       return e->dead && !e->running;
+                                   }),
                     routines_.end());
 }
 
@@ -347,7 +364,8 @@ void Engine::StopRoutinesOf(const Component& owner) {
 }
 
 size_t Engine::RoutineCount() const {
-    return size_t(std::count_if(routines_.begin(), routines_.end(), [](auto& e) { return !e->dead; }));
+    return size_t(
+        std::count_if(routines_.begin(), routines_.end(), [](auto& e) { return !e->dead; }));
 }
 
 // ---- lifecycle ----------------------------------------------------------------------------
@@ -451,7 +469,8 @@ void Engine::AttachTree(GameObject* o, bool attached) {
 }
 
 void Engine::ReportException(const Component* c, const char* what, const char* message) {
-    log::EngineError(std::string("exception in ") + what + " of " + (c ? c->Path() : std::string("?")) + ": " + message);
+    log::EngineError(std::string("exception in ") + what + " of " +
+                     (c ? c->Path() : std::string("?")) + ": " + message);
 }
 
 // ---- objects ------------------------------------------------------------------------------
@@ -497,7 +516,8 @@ GameObject* FindActive(GameObject* o, std::string_view name) {
     return nullptr;
 }
 
-void CloneInto(const GameObject& src, GameObject& dst, RemapTable& table, std::vector<Component*>& made) {
+void CloneInto(const GameObject& src, GameObject& dst, RemapTable& table,
+               std::vector<Component*>& made) {
     dst.SetTag(src.tag());
     dst.SetLayer(src.layer());
     table.Add(src.GetHandle(), dst.GetHandle());
@@ -509,7 +529,8 @@ void CloneInto(const GameObject& src, GameObject& dst, RemapTable& table, std::v
         if (c.get() == src.transform()) continue;
         const TypeInfo& t = c->Type();
         if (!t.clone) {
-            log::EngineError("copy of " + src.Path() + ": component " + t.name + " cannot be copied");
+            log::EngineError("copy of " + src.Path() + ": component " + t.name +
+                             " cannot be copied");
             continue;
         }
         made.push_back(dst.AdoptComponentForCopy(t.clone(*c)));
@@ -569,7 +590,8 @@ void Engine::Destroy(Component* c) {
 void Engine::DontDestroyOnLoad(GameObject* o) {
     if (!o) return;
     if (o->parent_) {
-        log::EngineWarning("kept across loads only works on root objects; moving " + o->Path() + " to the top");
+        log::EngineWarning("kept across loads only works on root objects; moving " + o->Path() +
+                           " to the top");
         o->transform()->SetParent(nullptr, true);
     }
     o->keep_ = true;
@@ -655,10 +677,12 @@ void Engine::DestroySceneObjects() {
 
 // ---- messages and application events -----------------------------------------------------
 
-int Engine::SendMessage(std::string_view objectName, std::string_view method, const std::string& text) {
+int Engine::SendMessage(std::string_view objectName, std::string_view method,
+                        const std::string& text) {
     GameObject* o = FindActiveByName(objectName);
     if (!o) {
-        log::EngineWarning("message " + std::string(method) + ": no active object named '" + std::string(objectName) + "'");
+        log::EngineWarning("message " + std::string(method) + ": no active object named '" +
+                           std::string(objectName) + "'");
         return 0;
     }
     int taken = 0;
@@ -696,7 +720,9 @@ void Engine::DrainPosted() {
     }
 }
 
-void Engine::Quit() { quitRequested_ = true; }
+void Engine::Quit() {
+    quitRequested_ = true;
+}
 
 void Engine::Shutdown() {
     if (shutDown_) return;
@@ -714,16 +740,30 @@ void Engine::SetFocus(bool focused) {
 
 // ---- the game's clock facade ------------------------------------------------------------
 
-float Time::timeScale() { return Engine::Current().clock().timeScale; }
-void Time::SetTimeScale(float s) { Engine::Current().clock().timeScale = std::max(0.f, s); }
+float Time::timeScale() {
+    return Engine::Current().clock().timeScale;
+}
+void Time::SetTimeScale(float s) {
+    Engine::Current().clock().timeScale = std::max(0.f, s);
+}
 float Time::deltaTime() {
     const Clock& c = Engine::Current().clock();
     return c.inFixedStep ? c.fixedDeltaTime : float(c.deltaTime);
 }
-float Time::unscaledDeltaTime() { return float(Engine::Current().clock().unscaledDeltaTime); }
-float Time::fixedDeltaTime() { return Engine::Current().clock().fixedDeltaTime; }
-double Time::time() { return Engine::Current().clock().time; }
-double Time::realtimeSinceStartup() { return Engine::Current().clock().unscaledTime; }
-int64_t Time::frameCount() { return Engine::Current().clock().frameCount; }
+float Time::unscaledDeltaTime() {
+    return float(Engine::Current().clock().unscaledDeltaTime);
+}
+float Time::fixedDeltaTime() {
+    return Engine::Current().clock().fixedDeltaTime;
+}
+double Time::time() {
+    return Engine::Current().clock().time;
+}
+double Time::realtimeSinceStartup() {
+    return Engine::Current().clock().unscaledTime;
+}
+int64_t Time::frameCount() {
+    return Engine::Current().clock().frameCount;
+}
 
 }  // namespace sh

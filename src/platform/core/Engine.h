@@ -144,7 +144,9 @@ public:
     // Runs the quit listeners once (the front end calls it when the loop ends).
     void Shutdown();
     void AddQuitListener(std::function<void()> fn) { quitListeners_.push_back(std::move(fn)); }
-    void AddPauseListener(std::function<void(bool)> fn) { pauseListeners_.push_back(std::move(fn)); }
+    void AddPauseListener(std::function<void(bool)> fn) {
+        pauseListeners_.push_back(std::move(fn));
+    }
     void SetPaused(bool paused);
     void SetFocus(bool focused);
 

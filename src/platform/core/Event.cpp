@@ -14,18 +14,21 @@ bool Callback::operator()() const {
 }
 
 void Action::Remove(const Callback& c) {
-    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [&](const Callback& l) { return l.SameAs(c); }),
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
+                                    [&](const Callback& l) { return l.SameAs(c); }),
                      listeners_.end());
 }
 
 void Action::RemoveOwner(Handle owner) {
-    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
-                                    [&](const Callback& l) { return l.owned() && l.owner() == owner; }),
-                     listeners_.end());
+    listeners_.erase(
+        std::remove_if(listeners_.begin(), listeners_.end(),
+                       [&](const Callback& l) { return l.owned() && l.owner() == owner; }),
+        listeners_.end());
 }
 
 bool Action::empty() const {
-    return std::none_of(listeners_.begin(), listeners_.end(), [](const Callback& c) { return bool(c); });
+    return std::none_of(listeners_.begin(), listeners_.end(),
+                        [](const Callback& c) { return bool(c); });
 }
 
 void Action::Invoke() {
@@ -38,9 +41,10 @@ void Action::Invoke() {
             log::EngineError(std::string("exception in a listener: ") + e.what());
         }
     }
-    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
-                                    [](const Callback& c) { return c.owned() && !Object::Resolve(c.owner()); }),
-                     listeners_.end());
+    listeners_.erase(
+        std::remove_if(listeners_.begin(), listeners_.end(),
+                       [](const Callback& c) { return c.owned() && !Object::Resolve(c.owner()); }),
+        listeners_.end());
 }
 
 void Event::Invoke() {

@@ -10,7 +10,9 @@ std::string JsonKind(const Json& v) {
     return v.type_name();
 }
 
-Json DumpRef(const GameObject* o) { return o ? Json(o->Path()) : Json(nullptr); }
+Json DumpRef(const GameObject* o) {
+    return o ? Json(o->Path()) : Json(nullptr);
+}
 Json DumpRef(const Component* c) {
     if (!c) return nullptr;
     return c->gameObject()->Path() + ":" + c->Type().name;
@@ -44,7 +46,8 @@ Component* ResolveComponentRef(LoadContext& ctx, const std::string& spec, const 
 
 namespace {
 // Which overload a bound argument picks, from the JSON value and the methods that exist.
-const MethodInfo* PickMethod(const TypeInfo& type, const std::string& name, const Json& arg, ArgKind& kind) {
+const MethodInfo* PickMethod(const TypeInfo& type, const std::string& name, const Json& arg,
+                             ArgKind& kind) {
     auto tryKind = [&](ArgKind k) -> const MethodInfo* {
         kind = k;
         return type.FindMethod(name, k);
@@ -73,8 +76,9 @@ void LoadEvent(Event& e, const Json& v, LoadContext& ctx) {
     for (size_t i = 0; i < v.size(); ++i) {
         ctx.field = fieldName + "[" + std::to_string(i) + "]";
         const Json& b = v[i];
-        if (!b.is_object() || !b.contains("target") || !b.contains("component") || !b.contains("method") ||
-            !b["target"].is_string() || !b["component"].is_string() || !b["method"].is_string()) {
+        if (!b.is_object() || !b.contains("target") || !b.contains("component") ||
+            !b.contains("method") || !b["target"].is_string() || !b["component"].is_string() ||
+            !b["method"].is_string()) {
             ctx.Problem("expected a binding {target, component, method, arg}, got " + b.dump());
             continue;
         }
@@ -89,36 +93,52 @@ void LoadEvent(Event& e, const Json& v, LoadContext& ctx) {
         ArgKind kind;
         const MethodInfo* m = PickMethod(*type, method, arg, kind);
         if (!m) {
-            ctx.Problem("binding names unknown method " + component + "." + method + "(" + ToString(kind) + ")");
+            ctx.Problem("binding names unknown method " + component + "." + method + "(" +
+                        ToString(kind) + ")");
             continue;
         }
         EventBinding binding;
         binding.component = component;
         binding.method = method;
         switch (kind) {
-            case ArgKind::Int: binding.arg = arg.get<int32_t>(); break;
-            case ArgKind::Float: binding.arg = arg.get<float>(); break;
-            case ArgKind::String: binding.arg = arg.get<std::string>(); break;
-            case ArgKind::Bool: binding.arg = arg.get<bool>(); break;
-            case ArgKind::Object: binding.arg = Ref<GameObject>(); break;
-            case ArgKind::None: break;
+            case ArgKind::Int:
+                binding.arg = arg.get<int32_t>();
+                break;
+            case ArgKind::Float:
+                binding.arg = arg.get<float>();
+                break;
+            case ArgKind::String:
+                binding.arg = arg.get<std::string>();
+                break;
+            case ArgKind::Bool:
+                binding.arg = arg.get<bool>();
+                break;
+            case ArgKind::Object:
+                binding.arg = Ref<GameObject>();
+                break;
+            case ArgKind::None:
+                break;
         }
         e.bindings.push_back(std::move(binding));
         const size_t index = e.bindings.size() - 1;
         const std::string target = b["target"].get<std::string>();
-        const std::string argPath = kind == ArgKind::Object ? arg.get<std::string>() : std::string();
+        const std::string argPath =
+            kind == ArgKind::Object ? arg.get<std::string>() : std::string();
         ctx.Defer([&e, index, target, type, argPath](LoadContext& c) {
             GameObject* o = c.Resolve(target);
             if (!o) {
                 c.Problem("binding target: no object at '" + target + "'");
                 return;
             }
-            if (!o->GetComponent(*type)) c.Problem("binding target '" + target + "' has no " + type->name);
+            if (!o->GetComponent(*type))
+                c.Problem("binding target '" + target + "' has no " + type->name);
             e.bindings[index].target = o;
             if (!argPath.empty()) {
                 GameObject* a = c.Resolve(argPath);
-                if (!a) c.Problem("binding argument: no object at '" + argPath + "'");
-                else e.bindings[index].arg = Ref<GameObject>(a);
+                if (!a)
+                    c.Problem("binding argument: no object at '" + argPath + "'");
+                else
+                    e.bindings[index].arg = Ref<GameObject>(a);
             }
         });
     }
@@ -127,12 +147,18 @@ void LoadEvent(Event& e, const Json& v, LoadContext& ctx) {
 
 Json DumpArg(const MethodArg& a) {
     switch (KindOf(a)) {
-        case ArgKind::Int: return std::get<int32_t>(a);
-        case ArgKind::Float: return std::get<float>(a);
-        case ArgKind::String: return std::get<std::string>(a);
-        case ArgKind::Bool: return std::get<bool>(a);
-        case ArgKind::Object: return DumpRef(std::get<Ref<GameObject>>(a).Get());
-        case ArgKind::None: return nullptr;
+        case ArgKind::Int:
+            return std::get<int32_t>(a);
+        case ArgKind::Float:
+            return std::get<float>(a);
+        case ArgKind::String:
+            return std::get<std::string>(a);
+        case ArgKind::Bool:
+            return std::get<bool>(a);
+        case ArgKind::Object:
+            return DumpRef(std::get<Ref<GameObject>>(a).Get());
+        case ArgKind::None:
+            return nullptr;
     }
     return nullptr;
 }
@@ -140,14 +166,18 @@ Json DumpArg(const MethodArg& a) {
 Json DumpEvent(const Event& e) {
     Json a = Json::array();
     for (const auto& b : e.bindings)
-        a.push_back(Json{{"target", DumpRef(b.target.Get())}, {"component", b.component}, {"method", b.method}, {"arg", DumpArg(b.arg)}});
+        a.push_back(Json{{"target", DumpRef(b.target.Get())},
+                         {"component", b.component},
+                         {"method", b.method},
+                         {"arg", DumpArg(b.arg)}});
     return a;
 }
 
 void RemapEvent(Event& e, const RemapTable& t) {
     for (auto& b : e.bindings) {
         b.target = Ref<GameObject>::FromHandle(t.Map(b.target.GetHandle()));
-        if (auto* r = std::get_if<Ref<GameObject>>(&b.arg)) *r = Ref<GameObject>::FromHandle(t.Map(r->GetHandle()));
+        if (auto* r = std::get_if<Ref<GameObject>>(&b.arg))
+            *r = Ref<GameObject>::FromHandle(t.Map(r->GetHandle()));
     }
 }
 

@@ -33,7 +33,9 @@ struct FieldKindAdapter final : FieldOps {
     void Load(void* f, const Json& v, LoadContext& c) const override {
         FieldTraits<T>::Load(*static_cast<T*>(f), v, c);
     }
-    Json Dump(const void* f) const override { return FieldTraits<T>::Dump(*static_cast<const T*>(f)); }
+    Json Dump(const void* f) const override {
+        return FieldTraits<T>::Dump(*static_cast<const T*>(f));
+    }
     void Remap(void* f, const RemapTable& t) const override {
         FieldTraits<T>::Remap(*static_cast<T*>(f), t);
     }
@@ -70,9 +72,11 @@ struct FieldTraits<int32_t> : NoRemap {
     static void Load(int32_t& f, const Json& v, LoadContext& c) {
         if (!Expect(v.is_number_integer(), "int32", v, c)) return;
         const int64_t x = v.get<int64_t>();
-        if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(std::numeric_limits<int32_t>::max())) {
+        if (v.is_number_unsigned() &&
+            v.get<uint64_t>() > uint64_t(std::numeric_limits<int32_t>::max())) {
             c.Problem("int32 out of range: " + v.dump());
-        } else if (x < std::numeric_limits<int32_t>::min() || x > std::numeric_limits<int32_t>::max()) {
+        } else if (x < std::numeric_limits<int32_t>::min() ||
+                   x > std::numeric_limits<int32_t>::max()) {
             c.Problem("int32 out of range: " + v.dump());
         } else {
             f = int32_t(x);
@@ -87,7 +91,9 @@ struct FieldTraits<float> : NoRemap {
     static void Load(float& f, const Json& v, LoadContext& c) {
         if (Expect(v.is_number(), "float", v, c)) f = v.get<float>();
     }
-    static Json Dump(const float& f) { return std::isfinite(f) ? Json(f) : Json(std::to_string(f)); }
+    static Json Dump(const float& f) {
+        return std::isfinite(f) ? Json(f) : Json(std::to_string(f));
+    }
 };
 
 template <>
@@ -102,7 +108,8 @@ struct FieldTraits<std::string> : NoRemap {
 template <int N>
 inline bool LoadFloats(float* out, const Json& v, LoadContext& c, int minCount, const char* what) {
     if (!v.is_array() || int(v.size()) < minCount || int(v.size()) > N) {
-        c.Problem(std::string("expected ") + what + ", got " + (v.is_array() ? "array of " + std::to_string(v.size()) : JsonKind(v)));
+        c.Problem(std::string("expected ") + what + ", got " +
+                  (v.is_array() ? "array of " + std::to_string(v.size()) : JsonKind(v)));
         return false;
     }
     for (const auto& e : v) {
@@ -136,7 +143,8 @@ struct FieldTraits<Color> : NoRemap {
     static std::string Name() { return "colour"; }
     static void Load(Color& f, const Json& v, LoadContext& c) {
         float tmp[4] = {1, 1, 1, 1};
-        if (LoadFloats<4>(tmp, v, c, 3, "colour [r, g, b] or [r, g, b, a]")) f = Color{tmp[0], tmp[1], tmp[2], tmp[3]};
+        if (LoadFloats<4>(tmp, v, c, 3, "colour [r, g, b] or [r, g, b, a]"))
+            f = Color{tmp[0], tmp[1], tmp[2], tmp[3]};
     }
     static Json Dump(const Color& f) { return Json::array({f.r, f.g, f.b, f.a}); }
 };
@@ -147,7 +155,8 @@ struct FieldTraits<Quat> : NoRemap {
     static std::string Name() { return "rotation"; }
     static void Load(Quat& f, const Json& v, LoadContext& c) {
         float tmp[3];
-        if (LoadFloats<3>(tmp, v, c, 3, "rotation [x, y, z] in degrees")) f = FromEuler(Vec3(tmp[0], tmp[1], tmp[2]));
+        if (LoadFloats<3>(tmp, v, c, 3, "rotation [x, y, z] in degrees"))
+            f = FromEuler(Vec3(tmp[0], tmp[1], tmp[2]));
     }
     static Json Dump(const Quat& f) {
         const Vec3 e = ToEuler(f);
@@ -247,8 +256,10 @@ struct FieldTraits<Ref<GameObject>> {
         if (!Expect(v.is_string(), "object path or null", v, c)) return;
         const std::string path = v.get<std::string>();
         c.Defer([&f, path](LoadContext& c) {
-            if (GameObject* o = c.Resolve(path)) f = o;
-            else c.Problem("dangling reference: no object at '" + path + "'");
+            if (GameObject* o = c.Resolve(path))
+                f = o;
+            else
+                c.Problem("dangling reference: no object at '" + path + "'");
         });
     }
     static Json Dump(const Ref<GameObject>& f) { return DumpRef(f.Get()); }
@@ -273,7 +284,9 @@ struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         });
     }
     static Json Dump(const Ref<T>& f) { return DumpRef(static_cast<const Component*>(f.Get())); }
-    static void Remap(Ref<T>& f, const RemapTable& t) { f = Ref<T>::FromHandle(t.Map(f.GetHandle())); }
+    static void Remap(Ref<T>& f, const RemapTable& t) {
+        f = Ref<T>::FromHandle(t.Map(f.GetHandle()));
+    }
 };
 
 template <class A>
@@ -291,8 +304,10 @@ struct FieldTraits<AssetRef<A>, std::enable_if_t<std::is_base_of_v<Asset, A>>> :
         }
         std::string error;
         auto a = c.assets->Load<A>(v.get<std::string>(), error);
-        if (a) f = a;
-        else c.Problem("asset '" + v.get<std::string>() + "': " + error);
+        if (a)
+            f = a;
+        else
+            c.Problem("asset '" + v.get<std::string>() + "': " + error);
     }
     static Json Dump(const AssetRef<A>& f) { return f ? Json(f->path) : Json(nullptr); }
 };

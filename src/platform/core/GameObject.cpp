@@ -27,7 +27,9 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     return Engine::Current().CreateObject(std::move(name), parent);
 }
 
-void GameObject::SetLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+void GameObject::SetLayer(int layer) {
+    layer_ = std::clamp(layer, 0, 31);
+}
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
@@ -36,13 +38,16 @@ void GameObject::SetActive(bool active) {
     const bool parentActive = !parent_ || parent_->activeInHierarchy_;
     if (!parentActive) return;
     Engine& e = Engine::Current();
-    if (active) e.ActivateTree(this);
-    else e.DeactivateTree(this);
+    if (active)
+        e.ActivateTree(this);
+    else
+        e.DeactivateTree(this);
 }
 
 Component* GameObject::AddComponent(const TypeInfo& type) {
     if (!type.create) {
-        log::EngineError("cannot add component " + type.name + " to " + Path() + ": it is abstract");
+        log::EngineError("cannot add component " + type.name + " to " + Path() +
+                         ": it is abstract");
         return nullptr;
     }
     Component* c = AdoptComponentForCopy(type.create());
@@ -63,7 +68,8 @@ Component* GameObject::AdoptComponentForCopy(std::unique_ptr<Component> c) {
 }
 
 void GameObject::RemoveComponentNow(Component* c) {
-    auto it = std::find_if(components_.begin(), components_.end(), [&](auto& p) { return p.get() == c; });
+    auto it =
+        std::find_if(components_.begin(), components_.end(), [&](auto& p) { return p.get() == c; });
     if (it != components_.end()) components_.erase(it);
 }
 
@@ -119,8 +125,10 @@ int GameObject::SiblingIndex() const {
 void GameObject::AdoptChild(std::unique_ptr<GameObject> child, int index) {
     GameObject* raw = child.get();
     raw->parent_ = this;
-    if (index < 0 || size_t(index) >= children_.size()) children_.push_back(std::move(child));
-    else children_.insert(children_.begin() + index, std::move(child));
+    if (index < 0 || size_t(index) >= children_.size())
+        children_.push_back(std::move(child));
+    else
+        children_.insert(children_.begin() + index, std::move(child));
     if (attached_ != raw->attached_) {
         if (Engine* e = Engine::CurrentOrNull()) e->AttachTree(raw, attached_);
     }
@@ -129,7 +137,8 @@ void GameObject::AdoptChild(std::unique_ptr<GameObject> child, int index) {
 }
 
 std::unique_ptr<GameObject> GameObject::ReleaseChild(GameObject* child) {
-    auto it = std::find_if(children_.begin(), children_.end(), [&](auto& p) { return p.get() == child; });
+    auto it =
+        std::find_if(children_.begin(), children_.end(), [&](auto& p) { return p.get() == child; });
     if (it == children_.end()) return nullptr;
     std::unique_ptr<GameObject> owned = std::move(*it);
     children_.erase(it);
@@ -159,7 +168,8 @@ Json GameObject::Dump(bool withChildren) const {
         cj["enabled"] = c->enabled();
         Json fields = Json::object();
         Component* comp = c.get();
-        c->Type().ForEachField([&](const FieldInfo& f) { fields[f.name] = f.ops->Dump(f.access(comp)); });
+        c->Type().ForEachField(
+            [&](const FieldInfo& f) { fields[f.name] = f.ops->Dump(f.access(comp)); });
         cj["fields"] = fields;
         comps.push_back(cj);
     }
@@ -185,8 +195,10 @@ Vec3 Transform::position() const {
 }
 
 void Transform::SetPosition(const Vec3& world) {
-    if (Transform* p = parent()) localPosition = Vec3(glm::inverse(p->LocalToWorld()) * Vec4(world, 1.f));
-    else localPosition = world;
+    if (Transform* p = parent())
+        localPosition = Vec3(glm::inverse(p->LocalToWorld()) * Vec4(world, 1.f));
+    else
+        localPosition = world;
 }
 
 Quat Transform::rotation() const {
@@ -195,8 +207,10 @@ Quat Transform::rotation() const {
 }
 
 void Transform::SetRotation(const Quat& world) {
-    if (Transform* p = parent()) localRotation = glm::normalize(glm::inverse(p->rotation()) * world);
-    else localRotation = glm::normalize(world);
+    if (Transform* p = parent())
+        localRotation = glm::normalize(glm::inverse(p->rotation()) * world);
+    else
+        localRotation = glm::normalize(world);
 }
 
 Vec3 Transform::lossyScale() const {
@@ -257,18 +271,25 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         const Vec3 ps = target ? target->transform()->lossyScale() : Vec3(1);
-        localScale = Vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
+        localScale = Vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x,
+                          ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
                           ps.z != 0 ? worldScale.z / ps.z : worldScale.z);
     }
     const bool nowActive = self->activeSelf() && (!target || target->activeInHierarchy());
     if (nowActive != wasActive && self->attached()) {
-        if (nowActive) e.ActivateTree(self);
-        else e.DeactivateTree(self);
+        if (nowActive)
+            e.ActivateTree(self);
+        else
+            e.DeactivateTree(self);
     }
 }
 
-Transform* Transform::root() const { return gameObject()->root()->transform(); }
-size_t Transform::childCount() const { return gameObject()->childCount(); }
+Transform* Transform::root() const {
+    return gameObject()->root()->transform();
+}
+size_t Transform::childCount() const {
+    return gameObject()->childCount();
+}
 Transform* Transform::GetChild(size_t i) const {
     GameObject* c = gameObject()->GetChild(i);
     return c ? c->transform() : nullptr;
@@ -277,7 +298,9 @@ Transform* Transform::Find(std::string_view path) const {
     GameObject* o = gameObject()->Find(path);
     return o ? o->transform() : nullptr;
 }
-int Transform::GetSiblingIndex() const { return gameObject()->SiblingIndex(); }
+int Transform::GetSiblingIndex() const {
+    return gameObject()->SiblingIndex();
+}
 void Transform::SetAsLastSibling() {
     GameObject* self = gameObject();
     GameObject* p = self->parent();

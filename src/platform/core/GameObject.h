@@ -130,7 +130,9 @@ class Transform : public Component {
         if (target) LookAt(target->position());
     }
     void Translate(const Vec3& worldDelta) { SetPosition(position() + worldDelta); }
-    void Rotate(const Vec3& eulerDegrees) { localRotation = localRotation * FromEuler(eulerDegrees); }
+    void Rotate(const Vec3& eulerDegrees) {
+        localRotation = localRotation * FromEuler(eulerDegrees);
+    }
 
     Transform* parent() const;
     // Moves the object under `parent` (null: to the top of the hierarchy). With

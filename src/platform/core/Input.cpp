@@ -5,12 +5,33 @@
 namespace sh {
 
 namespace {
-constexpr std::string_view kNames[] = {
-    "None", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q",
-    "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4",
-    "Alpha5", "Alpha6", "Alpha7", "Alpha8", "Alpha9", "Space", "Return", "Escape", "Tab",
-    "Backspace", "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt", "UpArrow",
-    "DownArrow", "LeftArrow", "RightArrow", "Mouse0", "Mouse1", "Mouse2"};
+constexpr std::string_view kNames[] = {"None",        "A",
+                                       "B",           "C",
+                                       "D",           "E",
+                                       "F",           "G",
+                                       "H",           "I",
+                                       "J",           "K",
+                                       "L",           "M",
+                                       "N",           "O",
+                                       "P",           "Q",
+                                       "R",           "S",
+                                       "T",           "U",
+                                       "V",           "W",
+                                       "X",           "Y",
+                                       "Z",           "Alpha0",
+                                       "Alpha1",      "Alpha2",
+                                       "Alpha3",      "Alpha4",
+                                       "Alpha5",      "Alpha6",
+                                       "Alpha7",      "Alpha8",
+                                       "Alpha9",      "Space",
+                                       "Return",      "Escape",
+                                       "Tab",         "Backspace",
+                                       "LeftShift",   "RightShift",
+                                       "LeftControl", "RightControl",
+                                       "LeftAlt",     "UpArrow",
+                                       "DownArrow",   "LeftArrow",
+                                       "RightArrow",  "Mouse0",
+                                       "Mouse1",      "Mouse2"};
 static_assert(std::size(kNames) == static_cast<size_t>(KeyCode::Count));
 }  // namespace
 

@@ -12,10 +12,14 @@ Logger& Fallback() {
 
 const char* ToString(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
-        case LogLevel::Exception: return "exception";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
+        case LogLevel::Exception:
+            return "exception";
     }
     return "?";
 }
@@ -40,10 +44,12 @@ void Logger::Write(LogLevel level, LogChannel channel, std::string_view text) {
     if (dropped) return;
     const char* prefix = channel == LogChannel::Engine ? "engine " : "";
     if (echo_) {
-        std::fprintf(stderr, "[%s%s] %.*s\n", prefix, ToString(level), int(text.size()), text.data());
+        std::fprintf(stderr, "[%s%s] %.*s\n", prefix, ToString(level), int(text.size()),
+                     text.data());
     }
     if (file_) {
-        std::fprintf(file_, "[%s%s] %.*s\n", prefix, ToString(level), int(text.size()), text.data());
+        std::fprintf(file_, "[%s%s] %.*s\n", prefix, ToString(level), int(text.size()),
+                     text.data());
         std::fflush(file_);
     }
 }
@@ -63,13 +69,23 @@ std::vector<std::string> Logger::CapturedTexts(bool includeDropped) const {
     return out;
 }
 
-Logger& Logger::Current() { return g_current ? *g_current : Fallback(); }
-void Logger::SetCurrent(Logger* logger) { g_current = logger; }
+Logger& Logger::Current() {
+    return g_current ? *g_current : Fallback();
+}
+void Logger::SetCurrent(Logger* logger) {
+    g_current = logger;
+}
 
 namespace log {
-void Info(std::string_view t) { Logger::Current().Write(LogLevel::Info, LogChannel::Game, t); }
-void Warning(std::string_view t) { Logger::Current().Write(LogLevel::Warning, LogChannel::Game, t); }
-void Error(std::string_view t) { Logger::Current().Write(LogLevel::Error, LogChannel::Game, t); }
+void Info(std::string_view t) {
+    Logger::Current().Write(LogLevel::Info, LogChannel::Game, t);
+}
+void Warning(std::string_view t) {
+    Logger::Current().Write(LogLevel::Warning, LogChannel::Game, t);
+}
+void Error(std::string_view t) {
+    Logger::Current().Write(LogLevel::Error, LogChannel::Game, t);
+}
 void Exception(std::string_view t) {
     Logger::Current().Write(LogLevel::Exception, LogChannel::Game, t);
 }

@@ -20,20 +20,33 @@ struct Color {
     bool operator==(const Color&) const = default;
 };
 
-inline Quat Identity() { return Quat(1, 0, 0, 0); }
+inline Quat Identity() {
+    return Quat(1, 0, 0, 0);
+}
 
-// Euler angles in degrees, applied Z, then X, then Y (yaw last), as a level designer thinks of them.
+// Euler angles in degrees, applied Z, then X, then Y (yaw last), as a level designer thinks of
+// them.
 Quat FromEuler(const Vec3& degrees);
 Vec3 ToEuler(const Quat& q);
 
 // Rotation whose forward (+Z) looks along `forward`, with `up` as the up hint.
 Quat LookRotation(const Vec3& forward, const Vec3& up = Vec3(0, 1, 0));
 
-inline Vec3 Forward(const Quat& q) { return q * Vec3(0, 0, 1); }
-inline Vec3 Right(const Quat& q) { return q * Vec3(1, 0, 0); }
-inline Vec3 Up(const Quat& q) { return q * Vec3(0, 1, 0); }
+inline Vec3 Forward(const Quat& q) {
+    return q * Vec3(0, 0, 1);
+}
+inline Vec3 Right(const Quat& q) {
+    return q * Vec3(1, 0, 0);
+}
+inline Vec3 Up(const Quat& q) {
+    return q * Vec3(0, 1, 0);
+}
 
-inline Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * t; }
-inline float Clamp01(float t) { return t < 0 ? 0 : (t > 1 ? 1 : t); }
+inline Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * t;
+}
+inline float Clamp01(float t) {
+    return t < 0 ? 0 : (t > 1 ? 1 : t);
+}
 
 }  // namespace sh

@@ -7,30 +7,42 @@ namespace sh {
 
 void ReportReservedField(const std::string& type, const std::string& field) {
     // Runs during static initialisation, before any logger exists.
-    std::fprintf(stderr, "reflection: %s registers a field named '%s', which scene files reserve\n", type.c_str(),
-                 field.c_str());
+    std::fprintf(stderr, "reflection: %s registers a field named '%s', which scene files reserve\n",
+                 type.c_str(), field.c_str());
 }
 
 const char* ToString(ArgKind k) {
     switch (k) {
-        case ArgKind::None: return "none";
-        case ArgKind::Int: return "int";
-        case ArgKind::Float: return "float";
-        case ArgKind::String: return "text";
-        case ArgKind::Bool: return "bool";
-        case ArgKind::Object: return "object";
+        case ArgKind::None:
+            return "none";
+        case ArgKind::Int:
+            return "int";
+        case ArgKind::Float:
+            return "float";
+        case ArgKind::String:
+            return "text";
+        case ArgKind::Bool:
+            return "bool";
+        case ArgKind::Object:
+            return "object";
     }
     return "?";
 }
 
 ArgKind KindOf(const MethodArg& a) {
     switch (a.index()) {
-        case 1: return ArgKind::Int;
-        case 2: return ArgKind::Float;
-        case 3: return ArgKind::String;
-        case 4: return ArgKind::Bool;
-        case 5: return ArgKind::Object;
-        default: return ArgKind::None;
+        case 1:
+            return ArgKind::Int;
+        case 2:
+            return ArgKind::Float;
+        case 3:
+            return ArgKind::String;
+        case 4:
+            return ArgKind::Bool;
+        case 5:
+            return ArgKind::Object;
+        default:
+            return ArgKind::None;
     }
 }
 
@@ -111,9 +123,13 @@ TypeInfo* TypeRegistry::FindMutable(std::type_index id) {
     return it == r.byType.end() ? nullptr : it->second;
 }
 
-void TypeRegistry::Alias(std::type_index id, TypeInfo* t) { Types().byType[id] = t; }
+void TypeRegistry::Alias(std::type_index id, TypeInfo* t) {
+    Types().byType[id] = t;
+}
 
-void EnumRegistry::Add(std::type_index id, Names names) { EnumTable().names[id] = std::move(names); }
+void EnumRegistry::Add(std::type_index id, Names names) {
+    EnumTable().names[id] = std::move(names);
+}
 
 const EnumRegistry::Names* EnumRegistry::Find(std::type_index id) {
     auto& e = EnumTable();

@@ -143,7 +143,8 @@ public:
     // Methods: no argument, or one int, float, text, bool or object; void or returning a routine.
     template <class R>
     TypeBuilder& Method(std::string name, R (T::*fn)()) {
-        return Add<R>(std::move(name), ArgKind::None, [fn](T& t, const MethodArg&) { return (t.*fn)(); });
+        return Add<R>(std::move(name), ArgKind::None,
+                      [fn](T& t, const MethodArg&) { return (t.*fn)(); });
     }
     template <class R>
     TypeBuilder& Method(std::string name, R (T::*fn)(int)) {
@@ -208,19 +209,21 @@ private:
 }  // namespace sh
 
 // Inside a component class body: SH_COMPONENT(TaskManager, sh::Component)
-#define SH_COMPONENT(T, Base)                                                      \
-public:                                                                            \
-    using ShBase = Base;                                                           \
-    static const ::sh::TypeInfo& StaticType();                                     \
-    const ::sh::TypeInfo& Type() const override { return StaticType(); }           \
-    static void Reflect(::sh::TypeBuilder<T>& r);                                  \
-                                                                                   \
+#define SH_COMPONENT(T, Base)                     \
+public:                                           \
+    using ShBase = Base;                          \
+    static const ::sh::TypeInfo& StaticType();    \
+    const ::sh::TypeInfo& Type() const override { \
+        return StaticType();                      \
+    }                                             \
+    static void Reflect(::sh::TypeBuilder<T>& r); \
+                                                  \
 public:
 
 // Inside a record struct body: SH_RECORD(TaskInfo)
-#define SH_RECORD(T)                          \
-public:                                       \
-    static void ShRecordMarker() {}           \
+#define SH_RECORD(T)                \
+public:                             \
+    static void ShRecordMarker() {} \
     static void Reflect(::sh::TypeBuilder<T>& r);
 
 #define SH_CONCAT_INNER(a, b) a##b
@@ -228,15 +231,16 @@ public:                                       \
 
 // At the top of the component's source file:
 //   SH_REFLECT(TaskManager, "TaskManager") { r.Field("player", &TaskManager::player); ... }
-#define SH_REFLECT(T, Name)                                                                 \
-    const ::sh::TypeInfo& T::StaticType() {                                                 \
-        static const ::sh::TypeInfo& info = ::sh::DefineComponent<T>(                       \
-            Name, ::sh::Overrides{!std::is_same_v<decltype(&T::Update), void (::sh::Component::*)()>, \
-                                  !std::is_same_v<decltype(&T::LateUpdate), void (::sh::Component::*)()>, \
-                                  !std::is_same_v<decltype(&T::FixedUpdate), void (::sh::Component::*)()>}); \
-        return info;                                                                        \
-    }                                                                                       \
-    static const ::sh::TypeInfo& SH_CONCAT(shTypeRegistrar_, __COUNTER__) = T::StaticType(); \
+#define SH_REFLECT(T, Name)                                                                      \
+    const ::sh::TypeInfo& T::StaticType() {                                                      \
+        static const ::sh::TypeInfo& info = ::sh::DefineComponent<T>(                            \
+            Name, ::sh::Overrides{                                                               \
+                      !std::is_same_v<decltype(&T::Update), void (::sh::Component::*)()>,        \
+                      !std::is_same_v<decltype(&T::LateUpdate), void (::sh::Component::*)()>,    \
+                      !std::is_same_v<decltype(&T::FixedUpdate), void (::sh::Component::*)()>}); \
+        return info;                                                                             \
+    }                                                                                            \
+    static const ::sh::TypeInfo& SH_CONCAT(shTypeRegistrar_, __COUNTER__) = T::StaticType();     \
     void T::Reflect([[maybe_unused]] ::sh::TypeBuilder<T>& r)
 
 // At the top of a record's source file (or the owning component's).

@@ -39,7 +39,7 @@ const TypeInfo& DefineComponent(std::string name, Overrides o) {
 
 template <class T>
 const TypeInfo& RecordType() {
-    static const TypeInfo& info = [] () -> const TypeInfo& {
+    static const TypeInfo& info = []() -> const TypeInfo& {
         static TypeInfo t;
         t.name = typeid(T).name();
         TypeBuilder<T> builder(t);

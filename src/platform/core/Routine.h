@@ -87,7 +87,9 @@ inline detail::WaitAwaiter WaitForSecondsRealtime(double s) {
     return {WaitRequest{WaitKind::RealSeconds, s, nullptr, 0}};
 }
 // co_await NextFrame(): resumes at the next frame's routine pass.
-inline detail::WaitAwaiter NextFrame() { return {WaitRequest{WaitKind::NextFrame, 0, nullptr, 0}}; }
+inline detail::WaitAwaiter NextFrame() {
+    return {WaitRequest{WaitKind::NextFrame, 0, nullptr, 0}};
+}
 // co_await Wait(op): resumes once the operation is done.
 inline detail::WaitAwaiter Wait(std::shared_ptr<AsyncOperation> op) {
     return {WaitRequest{WaitKind::Operation, 0, std::move(op), 0}};

@@ -21,7 +21,9 @@ bool ReadFile(const std::string& path, std::string& out) {
     return true;
 }
 
-std::string SceneDir(Assets& assets) { return assets.FullPath("scenes"); }
+std::string SceneDir(Assets& assets) {
+    return assets.FullPath("scenes");
+}
 }  // namespace
 
 // ---- loader -------------------------------------------------------------------------------
@@ -59,7 +61,8 @@ BuiltScene SceneLoader::Build(const Json& doc, const std::string& file) {
     }
     if (doc.contains("name") && doc["name"].is_string()) out.name = doc["name"].get<std::string>();
     for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "name" && it.key() != "objects") ctx.Problem("unknown scene key '" + it.key() + "'");
+        if (it.key() != "name" && it.key() != "objects")
+            ctx.Problem("unknown scene key '" + it.key() + "'");
     const Json objects = doc.value("objects", Json::array());
     if (!objects.is_array()) {
         ctx.Problem("'objects' must be an array");
@@ -84,8 +87,8 @@ BuiltScene SceneLoader::Build(const Json& doc, const std::string& file) {
     return out;
 }
 
-std::unique_ptr<GameObject> SceneLoader::BuildObject(const Json& o, LoadContext& ctx, const std::string& parentPath,
-                                                     int depth) {
+std::unique_ptr<GameObject> SceneLoader::BuildObject(const Json& o, LoadContext& ctx,
+                                                     const std::string& parentPath, int depth) {
     ctx.objectPath = parentPath.empty() ? "?" : parentPath + "/?";
     ctx.component.clear();
     ctx.field.clear();
@@ -129,27 +132,36 @@ std::unique_ptr<GameObject> SceneLoader::BuildObject(const Json& o, LoadContext&
         desc = Json::object();
         for (auto it = o.begin(); it != o.end(); ++it)
             if (it.key() != "piece") desc[it.key()] = it.value();
-        if (desc.contains("components") || desc.contains("children")) ctx.Problem("a placed piece takes no components or children of its own");
+        if (desc.contains("components") || desc.contains("children"))
+            ctx.Problem("a placed piece takes no components or children of its own");
         // Apply the overrides below on the piece's root.
         std::unique_ptr<GameObject> obj = std::move(built);
-        if (desc.contains("name") && desc["name"].is_string()) obj->SetName(desc["name"].get<std::string>());
+        if (desc.contains("name") && desc["name"].is_string())
+            obj->SetName(desc["name"].get<std::string>());
         ctx.objectPath = parentPath.empty() ? obj->name() : parentPath + "/" + obj->name();
         LoadContext& c = ctx;
         c.field = "";
         if (desc.contains("active")) {
-            if (desc["active"].is_boolean()) obj->SetActiveSelfForCopy(desc["active"].get<bool>());
-            else c.Problem("'active' must be a bool");
+            if (desc["active"].is_boolean())
+                obj->SetActiveSelfForCopy(desc["active"].get<bool>());
+            else
+                c.Problem("'active' must be a bool");
         }
-        if (desc.contains("position")) OpsFor<Vec3>()->Load(&obj->transform()->localPosition, desc["position"], c);
-        if (desc.contains("rotation")) OpsFor<Quat>()->Load(&obj->transform()->localRotation, desc["rotation"], c);
-        if (desc.contains("scale")) OpsFor<Vec3>()->Load(&obj->transform()->localScale, desc["scale"], c);
+        if (desc.contains("position"))
+            OpsFor<Vec3>()->Load(&obj->transform()->localPosition, desc["position"], c);
+        if (desc.contains("rotation"))
+            OpsFor<Quat>()->Load(&obj->transform()->localRotation, desc["rotation"], c);
+        if (desc.contains("scale"))
+            OpsFor<Vec3>()->Load(&obj->transform()->localScale, desc["scale"], c);
         return obj;
     }
 
     std::string name = "GameObject";
     if (o.contains("name")) {
-        if (o["name"].is_string()) name = o["name"].get<std::string>();
-        else ctx.Problem("'name' must be text");
+        if (o["name"].is_string())
+            name = o["name"].get<std::string>();
+        else
+            ctx.Problem("'name' must be text");
     }
     auto obj = std::make_unique<GameObject>(name);
     const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
@@ -161,14 +173,20 @@ std::unique_ptr<GameObject> SceneLoader::BuildObject(const Json& o, LoadContext&
         ctx.field = key;
         if (key == "name" || key == "components" || key == "children") continue;
         if (key == "tag") {
-            if (v.is_string()) obj->SetTag(v.get<std::string>());
-            else ctx.Problem("expected text, got " + JsonKind(v));
+            if (v.is_string())
+                obj->SetTag(v.get<std::string>());
+            else
+                ctx.Problem("expected text, got " + JsonKind(v));
         } else if (key == "layer") {
-            if (v.is_number_integer() && v.get<int64_t>() >= 0 && v.get<int64_t>() <= 31) obj->SetLayer(v.get<int>());
-            else ctx.Problem("expected a layer 0..31, got " + JsonKind(v));
+            if (v.is_number_integer() && v.get<int64_t>() >= 0 && v.get<int64_t>() <= 31)
+                obj->SetLayer(v.get<int>());
+            else
+                ctx.Problem("expected a layer 0..31, got " + JsonKind(v));
         } else if (key == "active") {
-            if (v.is_boolean()) obj->SetActiveSelfForCopy(v.get<bool>());
-            else ctx.Problem("expected bool, got " + JsonKind(v));
+            if (v.is_boolean())
+                obj->SetActiveSelfForCopy(v.get<bool>());
+            else
+                ctx.Problem("expected bool, got " + JsonKind(v));
         } else if (key == "position") {
             OpsFor<Vec3>()->Load(&obj->transform()->localPosition, v, ctx);
         } else if (key == "rotation") {
@@ -198,7 +216,8 @@ std::unique_ptr<GameObject> SceneLoader::BuildObject(const Json& o, LoadContext&
             ctx.Problem("'children' must be an array");
         } else {
             for (const auto& ch : o["children"])
-                if (auto child = BuildObject(ch, ctx, path, depth + 1)) obj->AdoptChild(std::move(child));
+                if (auto child = BuildObject(ch, ctx, path, depth + 1))
+                    obj->AdoptChild(std::move(child));
         }
     }
     return obj;
@@ -227,8 +246,10 @@ void SceneLoader::BuildComponent(GameObject& object, const Json& c, LoadContext&
         if (it.key() == "type") continue;
         ctx.field = it.key();
         if (it.key() == "enabled") {
-            if (it.value().is_boolean()) comp->SetEnabled(it.value().get<bool>());
-            else ctx.Problem("expected bool, got " + JsonKind(it.value()));
+            if (it.value().is_boolean())
+                comp->SetEnabled(it.value().get<bool>());
+            else
+                ctx.Problem("expected bool, got " + JsonKind(it.value()));
             continue;
         }
         const FieldInfo* f = type->FindField(it.key());
@@ -261,7 +282,9 @@ struct SceneManager::AsyncLoad {
 SceneManager::SceneManager(Engine& engine) : engine_(engine) {}
 SceneManager::~SceneManager() = default;
 
-SceneManager& SceneManager::Current() { return Engine::Current().scenes(); }
+SceneManager& SceneManager::Current() {
+    return Engine::Current().scenes();
+}
 
 bool SceneManager::LoadBuildList() {
     const std::string file = engine_.assets().FullPath("scenes/build.json");
@@ -296,7 +319,8 @@ int SceneManager::IndexOf(std::string_view name) const {
 }
 
 std::string SceneManager::FileOf(int index) const {
-    return (std::filesystem::path(SceneDir(engine_.assets())) / build_[size_t(index)].file).string();
+    return (std::filesystem::path(SceneDir(engine_.assets())) / build_[size_t(index)].file)
+        .string();
 }
 
 bool SceneManager::LoadScene(std::string_view name) {
@@ -320,7 +344,8 @@ bool SceneManager::LoadScene(int index) {
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name) {
     const int index = IndexOf(name);
     if (index < 0) {
-        log::EngineError("LoadSceneAsync: no scene named '" + std::string(name) + "' in the build list");
+        log::EngineError("LoadSceneAsync: no scene named '" + std::string(name) +
+                         "' in the build list");
         return nullptr;
     }
     return LoadSceneAsync(index);
@@ -364,7 +389,8 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int index) {
 
 std::vector<SceneProblem> SceneManager::LoadNow(std::string_view name) {
     const int index = IndexOf(name);
-    if (index < 0) return {SceneProblem{std::string(name), "", "", "", "no such scene in the build list"}};
+    if (index < 0)
+        return {SceneProblem{std::string(name), "", "", "", "no such scene in the build list"}};
     return LoadNow(index);
 }
 

@@ -33,7 +33,8 @@ public:
     BuiltScene BuildFile(const std::string& path);
 
 private:
-    std::unique_ptr<GameObject> BuildObject(const Json& o, LoadContext& ctx, const std::string& parentPath, int depth);
+    std::unique_ptr<GameObject> BuildObject(const Json& o, LoadContext& ctx,
+                                            const std::string& parentPath, int depth);
     void BuildComponent(GameObject& object, const Json& c, LoadContext& ctx);
     Assets& assets_;
 };

@@ -7,11 +7,11 @@ namespace sh {
 
 struct Clock {
     float timeScale = 1.f;
-    double time = 0;           // scaled seconds since start, sampled once per frame
-    double unscaledTime = 0;   // real seconds since start (the headless runner's fixed frames)
-    double deltaTime = 0;      // scaled seconds of this frame
+    double time = 0;          // scaled seconds since start, sampled once per frame
+    double unscaledTime = 0;  // real seconds since start (the headless runner's fixed frames)
+    double deltaTime = 0;     // scaled seconds of this frame
     double unscaledDeltaTime = 0;
-    double fixedTime = 0;      // scaled time of the physics steps taken so far
+    double fixedTime = 0;  // scaled time of the physics steps taken so far
     float fixedDeltaTime = 0.02f;
     int64_t frameCount = 0;
     bool inFixedStep = false;

@@ -21,8 +21,12 @@ SH_REFLECT(Collider, "Collider") {
     r.Field("friction", &Collider::friction);
     r.Field("bounciness", &Collider::bounciness);
 }
-SH_REFLECT(BoxCollider, "BoxCollider") { r.Field("size", &BoxCollider::size); }
-SH_REFLECT(SphereCollider, "SphereCollider") { r.Field("radius", &SphereCollider::radius); }
+SH_REFLECT(BoxCollider, "BoxCollider") {
+    r.Field("size", &BoxCollider::size);
+}
+SH_REFLECT(SphereCollider, "SphereCollider") {
+    r.Field("radius", &SphereCollider::radius);
+}
 SH_REFLECT(CapsuleCollider, "CapsuleCollider") {
     r.Field("radius", &CapsuleCollider::radius);
     r.Field("height", &CapsuleCollider::height);
@@ -61,7 +65,7 @@ public:
 
     PhysicsWorld world;
     std::unordered_map<BodyId, Body> bodies;
-    std::map<uint64_t, BodyId> bodyOfRigidbody;    // rigidbody handle key -> body
+    std::map<uint64_t, BodyId> bodyOfRigidbody;     // rigidbody handle key -> body
     std::map<uint64_t, BodyId> staticBodyOfObject;  // object handle key -> body
     std::map<uint64_t, ColliderId> colliderIds;     // collider handle key -> id
     std::unordered_map<ColliderId, ColliderRecord> colliders;
@@ -75,7 +79,8 @@ public:
     }
 
     BodyId EnsureRigidBody(Rigidbody& rb) {
-        if (auto it = bodyOfRigidbody.find(Key(rb.GetHandle())); it != bodyOfRigidbody.end()) return it->second;
+        if (auto it = bodyOfRigidbody.find(Key(rb.GetHandle())); it != bodyOfRigidbody.end())
+            return it->second;
         Transform* t = rb.transform();
         BodyDesc desc;
         desc.kind = rb.isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
@@ -103,7 +108,8 @@ public:
     }
 
     BodyId EnsureStaticBody(GameObject& o) {
-        if (auto it = staticBodyOfObject.find(Key(o.GetHandle())); it != staticBodyOfObject.end()) return it->second;
+        if (auto it = staticBodyOfObject.find(Key(o.GetHandle())); it != staticBodyOfObject.end())
+            return it->second;
         BodyDesc desc;
         desc.kind = BodyKind::Static;
         desc.position = o.transform()->position();
@@ -137,10 +143,12 @@ public:
         ShapeDesc shape = c.Shape();
         if (bodyObject != c.gameObject()) {
             // The collider sits on a child: place its shape in the body's frame.
-            const Mat4 toBody = glm::inverse(bodyObject->transform()->LocalToWorld()) * c.transform()->LocalToWorld();
+            const Mat4 toBody = glm::inverse(bodyObject->transform()->LocalToWorld()) *
+                                c.transform()->LocalToWorld();
             const Vec3 offset = Vec3(toBody * Vec4(c.center, 1.f));
             shape.offset = offset;
-            shape.rotation = glm::normalize(glm::inverse(bodyObject->transform()->rotation()) * c.transform()->rotation());
+            shape.rotation = glm::normalize(glm::inverse(bodyObject->transform()->rotation()) *
+                                            c.transform()->rotation());
         }
         shape.trigger = c.isTrigger;
         const ColliderId id = world.AddCollider(body, shape);
@@ -150,7 +158,8 @@ public:
             return;
         }
         colliderIds[Key(c.GetHandle())] = id;
-        colliders[id] = ColliderRecord{c.GetHandle(), c.gameObject()->GetHandle(), body, c.isTrigger};
+        colliders[id] =
+            ColliderRecord{c.GetHandle(), c.gameObject()->GetHandle(), body, c.isTrigger};
         bodies[body].colliders.push_back(c.GetHandle());
     }
 
@@ -211,9 +220,12 @@ public:
                 world.SetLayer(id, uint32_t(o->layer()));
                 b.syncedLayer = o->layer();
             }
-            if (glm::length(p - b.syncedPosition) > 1e-5f || std::fabs(glm::dot(q, b.syncedRotation)) < 1.f - 1e-6f) {
-                if (world.Kind(id) == BodyKind::Kinematic) world.MoveKinematic(id, p, q);
-                else world.SetPose(id, p, q);
+            if (glm::length(p - b.syncedPosition) > 1e-5f ||
+                std::fabs(glm::dot(q, b.syncedRotation)) < 1.f - 1e-6f) {
+                if (world.Kind(id) == BodyKind::Kinematic)
+                    world.MoveKinematic(id, p, q);
+                else
+                    world.SetPose(id, p, q);
                 b.syncedPosition = p;
                 b.syncedRotation = q;
             }
@@ -273,12 +285,14 @@ void Deliver(Engine& engine, GameObject* o, const char* what, Fn fn) {
     }
 }
 
-
 }  // namespace
 
-PhysicsSystem::PhysicsSystem(Engine& engine) : engine_(engine), scene_(std::make_unique<PhysicsScene>()) {}
+PhysicsSystem::PhysicsSystem(Engine& engine)
+    : engine_(engine), scene_(std::make_unique<PhysicsScene>()) {}
 
-PhysicsSystem::~PhysicsSystem() { engine_.RemoveSystem(this); }
+PhysicsSystem::~PhysicsSystem() {
+    engine_.RemoveSystem(this);
+}
 
 void PhysicsSystem::OnPhysicsStep(Engine&, float dt) {
     PhysicsScene& s = *scene_;
@@ -301,13 +315,16 @@ void PhysicsSystem::Dispatch(const ContactEvent& e) {
             if (!other) return;
             switch (e.kind) {
                 case ContactEventKind::TriggerEnter:
-                    Deliver(engine_, o, "OnTriggerEnter", [&](Component& c) { c.OnTriggerEnter(As<Collider>(otherHandle)); });
+                    Deliver(engine_, o, "OnTriggerEnter",
+                            [&](Component& c) { c.OnTriggerEnter(As<Collider>(otherHandle)); });
                     break;
                 case ContactEventKind::TriggerStay:
-                    Deliver(engine_, o, "OnTriggerStay", [&](Component& c) { c.OnTriggerStay(As<Collider>(otherHandle)); });
+                    Deliver(engine_, o, "OnTriggerStay",
+                            [&](Component& c) { c.OnTriggerStay(As<Collider>(otherHandle)); });
                     break;
                 case ContactEventKind::TriggerExit:
-                    Deliver(engine_, o, "OnTriggerExit", [&](Component& c) { c.OnTriggerExit(As<Collider>(otherHandle)); });
+                    Deliver(engine_, o, "OnTriggerExit",
+                            [&](Component& c) { c.OnTriggerExit(As<Collider>(otherHandle)); });
                     break;
                 case ContactEventKind::CollisionEnter:
                 case ContactEventKind::CollisionExit: {
@@ -320,9 +337,11 @@ void PhysicsSystem::Dispatch(const ContactEvent& e) {
                     col.point = e.point;
                     col.normal = e.normal;
                     if (e.kind == ContactEventKind::CollisionEnter)
-                        Deliver(engine_, o, "OnCollisionEnter", [&](Component& c) { c.OnCollisionEnter(col); });
+                        Deliver(engine_, o, "OnCollisionEnter",
+                                [&](Component& c) { c.OnCollisionEnter(col); });
                     else
-                        Deliver(engine_, o, "OnCollisionExit", [&](Component& c) { c.OnCollisionExit(col); });
+                        Deliver(engine_, o, "OnCollisionExit",
+                                [&](Component& c) { c.OnCollisionExit(col); });
                     break;
                 }
             }
@@ -340,7 +359,9 @@ PhysicsSystem& PhysicsSystem::Install(Engine& engine) {
     return *system;
 }
 
-PhysicsSystem* PhysicsSystem::Of(Engine& engine) { return engine.Get<PhysicsSystem>(); }
+PhysicsSystem* PhysicsSystem::Of(Engine& engine) {
+    return engine.Get<PhysicsSystem>();
+}
 
 PhysicsSystem& PhysicsSystem::Current() {
     PhysicsSystem* s = Of(Engine::Current());
@@ -348,10 +369,13 @@ PhysicsSystem& PhysicsSystem::Current() {
     return *s;
 }
 
-PhysicsWorld& PhysicsSystem::world() { return scene_->world; }
+PhysicsWorld& PhysicsSystem::world() {
+    return scene_->world;
+}
 
-std::optional<RaycastHit> PhysicsSystem::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                                 uint32_t layerMask, bool hitTriggers) {
+std::optional<RaycastHit> PhysicsSystem::Raycast(const Vec3& origin, const Vec3& direction,
+                                                 float maxDistance, uint32_t layerMask,
+                                                 bool hitTriggers) {
     PhysicsScene& s = *scene_;
     s.SyncToWorld();
     auto hit = s.world.Raycast(origin, direction, maxDistance, layerMask, hitTriggers);
@@ -366,12 +390,14 @@ std::optional<RaycastHit> PhysicsSystem::Raycast(const Vec3& origin, const Vec3&
     return out;
 }
 
-std::vector<RaycastHit> PhysicsSystem::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                                  uint32_t layerMask, bool hitTriggers) {
+std::vector<RaycastHit> PhysicsSystem::RaycastAll(const Vec3& origin, const Vec3& direction,
+                                                  float maxDistance, uint32_t layerMask,
+                                                  bool hitTriggers) {
     PhysicsScene& s = *scene_;
     s.SyncToWorld();
     std::vector<RaycastHit> out;
-    for (const auto& hit : s.world.RaycastAll(origin, direction, maxDistance, layerMask, hitTriggers)) {
+    for (const auto& hit :
+         s.world.RaycastAll(origin, direction, maxDistance, layerMask, hitTriggers)) {
         RaycastHit h;
         h.collider = s.ColliderOf(hit.collider);
         if (!h.collider) continue;
@@ -384,8 +410,8 @@ std::vector<RaycastHit> PhysicsSystem::RaycastAll(const Vec3& origin, const Vec3
     return out;
 }
 
-std::vector<Collider*> PhysicsSystem::OverlapSphere(const Vec3& center, float radius, uint32_t layerMask,
-                                                    bool hitTriggers) {
+std::vector<Collider*> PhysicsSystem::OverlapSphere(const Vec3& center, float radius,
+                                                    uint32_t layerMask, bool hitTriggers) {
     PhysicsScene& s = *scene_;
     s.SyncToWorld();
     std::vector<Collider*> out;
@@ -432,7 +458,9 @@ void Rigidbody::OnEnable() {
 void Rigidbody::OnDisable() {
     if (PhysicsScene* s = SceneIfAny()) s->ReleaseRigidBody(*this);
 }
-void Rigidbody::OnDestroy() { OnDisable(); }
+void Rigidbody::OnDestroy() {
+    OnDisable();
+}
 
 Vec3 Rigidbody::velocity() const {
     const BodyId id = BodyOf(*this);
@@ -448,10 +476,18 @@ void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
     if (!id) return;
     PhysicsWorld& w = SceneIfAny()->world;
     switch (mode) {
-        case ForceMode::Force: w.AddForce(id, force); break;
-        case ForceMode::Acceleration: w.AddForce(id, force * w.Mass(id)); break;
-        case ForceMode::Impulse: w.AddImpulse(id, force); break;
-        case ForceMode::VelocityChange: w.AddImpulse(id, force * w.Mass(id)); break;
+        case ForceMode::Force:
+            w.AddForce(id, force);
+            break;
+        case ForceMode::Acceleration:
+            w.AddForce(id, force * w.Mass(id));
+            break;
+        case ForceMode::Impulse:
+            w.AddImpulse(id, force);
+            break;
+        case ForceMode::VelocityChange:
+            w.AddImpulse(id, force * w.Mass(id));
+            break;
     }
 }
 
@@ -497,10 +533,14 @@ void Collider::OnEnable() {
 void Collider::OnDisable() {
     if (PhysicsScene* s = SceneIfAny()) s->DetachCollider(*this);
 }
-void Collider::OnDestroy() { OnDisable(); }
+void Collider::OnDestroy() {
+    OnDisable();
+}
 
 namespace {
-Vec3 AbsScale(const Transform* t) { return glm::abs(t->lossyScale()); }
+Vec3 AbsScale(const Transform* t) {
+    return glm::abs(t->lossyScale());
+}
 }  // namespace
 
 ShapeDesc BoxCollider::Shape() const {
@@ -512,7 +552,8 @@ ShapeDesc BoxCollider::Shape() const {
 
 ShapeDesc SphereCollider::Shape() const {
     const Vec3 s = AbsScale(transform());
-    ShapeDesc d = ShapeDesc::Sphere(std::max(1e-3f, radius * std::max({s.x, s.y, s.z})), center * s);
+    ShapeDesc d =
+        ShapeDesc::Sphere(std::max(1e-3f, radius * std::max({s.x, s.y, s.z})), center * s);
     d.trigger = isTrigger;
     return d;
 }

@@ -15,10 +15,10 @@ class Rigidbody;
 
 // What a component's OnCollisionEnter/Exit receives: the other side of the contact.
 struct Collision {
-    Collider* collider = nullptr;    // the other collider
-    Rigidbody* rigidbody = nullptr;  // the other body's Rigidbody, if it has one
+    Collider* collider = nullptr;      // the other collider
+    Rigidbody* rigidbody = nullptr;    // the other body's Rigidbody, if it has one
     GameObject* gameObject = nullptr;  // the other collider's object
-    Vec3 relativeVelocity{0, 0, 0};  // this body's velocity minus the other's, at the impact
+    Vec3 relativeVelocity{0, 0, 0};    // this body's velocity minus the other's, at the impact
     bool hasContact = false;
     Vec3 point{0, 0, 0};
     Vec3 normal{0, 0, 0};
@@ -125,11 +125,16 @@ public:
     PhysicsScene& scene() { return *scene_; }
     void OnPhysicsStep(Engine& engine, float dt) override;
 
-    std::optional<RaycastHit> Raycast(const Vec3& origin, const Vec3& direction, float maxDistance = kMaxRayDistance,
-                                      uint32_t layerMask = kDefaultRaycastMask, bool hitTriggers = false);
-    std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance = kMaxRayDistance,
-                                       uint32_t layerMask = kDefaultRaycastMask, bool hitTriggers = false);
-    std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, uint32_t layerMask = kAllLayersMask,
+    std::optional<RaycastHit> Raycast(const Vec3& origin, const Vec3& direction,
+                                      float maxDistance = kMaxRayDistance,
+                                      uint32_t layerMask = kDefaultRaycastMask,
+                                      bool hitTriggers = false);
+    std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction,
+                                       float maxDistance = kMaxRayDistance,
+                                       uint32_t layerMask = kDefaultRaycastMask,
+                                       bool hitTriggers = false);
+    std::vector<Collider*> OverlapSphere(const Vec3& center, float radius,
+                                         uint32_t layerMask = kAllLayersMask,
                                          bool hitTriggers = false);
 
 private:

@@ -22,8 +22,10 @@ public:  // the case table drives the fixture from outside
         o->SetActiveSelfForCopy(active);
         o->AdoptComponentForCopy(std::make_unique<Recorder>());
         GameObject* raw = o.get();
-        if (parent) parent->AdoptChild(std::move(o));
-        else pending.push_back(std::move(o));
+        if (parent)
+            parent->AdoptChild(std::move(o));
+        else
+            pending.push_back(std::move(o));
         return raw;
     }
     GameObject* Attach() {
@@ -53,7 +55,8 @@ struct LifecycleCase {
 
 TEST_F(LifecycleTest, OrderFollowsHierarchyAndActivation) {
     const std::vector<LifecycleCase> cases = {
-        {"attach parent and child: created and enabled parent first, started before the first update",
+        {"attach parent and child: created and enabled parent first, started before the first "
+         "update",
          [](LifecycleTest& t, Engine& e) {
              GameObject* a = t.Make("A");
              t.Make("B", a);
@@ -189,7 +192,8 @@ TEST_F(LifecycleTest, HierarchyChangesDuringActivationAreApplied) {
     // B's Awake may destroy or hide C; here we hide C from within a frame before it updates.
     c->SetActive(false);
     engine.Frame();
-    EXPECT_EQ(Take(), (EventLog{"B:Awake", "B:OnEnable", "C:Awake", "C:OnEnable", "C:OnDisable", "B:Start"}));
+    EXPECT_EQ(Take(), (EventLog{"B:Awake", "B:OnEnable", "C:Awake", "C:OnEnable", "C:OnDisable",
+                                "B:Start"}));
 }
 
 }  // namespace

@@ -20,27 +20,33 @@ struct BrokenCase {
 
 TEST(SceneFiles, EveryProblemIsReportedAndTheObjectIsMadeWithoutTheBadValue) {
     const BrokenCase cases[] = {
-        {"unknown component type", R"({"objects":[{"name":"A","components":[{"type":"NoSuchType"}]}]})", "A",
-         "NoSuchType", "", "unknown component type"},
-        {"unknown field", R"({"objects":[{"name":"A","components":[{"type":"TestRecorder","nope":1}]}]})", "A",
+        {"unknown component type",
+         R"({"objects":[{"name":"A","components":[{"type":"NoSuchType"}]}]})", "A", "NoSuchType",
+         "", "unknown component type"},
+        {"unknown field",
+         R"({"objects":[{"name":"A","components":[{"type":"TestRecorder","nope":1}]}]})", "A",
          "TestRecorder", "nope", "unknown field"},
-        {"wrong kind", R"({"objects":[{"name":"A","components":[{"type":"TestRecorder","count":"three"}]}]})", "A",
-         "TestRecorder", "count", "expected int32, got text"},
-        {"out of range", R"({"objects":[{"name":"A","components":[{"type":"TestRecorder","count":4294967296}]}]})",
+        {"wrong kind",
+         R"({"objects":[{"name":"A","components":[{"type":"TestRecorder","count":"three"}]}]})",
+         "A", "TestRecorder", "count", "expected int32, got text"},
+        {"out of range",
+         R"({"objects":[{"name":"A","components":[{"type":"TestRecorder","count":4294967296}]}]})",
          "A", "TestRecorder", "count", "out of range"},
-        {"dangling reference", R"({"objects":[{"name":"A","components":[{"type":"TestRecorder","target":"B/C"}]}]})",
-         "A", "TestRecorder", "target", "no object at 'B/C'"},
+        {"dangling reference",
+         R"({"objects":[{"name":"A","components":[{"type":"TestRecorder","target":"B/C"}]}]})", "A",
+         "TestRecorder", "target", "no object at 'B/C'"},
         {"reference to a missing component",
-         R"({"objects":[{"name":"A","components":[{"type":"TestRecorder","peer":"B"}]},{"name":"B"}]})", "A",
-         "TestRecorder", "peer", "'B' has no TestRecorder"},
+         R"({"objects":[{"name":"A","components":[{"type":"TestRecorder","peer":"B"}]},{"name":"B"}]})",
+         "A", "TestRecorder", "peer", "'B' has no TestRecorder"},
         {"unknown method in a binding",
          R"({"objects":[{"name":"A","components":[{"type":"TestRecorder","onPing":[{"target":"A","component":"TestRecorder","method":"Nope"}]}]}]})",
          "A", "TestRecorder", "onPing[0]", "unknown method TestRecorder.Nope(none)"},
         {"binding argument of the wrong kind",
          R"({"objects":[{"name":"A","components":[{"type":"TestRecorder","onPing":[{"target":"A","component":"TestRecorder","method":"Count","arg":"x"}]}]}]})",
          "A", "TestRecorder", "onPing[0]", "Count(object)"},
-        {"bad object key in a child", R"({"objects":[{"name":"A","children":[{"name":"B","layer":40}]}]})", "A/B", "",
-         "layer", "layer 0..31"},
+        {"bad object key in a child",
+         R"({"objects":[{"name":"A","children":[{"name":"B","layer":40}]}]})", "A/B", "", "layer",
+         "layer 0..31"},
         {"wrong vector size", R"({"objects":[{"name":"A","position":[1,2]}]})", "A", "", "position",
          "array of 3 numbers"},
     };
@@ -74,26 +80,31 @@ TEST(SceneFiles, BrokenJsonNamesThePlaceAndBuildsNothing) {
     BuiltScene built = SceneLoader(engine.assets()).BuildFile(file);
     ASSERT_EQ(built.problems.size(), 1u);
     EXPECT_NE(built.problems[0].message.find("broken JSON"), std::string::npos);
-    EXPECT_NE(built.problems[0].message.find("line 1"), std::string::npos) << built.problems[0].message;
+    EXPECT_NE(built.problems[0].message.find("line 1"), std::string::npos)
+        << built.problems[0].message;
     EXPECT_TRUE(built.roots.empty());
 }
 
 class SceneManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir.Write("scenes/build.json",
-                  R"({"scenes":[{"name":"First","file":"First.json"},{"name":"Second","file":"Second.json"}]})");
-        dir.Write("scenes/First.json",
-                  R"({"name":"First","objects":[{"name":"One","components":[{"type":"TestRecorder","label":"1"}]},
+        dir.Write(
+            "scenes/build.json",
+            R"({"scenes":[{"name":"First","file":"First.json"},{"name":"Second","file":"Second.json"}]})");
+        dir.Write(
+            "scenes/First.json",
+            R"({"name":"First","objects":[{"name":"One","components":[{"type":"TestRecorder","label":"1"}]},
                       {"piece":"Widget","name":"Placed","position":[1,2,3]}]})");
         std::string big = R"({"name":"Second","objects":[)";
         for (int i = 0; i < 3000; ++i)
-            big += std::string(i ? "," : "") + R"({"name":"O)" + std::to_string(i) +
-                   R"(","components":[{"type":"TestRecorder","label":"some text to make the file longer"}]})";
+            big +=
+                std::string(i ? "," : "") + R"({"name":"O)" + std::to_string(i) +
+                R"(","components":[{"type":"TestRecorder","label":"some text to make the file longer"}]})";
         big += "]}";
         dir.Write("scenes/Second.json", big);
-        dir.Write("pieces/Widget.json",
-                  R"({"name":"Widget","components":[{"type":"TestRecorder","target":"Knob"}],"children":[{"name":"Knob"}]})");
+        dir.Write(
+            "pieces/Widget.json",
+            R"({"name":"Widget","components":[{"type":"TestRecorder","target":"Knob"}],"children":[{"name":"Knob"}]})");
         engine = std::make_unique<Engine>(EngineConfig{.assetsDir = dir.path()});
         engine->logger().SetEcho(false);
         ASSERT_TRUE(engine->scenes().LoadBuildList());

@@ -102,7 +102,8 @@ TEST_F(TimingTest, UnknownDelayedCallIsReportedAtTheCall) {
     EXPECT_FALSE(rec->Invoke("NoSuchMethod", 1));
     EXPECT_EQ(engine.PendingInvokeCount(), 0u);
     bool reported = false;
-    for (auto& l : engine.logger().CapturedTexts(true)) reported |= l.find("'NoSuchMethod'") != std::string::npos;
+    for (auto& l : engine.logger().CapturedTexts(true))
+        reported |= l.find("'NoSuchMethod'") != std::string::npos;
     EXPECT_TRUE(reported);
 }
 
@@ -141,7 +142,8 @@ struct StopCase {
 TEST_F(TimingTest, StoppedRoutinesAreNeverResumedAndTheirFramesAreFreed) {
     const StopCase cases[] = {
         {"object hidden", [](Engine&, Sleeper& s) { s.gameObject()->SetActive(false); }},
-        {"parent hidden", [](Engine&, Sleeper& s) { s.transform()->parent()->gameObject()->SetActive(false); }},
+        {"parent hidden",
+         [](Engine&, Sleeper& s) { s.transform()->parent()->gameObject()->SetActive(false); }},
         {"component destroyed", [](Engine& e, Sleeper& s) { e.Destroy(&s); }},
         {"object destroyed", [](Engine& e, Sleeper& s) { e.Destroy(s.gameObject()); }},
         {"scene unloaded", [](Engine& e, Sleeper&) { e.DestroySceneObjects(); }},
@@ -165,7 +167,8 @@ TEST_F(TimingTest, StoppedRoutinesAreNeverResumedAndTheirFramesAreFreed) {
             weak->gameObject()->SetActive(true);
             parent->SetActive(true);
             engine.RunFor(1.5);
-            EXPECT_FALSE(weak->resumed) << "showing the object again must not resume the old routine";
+            EXPECT_FALSE(weak->resumed)
+                << "showing the object again must not resume the old routine";
         }
         engine.DestroySceneObjects();
         rec = nullptr;
@@ -179,7 +182,8 @@ TEST_F(TimingTest, RoutineOnAnInactiveObjectIsRefused) {
     EXPECT_FALSE(s->StartCoroutine(s->Sleep()));
     EXPECT_EQ(engine.RoutineCount(), 0u);
     bool reported = false;
-    for (auto& l : engine.logger().CapturedTexts(true)) reported |= l.find("S:TestSleeper is inactive") != std::string::npos;
+    for (auto& l : engine.logger().CapturedTexts(true))
+        reported |= l.find("S:TestSleeper is inactive") != std::string::npos;
     EXPECT_TRUE(reported);
 }
 

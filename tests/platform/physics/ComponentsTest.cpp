@@ -11,14 +11,17 @@ class ContactLog : public Component {
     std::vector<std::string> events;
     void OnTriggerEnter(Collider* o) override { events.push_back("enter " + o->name()); }
     void OnTriggerStay(Collider* o) override {
-        if (events.empty() || events.back() != "stay " + o->name()) events.push_back("stay " + o->name());
+        if (events.empty() || events.back() != "stay " + o->name())
+            events.push_back("stay " + o->name());
     }
     void OnTriggerExit(Collider* o) override { events.push_back("exit " + o->name()); }
     void OnCollisionEnter(const Collision& c) override {
         events.push_back("hit " + c.gameObject->name());
         lastSpeed = glm::length(c.relativeVelocity);
     }
-    void OnCollisionExit(const Collision& c) override { events.push_back("unhit " + c.gameObject->name()); }
+    void OnCollisionExit(const Collision& c) override {
+        events.push_back("unhit " + c.gameObject->name());
+    }
     float lastSpeed = 0;
 };
 
@@ -37,7 +40,8 @@ protected:
         PhysicsSystem::Install(engine);
         floor = Box("Floor", Vec3(0, -0.5f, 0), Vec3(20, 1, 20));
     }
-    GameObject* Box(const std::string& name, Vec3 pos, Vec3 size, bool trigger = false, int layer = 0) {
+    GameObject* Box(const std::string& name, Vec3 pos, Vec3 size, bool trigger = false,
+                    int layer = 0) {
         GameObject* o = engine.CreateObject(name);
         o->SetLayer(layer);
         o->transform()->SetPosition(pos);
@@ -61,7 +65,8 @@ protected:
 TEST_F(PhysicsComponents, KinematicPlayerWalkingThroughAStaticTriggerGetsEnterStayExit) {
     GameObject* zone = Box("Zone", Vec3(0, 1, 0), Vec3(2, 2, 2), true);
     auto* zoneLog = zone->AddComponent<ContactLog>();
-    GameObject* player = Box("Player", Vec3(-5, 1, 0), Vec3(0.5f, 1.8f, 0.5f), false, int(kPlayerLayer));
+    GameObject* player =
+        Box("Player", Vec3(-5, 1, 0), Vec3(0.5f, 1.8f, 0.5f), false, int(kPlayerLayer));
     Body(player, true);
     auto* playerLog = player->AddComponent<ContactLog>();
     for (int i = 0; i < 100; ++i) {
@@ -69,8 +74,10 @@ TEST_F(PhysicsComponents, KinematicPlayerWalkingThroughAStaticTriggerGetsEnterSt
         engine.Frame();
         engine.Frame();
     }
-    EXPECT_EQ(zoneLog->events, (std::vector<std::string>{"enter Player", "stay Player", "exit Player"}));
-    EXPECT_EQ(playerLog->events, (std::vector<std::string>{"enter Zone", "stay Zone", "exit Zone"}));
+    EXPECT_EQ(zoneLog->events,
+              (std::vector<std::string>{"enter Player", "stay Player", "exit Player"}));
+    EXPECT_EQ(playerLog->events,
+              (std::vector<std::string>{"enter Zone", "stay Zone", "exit Zone"}));
 }
 
 TEST_F(PhysicsComponents, HidingAnObjectInsideATriggerSendsItsExit) {
@@ -92,9 +99,11 @@ TEST_F(PhysicsComponents, HidingAnObjectInsideATriggerSendsItsExit) {
 }
 
 TEST_F(PhysicsComponents, CarriedItemLayerPassesThroughThePlayerAndRestsOnTheFloor) {
-    GameObject* player = Box("Player", Vec3(0, 0.9f, 0), Vec3(0.6f, 1.8f, 0.6f), false, int(kPlayerLayer));
+    GameObject* player =
+        Box("Player", Vec3(0, 0.9f, 0), Vec3(0.6f, 1.8f, 0.6f), false, int(kPlayerLayer));
     Body(player, true);
-    GameObject* item = Box("Item", Vec3(0, 3, 0), Vec3(0.2f, 0.2f, 0.2f), false, int(kCarriedItemLayer));
+    GameObject* item =
+        Box("Item", Vec3(0, 3, 0), Vec3(0.2f, 0.2f, 0.2f), false, int(kCarriedItemLayer));
     Body(item);
     auto* log = item->AddComponent<ContactLog>();
     engine.RunFor(3.0);
@@ -137,12 +146,14 @@ TEST_F(PhysicsComponents, RaycastFindsTheColliderAndSkipsTriggersUnlessAsked) {
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->gameObject(), wall);
     EXPECT_NEAR(hit->distance, 9.9f, 1e-3f);
-    auto withTriggers = physics.Raycast(Vec3(0, 1, 0), Vec3(0, 0, 1), 50, kDefaultRaycastMask, true);
+    auto withTriggers =
+        physics.Raycast(Vec3(0, 1, 0), Vec3(0, 0, 1), 50, kDefaultRaycastMask, true);
     ASSERT_TRUE(withTriggers);
     EXPECT_EQ(withTriggers->gameObject(), zone);
     EXPECT_FALSE(physics.Raycast(Vec3(0, 1, 0), Vec3(0, 0, 1), 5));
     wall->SetLayer(int(kIgnoreRaycastLayer));
-    EXPECT_FALSE(physics.Raycast(Vec3(0, 1, 0), Vec3(0, 0, 1), 50)) << "a layer change takes effect at once";
+    EXPECT_FALSE(physics.Raycast(Vec3(0, 1, 0), Vec3(0, 0, 1), 50))
+        << "a layer change takes effect at once";
 }
 
 TEST_F(PhysicsComponents, NoPhysicsStepWhilePaused) {
@@ -159,7 +170,8 @@ TEST_F(PhysicsComponents, NoPhysicsStepWhilePaused) {
 TEST_F(PhysicsComponents, ParentedDynamicBodyFollowsItsParentWhileCarried) {
     GameObject* hand = engine.CreateObject("Hand");
     hand->transform()->SetPosition(Vec3(0, 1.5f, 0));
-    GameObject* item = Box("Item", Vec3(0, 1.5f, 0), Vec3(0.2f, 0.2f, 0.2f), false, int(kCarriedItemLayer));
+    GameObject* item =
+        Box("Item", Vec3(0, 1.5f, 0), Vec3(0.2f, 0.2f, 0.2f), false, int(kCarriedItemLayer));
     auto* rb = Body(item);
     rb->SetUseGravity(false);
     rb->SetFreezeRotation(true);
