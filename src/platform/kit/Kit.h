@@ -1,6 +1,7 @@
 // The first-person kit's scene components: the player (controller, input, camera control,
 // health), characters and their body parts, damage zones, breakables, weapons, the neighbour,
-// and the hook points at which the kit calls the game.
+// and the hook points at which the kit calls the game. The neighbour has its own header,
+// Neighbour.h.
 #pragma once
 
 #include <functional>
@@ -28,9 +29,13 @@ struct KitHooks {
 // Movement, look and actions read this; disabling it stops all three.
 class PlayerInput : public Component {
     SH_COMPONENT(PlayerInput, Component)
-    // Seconds of look per pixel of mouse motion.
+    // Degrees of turn per pixel of mouse motion.
     float lookSensitivity = 0.15f;
 };
+
+// Whether the player's input on (or above) this object allows movement, look and actions. An
+// object without a PlayerInput anywhere in its hierarchy is never switched off.
+bool PlayerInputEnabled(const GameObject* anyPartOfPlayer);
 
 // The player: walks (W A S D), runs (Left Shift with W), jumps (Space), falls under gravity and
 // collides with the house through a capsule; landing too fast hurts.
@@ -49,21 +54,36 @@ class PlayerController : public Component {
     float fallDamagePerSpeed = 8.0f;
     // While set, the neighbour treats the player as not seen.
     bool invisible = false;
+    // How far running footsteps carry (metres).
+    float runNoiseRadius = 10.0f;
 
     bool grounded() const { return grounded_; }
     bool running() const { return running_; }
     Vec3 velocity() const { return velocity_; }
+    // The downward speed of the last landing (m/s).
+    float lastLandingSpeed() const { return fallSpeed_; }
+
+    // Drops all motion at once (death, teleports); gravity takes over from rest.
+    void Stop();
 
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void Update() override;
     void FixedUpdate() override;
 
 private:
+    void MoveHorizontally(Vec3& feet, Vec3 move);
+    void PushOutOfWalls(Vec3& feet);
+    void MoveVertically(Vec3& feet, const Vec3& before, bool stayedGrounded, float dt);
+    void Land(float speed);
+
     bool grounded_ = false;
     bool running_ = false;
+    bool jumpQueued_ = false;
     Vec3 velocity_{0, 0, 0};
     float fallSpeed_ = 0;
+    float sinceFootstep_ = 0;
 };
 
 // On the first child of the camera rig: mouse look, and the road back to the player's root.
@@ -101,6 +121,9 @@ class CharacterDamage : public Component {
 
     void ApplyDamage(float amount, GameObject* attacker, bool fromPlayer);
     bool dead() const { return hitPoints <= 0; }
+
+private:
+    void Die();
 };
 
 // A hit location of a character: forwards damage with a multiplier; heads count head hits.
@@ -117,7 +140,12 @@ class BodyPart : public Component {
 class DamageZone : public Component {
     SH_COMPONENT(DamageZone, Component)
     float damagePerSecond = 10;
+    // The entering step counts as a step inside too.
+    void OnTriggerEnter(Collider* other) override;
     void OnTriggerStay(Collider* other) override;
+
+private:
+    void Hurt(Collider* other);
 };
 
 // Glass and the like: hit points used up by Damage; then hidden and replaced by a broken form.
@@ -139,7 +167,10 @@ class Gun : public Component {
     float secondsPerShot = 0.25f;
     // Ray from the camera.
     Ref<Transform> muzzle;
+    // Push given to a loose object that is hit (N s).
+    float impactImpulse = 1.5f;
 
+    // False while the gun is still cooling down from the last shot.
     bool Fire();
 
 private:
@@ -153,6 +184,7 @@ class MeleeWeapon : public Component {
     float secondsPerSwing = 0.6f;
     Ref<Transform> origin;
 
+    // False while the last swing is still under way.
     bool Swing();
 
 private:
@@ -170,7 +202,11 @@ class WeaponInventory : public Component {
     void Update() override;
     // Shows the weapon with this gun ID (or index for melee) and hides the others.
     bool SelectGun(int32_t gunID);
+    // Shows the weapon at this place in the list (the number keys, from 0).
+    bool SelectSlot(int32_t index);
     GameObject* currentWeapon() const;
+    // Fires or swings the current weapon; false when there is none or it is not ready.
+    bool Attack();
 };
 
 }  // namespace sh
