@@ -54,6 +54,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
 
     InstallRooms();
 
+    if (options_.headless) engine_->scenes().SetPacedLoads(10);
     if (!engine_->scenes().LoadBuildList()) {
         log::EngineError("no build list: nothing to play");
         return;

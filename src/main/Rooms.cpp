@@ -1,3 +1,4 @@
+#include "gameplay/GameHooks.h"
 #include "main/Game.h"
 #include "platform/audio/Audio.h"
 #include "platform/host/HostPump.h"
@@ -12,6 +13,7 @@ void Game::InstallRooms() {
     Audio::Install(e);
     EventSystem::Install(e);
     PhysicsSystem::Install(e);
+    InstallGameHooks();
 }
 
 }  // namespace sh

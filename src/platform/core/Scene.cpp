@@ -1,5 +1,6 @@
 #include "platform/core/Scene.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -271,6 +272,7 @@ struct SceneManager::AsyncLoad {
     std::thread worker;
     std::atomic<float> progress{0};
     std::atomic<bool> parsed{false};
+    int frames = 0;
     std::string text;
     Json doc;
     std::string error;
@@ -413,9 +415,14 @@ void SceneManager::Switch(int index, BuiltScene built) {
 }
 
 void SceneManager::ProcessPending() {
-    for (auto& load : async_) load->op->ReportProgress(load->progress);
-    // Asynchronous loads switch in the order they were started, each once its parse is done.
-    while (!async_.empty() && async_.front()->parsed) {
+    for (auto& load : async_) {
+        ++load->frames;
+        const float paced = pacedFrames_ > 0 ? std::min(0.9f, 0.9f * float(load->frames) / float(pacedFrames_)) : 1.f;
+        load->op->ReportProgress(std::min<float>(load->progress, paced));
+    }
+    // Asynchronous loads switch in the order they were started, each once its parse is done
+    // (or, when paced, once its frames have passed; the parse is waited for then).
+    while (!async_.empty() && (pacedFrames_ > 0 ? async_.front()->frames >= pacedFrames_ : bool(async_.front()->parsed))) {
         auto load = async_.front();
         async_.erase(async_.begin());
         load->worker.join();

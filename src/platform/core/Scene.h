@@ -68,6 +68,11 @@ public:
     const std::string& activeSceneName() const { return activeName_; }
     int activeSceneBuildIndex() const { return activeIndex_; }
 
+    // Headless runs pace asynchronous loads by frames instead of the wall clock: a load then
+    // takes exactly this many frames (its parse still runs on the worker), so scenario runs are
+    // repeatable. 0 (the default) switches as soon as the parse is done.
+    void SetPacedLoads(int frames) { pacedFrames_ = frames; }
+
     // Validates every scene of the build list; returns every problem.
     std::vector<SceneProblem> CheckAll();
 
@@ -86,6 +91,7 @@ private:
     std::string activeName_;
     int activeIndex_ = -1;
     int pendingIndex_ = -1;
+    int pacedFrames_ = 0;
     std::vector<std::shared_ptr<AsyncLoad>> async_;
 };
 

@@ -209,6 +209,30 @@ public:
             if (Collider* c = As<Collider>(h); c && c->isActiveAndEnabled()) AttachCollider(*c);
     }
 
+    // Layer changes take effect at once, for queries too; cheap enough to check on every query.
+    void SyncLayers() {
+        for (auto& [id, b] : bodies) {
+            GameObject* o = As<GameObject>(b.object);
+            if (o && o->layer() != b.syncedLayer) {
+                world.SetLayer(id, uint32_t(o->layer()));
+                b.syncedLayer = o->layer();
+            }
+        }
+    }
+
+    // Before queries, poses are brought up to date once per frame: walking every body's
+    // hierarchy on each ray would cost more than the rays themselves.
+    void SyncForQuery() {
+        const int64_t frame = Time::frameCount();
+        if (frame == queriedFrame) {
+            SyncLayers();
+            return;
+        }
+        queriedFrame = frame;
+        SyncToWorld();
+    }
+    int64_t queriedFrame = -1;
+
     // Game code moved objects, changed layers or body settings: bring the world up to date.
     void SyncToWorld() {
         for (auto& [id, b] : bodies) {
@@ -377,7 +401,7 @@ std::optional<RaycastHit> PhysicsSystem::Raycast(const Vec3& origin, const Vec3&
                                                  float maxDistance, uint32_t layerMask,
                                                  bool hitTriggers) {
     PhysicsScene& s = *scene_;
-    s.SyncToWorld();
+    s.SyncForQuery();
     auto hit = s.world.Raycast(origin, direction, maxDistance, layerMask, hitTriggers);
     if (!hit) return std::nullopt;
     RaycastHit out;
@@ -394,7 +418,7 @@ std::vector<RaycastHit> PhysicsSystem::RaycastAll(const Vec3& origin, const Vec3
                                                   float maxDistance, uint32_t layerMask,
                                                   bool hitTriggers) {
     PhysicsScene& s = *scene_;
-    s.SyncToWorld();
+    s.SyncForQuery();
     std::vector<RaycastHit> out;
     for (const auto& hit :
          s.world.RaycastAll(origin, direction, maxDistance, layerMask, hitTriggers)) {
@@ -413,7 +437,7 @@ std::vector<RaycastHit> PhysicsSystem::RaycastAll(const Vec3& origin, const Vec3
 std::vector<Collider*> PhysicsSystem::OverlapSphere(const Vec3& center, float radius,
                                                     uint32_t layerMask, bool hitTriggers) {
     PhysicsScene& s = *scene_;
-    s.SyncToWorld();
+    s.SyncForQuery();
     std::vector<Collider*> out;
     for (const auto& hit : s.world.OverlapSphere(center, radius, layerMask, hitTriggers))
         if (Collider* c = s.ColliderOf(hit.collider)) out.push_back(c);

@@ -1,0 +1,47 @@
+#include "gameplay/GameHooks.h"
+
+#include "gameplay/TaskManager.h"
+#include "platform/kit/Kit.h"
+#include "progress/LevelsController.h"
+
+namespace {
+
+void PlayerDamaged() {
+    if (TaskManager* registry = TaskManager::instance.Get())
+        registry->GameOver();
+    else
+        sh::log::EngineError("kit hook: the player was damaged but no task registry is loaded");
+}
+
+void PlayerDied() {
+    LevelsController* level = LevelsController::instence.Get();
+    if (level && !LevelsController::isGameOver && !LevelsController::isLevelComplete)
+        level->LevelFaild();
+}
+
+void CharacterKilled(sh::CharacterDamage& character) {
+    LevelsController* level = LevelsController::instence.Get();
+    if (!level) return;
+    if (character.friendly) {
+        if (level->levelsFriendly >= 1) {
+            level->levelsFriendly -= 1;
+            level->levelsStar -= 1;
+        }
+        return;
+    }
+    level->wavesEnemy -= 1;
+    level->checkIsLevelComplete();
+}
+
+void HeadHit() {
+    if (LevelsController* level = LevelsController::instence.Get()) level->levelsHeadshot += 1;
+}
+
+}  // namespace
+
+void InstallGameHooks() {
+    sh::KitHooks::playerDamaged = PlayerDamaged;
+    sh::KitHooks::playerDied = PlayerDied;
+    sh::KitHooks::characterKilled = CharacterKilled;
+    sh::KitHooks::headHit = HeadHit;
+}

@@ -1,0 +1,21 @@
+// The game-over view's camera: each time it is shown it sweeps in a straight line from a start
+// point to an end point, turning every step to keep a target in view.
+#pragma once
+
+#include "platform/core/Core.h"
+
+class GameoverCameraAnim : public sh::Component {
+    SH_COMPONENT(GameoverCameraAnim, sh::Component)
+
+    sh::Ref<sh::GameObject> startPoint;
+    sh::Ref<sh::GameObject> endPoint;
+    float Speed = 0;
+    sh::Ref<sh::Transform> lookAtObject;
+
+    void OnEnable() override;
+    sh::Routine MoveCamera();
+
+private:
+    float step = 0;
+    float t = 0;
+};

@@ -1,0 +1,51 @@
+#include "gameplay/GameplaySupport.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+
+#include "platform/store/PrefsStore.h"
+
+namespace gameplay {
+
+sh::PrefsStore* Store(std::string_view who) {
+    sh::PrefsStore* store = sh::PrefsStore::Current();
+    if (!store) sh::log::EngineError(std::string(who) + ": no progress store is installed");
+    return store;
+}
+
+std::string NumberText(float value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    char buffer[48];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc() ? std::string(buffer, end) : std::string();
+}
+
+sh::GameObject* FindMainCamera() {
+    std::function<sh::GameObject*(sh::GameObject*)> search =
+        [&](sh::GameObject* o) -> sh::GameObject* {
+        if (!o->activeInHierarchy()) return nullptr;
+        if (o->CompareTag("MainCamera")) return o;
+        for (const auto& child : o->children())
+            if (sh::GameObject* found = search(child.get())) return found;
+        return nullptr;
+    };
+    sh::Engine* engine = sh::Engine::CurrentOrNull();
+    if (!engine) return nullptr;
+    for (const auto& root : engine->roots())
+        if (sh::GameObject* found = search(root.get())) return found;
+    return nullptr;
+}
+
+void SetShown(const sh::Ref<sh::GameObject>& object, bool shown, const sh::Component& owner,
+              std::string_view field) {
+    if (sh::GameObject* o = object.Get()) {
+        o->SetActive(shown);
+        return;
+    }
+    sh::log::EngineWarning(owner.Path() + ": '" + std::string(field) + "' is not set; cannot " +
+                           (shown ? "show" : "hide") + " it");
+}
+
+}  // namespace gameplay

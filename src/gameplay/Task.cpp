@@ -1,0 +1,170 @@
+#include "gameplay/Task.h"
+
+#include <algorithm>
+
+#include "gameplay/GameplaySupport.h"
+#include "gameplay/TaskManager.h"
+#include "gameplay/UIController.h"
+#include "gameplay/pickupItem.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/kit/Kit.h"
+#include "platform/ui/Ui.h"
+
+SH_REFLECT(Task, "Task") {
+    r.Field("taskNumber", &Task::taskNumber);
+    r.Field("disableObjectsOnCompletion", &Task::disableObjectsOnCompletion);
+    r.Field("dependsOnTask", &Task::dependsOnTask);
+    r.Field("showEffectOnDiabling", &Task::showEffectOnDiabling);
+    r.Field("effectOnDiable", &Task::effectOnDiable);
+    r.Field("disableAffterTime", &Task::disableAffterTime);
+    r.Field("picupItem", &Task::picupItem);
+    r.Field("showItemOnPlayerHand", &Task::showItemOnPlayerHand);
+    r.Field("showMessageOnTrigger", &Task::showMessageOnTrigger);
+    r.Field("rigidbody", &Task::rigidbody);
+    r.Method("Pickitem", &Task::Pickitem);
+    r.Method("DiableWithEffect", &Task::DiableWithEffect);
+    r.Method("ReleaseCompletionSound", &Task::ReleaseCompletionSound);
+}
+
+namespace {
+constexpr float kGlassDamagePerSpeed = 3.f;
+
+void HideAll(const std::vector<sh::Ref<sh::GameObject>>& objects) {
+    for (const auto& o : objects)
+        if (sh::GameObject* g = o.Get()) g->SetActive(false);
+}
+}  // namespace
+
+void Task::Awake() {
+    rigidbody = GetComponent<sh::Rigidbody>();
+    if (TaskManager::StoredTaskValue(taskNumber) == 1) {
+        HideAll(disableObjectsOnCompletion);
+        gameObject()->SetActive(false);
+    }
+}
+
+void Task::OnTriggerEnter(sh::Collider* other) {
+    if (!other || !other->gameObject()->CompareTag("Player")) return;
+    if (!picupItem) {
+        Pickitem();
+        return;
+    }
+    OfferToPickupButton(true);
+}
+
+void Task::OnTriggerExit(sh::Collider*) {
+    HidePickupButton();
+}
+
+void Task::OnCollisionEnter(const sh::Collision& collision) {
+    sh::GameObject* other = collision.gameObject;
+    if (!other) return;
+    // An item still hanging under the player counts as the player touching it, so only a free
+    // (dropped or thrown) item can hurt glass.
+    if (other->CompareTag("Player") || gameObject()->root()->CompareTag("Player")) {
+        if (picupItem)
+            OfferToPickupButton(false);
+        else
+            Pickitem();
+        return;
+    }
+    sh::Rigidbody* body = rigidbody.Get();
+    if (!other->CompareTag("Glass") || !body) return;
+    const float speed = glm::length(body->velocity());
+    sh::log::Info(gameplay::NumberText(speed));
+    if (sh::Breakable* glass = other->GetComponent<sh::Breakable>())
+        glass->Damage(speed * kGlassDamagePerSpeed);
+}
+
+void Task::OnCollisionExit(const sh::Collision&) {
+    HidePickupButton();
+}
+
+void Task::OfferToPickupButton(bool testHand) {
+    UIController* hud = UIController::instence.Get();
+    sh::GameObject* button = hud ? hud->pickupButtun.Get() : nullptr;
+    pickupItem* picker = button ? button->GetComponent<pickupItem>() : nullptr;
+    if (!picker) {
+        sh::log::EngineError(Path() +
+                             ": no HUD pick-up button with a pickupItem to offer this item to");
+        return;
+    }
+    if (testHand && showItemOnPlayerHand) {
+        sh::GameObject* hand = picker->playerCenterPoint.Get();
+        if (hand && hand->childCount() >= 1) return;
+    }
+    picker->SetItemToPic(gameObject(), showItemOnPlayerHand);
+    button->SetActive(true);
+}
+
+void Task::HidePickupButton() {
+    UIController* hud = UIController::instence.Get();
+    if (sh::GameObject* button = hud ? hud->pickupButtun.Get() : nullptr) button->SetActive(false);
+}
+
+bool Task::ShowOpenPrerequisite() {
+    for (int32_t d : dependsOnTask) {
+        if (TaskManager::StoredTaskValue(d) != 0) continue;
+        if (!showMessageOnTrigger) return true;
+        TaskManager* registry = TaskManager::instance.Get();
+        UIController* hud = UIController::instence.Get();
+        sh::GameObject* panel = hud ? hud->taskNeedToComplete.Get() : nullptr;
+        if (!registry || !panel) {
+            sh::log::EngineError(Path() + ": no registry or prerequisite panel to name task " +
+                                 std::to_string(d));
+            return true;
+        }
+        sh::GameObject* labelObject = panel->childCount() > 0 ? panel->GetChild(0) : nullptr;
+        sh::Text* label = labelObject ? labelObject->GetComponent<sh::Text>() : nullptr;
+        if (label && d >= 0 && size_t(d) < registry->taskInfo.size())
+            label->text = registry->taskInfo[size_t(d)].taskDefination;
+        else
+            sh::log::EngineWarning(Path() + ": cannot name prerequisite task " + std::to_string(d));
+        // Hidden and shown again so the panel replays its appearance when it is already up.
+        panel->SetActive(false);
+        panel->SetActive(true);
+        return true;
+    }
+    return false;
+}
+
+void Task::Pickitem() {
+    if (ShowOpenPrerequisite()) return;
+    gameObject()->SetActive(false);
+    HideAll(disableObjectsOnCompletion);
+    Invoke("DiableWithEffect", disableAffterTime);
+    PlayCompletionSound();
+    if (TaskManager* registry = TaskManager::instance.Get())
+        registry->TaskComplete(taskNumber);
+    else
+        sh::log::EngineError(Path() + ": no task registry to report task " +
+                             std::to_string(taskNumber));
+}
+
+void Task::DiableWithEffect() {
+    // The object is already hidden when this runs; no vanishing effect is played over it, so
+    // effectOnDiable only waits here for one.
+}
+
+// The object has just been hidden, and a hidden source is silent; the clip plays instead from
+// a stand-in placed where the object was, which is let go once the clip has had time to end.
+void Task::PlayCompletionSound() {
+    sh::AudioSource* source = GetComponent<sh::AudioSource>();
+    if (!source || !source->clip) return;
+    sh::GameObject* standIn = sh::GameObject::Create(gameObject()->name() + " (completion sound)");
+    standIn->transform()->SetPosition(transform()->position());
+    auto* voice = standIn->AddComponent<sh::AudioSource>();
+    voice->clip = source->clip;
+    voice->volume = source->volume;
+    voice->pitch = source->pitch;
+    voice->mute = source->mute;
+    voice->Play();
+    completionSound_ = standIn;
+    const float pitch = std::max(0.01f, std::abs(source->pitch));
+    Invoke("ReleaseCompletionSound", source->clip->length() / pitch);
+}
+
+void Task::ReleaseCompletionSound() {
+    if (sh::GameObject* standIn = completionSound_.Get()) sh::Engine::Current().Destroy(standIn);
+    completionSound_.Reset();
+}

@@ -1,0 +1,66 @@
+// The play scene's HUD: every in-game panel and button, the task list built from the registry,
+// the task-complete and game-over popups, and the HUD's own buttons.
+#pragma once
+
+#include <string>
+
+#include "platform/core/Core.h"
+#include "platform/ui/Ui.h"
+
+class ShowHint;
+
+class UIController : public sh::Component {
+    SH_COMPONENT(UIController, sh::Component)
+
+    sh::Ref<sh::Text> startLevelText;
+    sh::Ref<sh::Text> txtNextTask;
+    sh::Ref<sh::Text> txtTaskDone;
+    sh::Ref<sh::Text> gameOverMessage;
+    sh::Ref<sh::GameObject> popupGameOver;
+    sh::Ref<sh::GameObject> popupTaskComplete;
+    sh::Ref<sh::GameObject> popupPause;
+    sh::Ref<sh::GameObject> popupGameStart;
+    sh::Ref<sh::GameObject> popuploading;
+    sh::Ref<sh::GameObject> popupGameComplete;
+    sh::Ref<sh::GameObject> popupTasks;
+    sh::Ref<sh::GameObject> taskcontainer;
+    sh::Ref<sh::GameObject> taskRowTemplate;
+    sh::AssetRef<sh::Sprite> completedAct;
+    sh::AssetRef<sh::Sprite> UncompleteAct;
+    sh::Ref<sh::GameObject> taskNeedToComplete;
+    sh::Ref<sh::GameObject> pickupButtun;
+    sh::Ref<sh::GameObject> dropButtun;
+    sh::Ref<sh::GameObject> ShuffleButton;
+    sh::Ref<sh::GameObject> hintButton;
+    sh::Ref<sh::GameObject> popupAskHint;
+    sh::Ref<sh::GameObject> popupHint;
+    sh::Ref<sh::Text> HintText;
+    sh::Ref<ShowHint> showHintObject;
+
+    static sh::Ref<UIController> instence;
+
+    void Awake() override;
+    void Start() override;
+
+    // From the registry.
+    void TaskComplete(std::string taskDone, std::string NextTask, int tasknumber);
+    void GameOver(std::string message);
+    void DisablecompletePopup();
+    void timeZero();
+
+    // Button handlers.
+    void OnCLickLevelStart();
+    void OnCLickPause();
+    void OnCLickUnPause();
+    void OnClickShowTaskPanel();
+    void OnClickHideTaskPanel();
+    void OnClickShowPopup(sh::GameObject* popup);
+    void OnCLickReplay();
+    void OnCLickHome();
+    void OnCLickWatchVideo();
+    void OnVideoComplete();
+
+private:
+    void BuildTaskList();
+    void SetRowImage(sh::GameObject* row, const sh::AssetRef<sh::Sprite>& sprite);
+};

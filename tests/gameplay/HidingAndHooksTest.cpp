@@ -1,0 +1,204 @@
+#include "GameplayFixture.h"
+#include "gameplay/InvisiblePlayer.h"
+#include "progress/Level.h"
+
+namespace gameplay_test {
+namespace {
+
+class HidingZones : public PlayFixture {
+protected:
+    sh::GameObject* MakeZone(const std::string& name, sh::Vec3 centre, sh::Vec3 size) {
+        return Make(name, centre, [&](sh::GameObject& o) {
+            auto* box = o.AddComponent<sh::BoxCollider>();
+            box->size = size;
+            box->isTrigger = true;
+            o.AddComponent<InvisiblePlayer>();
+        });
+    }
+    bool Invisible() const {
+        return Object("Player")->GetComponent<sh::PlayerController>()->invisible;
+    }
+    void MovePlayer(float x) {
+        Object("Player")->transform()->SetPosition(sh::Vec3(x, 0, -20));
+        engine->RunFrames(4);
+    }
+};
+
+TEST_F(HidingZones, LeavingOneOfTwoOverlappingZonesHidesThePlayerAgainAtTheNextStep) {
+    StartPlay();
+    MakeZone("ZoneA", sh::Vec3(10, 1, -20), sh::Vec3(2, 2, 2));
+    MakeZone("ZoneB", sh::Vec3(11.5f, 1, -20), sh::Vec3(2, 2, 2));
+    engine->RunFrames(1);
+    MovePlayer(10.75f);
+    EXPECT_TRUE(Invisible());
+    MovePlayer(12);  // out of A, still in B
+    EXPECT_TRUE(Invisible());
+    MovePlayer(20);
+    EXPECT_FALSE(Invisible());
+}
+
+TEST_F(HidingZones, ACarriedItemInAZoneHidesThePlayerOutsideIt) {
+    StartPlay();
+    MakeZone("Zone", sh::Vec3(10, 1, -10), sh::Vec3(1, 1, 1));
+    sh::GameObject* ball = MakeItem("Ball", sh::Vec3(0, 1, 30));
+    PickUp(ball);
+    engine->RunFrames(2);
+    ASSERT_FALSE(Invisible());
+    Hand()->transform()->SetPosition(sh::Vec3(10, 1, -10));
+    engine->RunFrames(3);
+    EXPECT_TRUE(Invisible());
+    EXPECT_GT(glm::distance(Object("Player")->transform()->position(), sh::Vec3(10, 0, -10)), 5.f);
+    Hand()->transform()->SetPosition(sh::Vec3(0, 1, 30));
+    engine->RunFrames(3);
+    EXPECT_FALSE(Invisible());
+}
+
+TEST_F(HidingZones, OnlyThePlayersHierarchyCountsAndAZoneWithoutAPlayerDoesNothing) {
+    StartPlay();
+    sh::GameObject* zone = MakeZone("Zone", sh::Vec3(10, 1, -10), sh::Vec3(1, 1, 1));
+    engine->RunFrames(1);
+    auto* hiding = zone->GetComponent<InvisiblePlayer>();
+    ASSERT_EQ(hiding->player.Get(), Object("Player")->GetComponent<sh::PlayerController>());
+    sh::GameObject* stone = MakeItem("Stone", sh::Vec3(0, 1, 30));
+    hiding->OnTriggerEnter(stone->GetComponent<sh::Collider>());
+    EXPECT_FALSE(Invisible());
+    hiding->player.Reset();
+    hiding->OnTriggerEnter(Object("Player")->GetComponent<sh::Collider>());
+    EXPECT_FALSE(Invisible());
+}
+
+class KitHookPoints : public PlayFixture {
+protected:
+    // A level controller with one wave of `enemies`, as the kit's counters expect it.
+    LevelsController& MakeLevel(int enemies, int friendly) {
+        sh::GameObject* o = Make("Levels", sh::Vec3(0), [&](sh::GameObject& g) {
+            auto* level = g.AddComponent<LevelFreeTime>();
+            Level::Wave wave;
+            wave.levelsEnemy = enemies;
+            wave.levelsFriendly = friendly;
+            level->levelsWave = {wave};
+            g.AddComponent<LevelsController>();
+        });
+        auto* controller = o->GetComponent<LevelsController>();
+        controller->currentLevel = o->GetComponent<LevelFreeTime>();
+        controller->levelsWave = 0;
+        controller->wavesEnemy = enemies;
+        controller->levelsFriendly = friendly;
+        controller->levelsStar = 3;
+        controller->levelsHeadshot = 0;
+        return *controller;
+    }
+    sh::CharacterDamage* MakeCharacter(const std::string& name, bool friendly) {
+        return Make(name, sh::Vec3(0, 0, 40),
+                    [&](sh::GameObject& o) {
+                        auto* c = o.AddComponent<sh::CharacterDamage>();
+                        c->hitPoints = 50;
+                        c->friendly = friendly;
+                    })
+            ->GetComponent<sh::CharacterDamage>();
+    }
+    sh::BodyPart* MakeHead(sh::CharacterDamage* character, bool head = true) {
+        return Make("Head", sh::Vec3(0, 0, 40),
+                    [&](sh::GameObject& o) {
+                        auto* part = o.AddComponent<sh::BodyPart>();
+                        part->character = character;
+                        part->isHead = head;
+                    })
+            ->GetComponent<sh::BodyPart>();
+    }
+    sh::PlayerHealth& Health() const { return *Object("Player")->GetComponent<sh::PlayerHealth>(); }
+};
+
+TEST_F(KitHookPoints, AnyDamageToThePlayerStartsTheGameOverFirst) {
+    StartPlay();
+    Health().invulnerable = true;
+    Health().ApplyDamage(1, nullptr, false);
+    EXPECT_TRUE(Shown("NeighbourCamera"));
+    EXPECT_EQ(HostCalls("ADShowChaPing"), 1);
+    EXPECT_FLOAT_EQ(Health().hitPoints, 100);
+    engine->RunFor(1.05);
+    EXPECT_TRUE(Shown("HUD/GameOver"));
+}
+
+TEST_F(KitHookPoints, ThePlayersDeathFailsALevelThatHasNotEndedYet) {
+    struct Case {
+        const char* name;
+        bool controller, complete, failed;
+    };
+    const Case cases[] = {
+        {"playing", true, false, true},
+        {"already complete", true, true, false},
+        {"no level controller", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartPlay();
+        if (c.controller) MakeLevel(1, 0);
+        LevelsController::isLevelComplete = c.complete;
+        Health().hitPoints = 1;
+        Health().ApplyDamage(5, nullptr, true);
+        EXPECT_TRUE(Health().dead);
+        EXPECT_EQ(LevelsController::isGameOver, c.failed);
+        EXPECT_TRUE(Logged("Die 玩家死亡"));
+    }
+}
+
+TEST_F(KitHookPoints, AFriendlyKillCostsAStarOnlyWhileFriendsAreLeft) {
+    struct Case {
+        int friendlyBefore, friendlyAfter, starsAfter;
+    };
+    const Case cases[] = {{0, 0, 3}, {2, 1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.friendlyBefore);
+        StartPlay();
+        LevelsController& level = MakeLevel(1, c.friendlyBefore);
+        MakeCharacter("Friend", true)->ApplyDamage(100, nullptr, true);
+        EXPECT_EQ(level.levelsFriendly, c.friendlyAfter);
+        EXPECT_EQ(level.levelsStar, c.starsAfter);
+        EXPECT_EQ(level.wavesEnemy, 1);
+        EXPECT_FALSE(LevelsController::isLevelComplete);
+    }
+}
+
+TEST_F(KitHookPoints, AnEnemyKillLowersTheWaveAndChecksForCompletionAtOnce) {
+    StartPlay();
+    LevelsController& level = MakeLevel(2, 0);
+    sh::CharacterDamage* first = MakeCharacter("Enemy1", false);
+    first->ApplyDamage(100, nullptr, false);  // whoever dealt it
+    EXPECT_EQ(level.wavesEnemy, 1);
+    EXPECT_FALSE(LevelsController::isLevelComplete);
+    first->ApplyDamage(100, nullptr, true);  // already dead: nothing more
+    EXPECT_EQ(level.wavesEnemy, 1);
+    MakeCharacter("Enemy2", false)->ApplyDamage(100, nullptr, true);
+    EXPECT_EQ(level.wavesEnemy, 0);
+    EXPECT_TRUE(LevelsController::isLevelComplete);
+}
+
+TEST_F(KitHookPoints, EveryPlayerHitOnAHeadCountsEvenOnADeadEnemy) {
+    StartPlay();
+    LevelsController& level = MakeLevel(5, 0);
+    sh::CharacterDamage* enemy = MakeCharacter("Enemy", false);
+    sh::BodyPart* head = MakeHead(enemy);
+    head->damageMultiplier = 10;
+    head->ApplyDamage(10, nullptr, true);
+    EXPECT_TRUE(enemy->dead());
+    EXPECT_EQ(level.wavesEnemy, 4);
+    EXPECT_EQ(level.levelsHeadshot, 1);
+    head->ApplyDamage(10, nullptr, true);
+    EXPECT_EQ(level.levelsHeadshot, 2);
+    head->ApplyDamage(10, nullptr, false);  // not the player's
+    MakeHead(enemy, false)->ApplyDamage(10, nullptr, true);
+    EXPECT_EQ(level.levelsHeadshot, 2);
+    EXPECT_EQ(level.wavesEnemy, 4);
+}
+
+TEST_F(KitHookPoints, WithoutALevelControllerKillsAndHeadHitsChangeNothing) {
+    StartPlay();
+    sh::CharacterDamage* enemy = MakeCharacter("Enemy", false);
+    MakeHead(enemy)->ApplyDamage(100, nullptr, true);
+    EXPECT_TRUE(enemy->dead());
+    EXPECT_FALSE(LevelsController::isLevelComplete);
+}
+
+}  // namespace
+}  // namespace gameplay_test

@@ -1,0 +1,259 @@
+#include <filesystem>
+#include <thread>
+
+#include "GameplayFixture.h"
+#include "gameplay/GameOver.h"
+#include "gameplay/Popup.h"
+#include "menus/Loading.h"
+
+namespace gameplay_test {
+namespace {
+
+using HudPanels = PlayFixture;
+
+std::string SpriteOf(sh::GameObject* row) {
+    const sh::Image* image = row->GetComponent<sh::Image>();
+    return image && image->sprite ? image->sprite->path : "<none>";
+}
+
+TEST_F(HudPanels, TheTaskListHasOneRowPerTaskNumberedFromZeroWithDoneRowsMarked) {
+    MarkDone({1});
+    StartPlay();
+    sh::GameObject* rows = Object("HUD/Tasks/Container");
+    ASSERT_EQ(rows->childCount(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        sh::GameObject* row = rows->GetChild(i);
+        EXPECT_TRUE(row->activeSelf());
+        EXPECT_EQ(SpriteOf(row), i == 1 ? "sprites/task_done.png" : "sprites/task_open.png");
+        EXPECT_EQ(row->GetChild(0)->GetComponent<sh::Text>()->text, "task " + std::to_string(i));
+        EXPECT_EQ(row->GetChild(1)->GetComponent<sh::Text>()->text, "任务 # " + std::to_string(i));
+    }
+    EXPECT_FALSE(Object("HUD/RowTemplate")->activeSelf());
+    Registry().TaskComplete(2);
+    EXPECT_EQ(SpriteOf(rows->GetChild(2)), "sprites/task_done.png");
+    EXPECT_EQ(SpriteOf(rows->GetChild(3)), "sprites/task_open.png");
+}
+
+TEST_F(HudPanels, TheTaskListOpensByItselfOnTheFirstPlayOnly) {
+    StartPlay();
+    EXPECT_TRUE(Shown("HUD/Tasks"));
+    EXPECT_TRUE(Shown("HUD/GameStart"));
+    EXPECT_EQ(store->GetInt("isFirstTime"), 1);
+    StartPlay();
+    EXPECT_FALSE(Shown("HUD/Tasks"));
+    EXPECT_TRUE(Shown("HUD/GameStart"));
+}
+
+TEST_F(HudPanels, ASceneLoadedFromAPausedScreenRuns) {
+    StartEngine();
+    sh::Time::SetTimeScale(0);
+    Build(ReadFixture("play.json"));
+    EXPECT_EQ(sh::Time::timeScale(), 1.f);
+}
+
+TEST_F(HudPanels, TheTaskCompletePopupClosesFourSecondsAfterTheFirstOfTwoCompletions) {
+    StartPlay();
+    Registry().TaskComplete(0);
+    engine->RunFor(2);
+    Registry().TaskComplete(1);
+    EXPECT_EQ(TextOf("HUD/TaskComplete/Done"), "task 1");
+    EXPECT_EQ(TextOf("HUD/TaskComplete/Next"), "task 2");
+    engine->RunFor(1.9);
+    EXPECT_TRUE(Shown("HUD/TaskComplete"));
+    engine->RunFor(0.2);
+    EXPECT_FALSE(Shown("HUD/TaskComplete"));
+}
+
+TEST_F(HudPanels, GameOverFreezesTheWorldOneSecondAfterThePopupOpens) {
+    StartPlay();
+    Hud().GameOver("hide in the shed");
+    EXPECT_TRUE(Shown("HUD/GameOver"));
+    EXPECT_EQ(TextOf("HUD/GameOver/Message"), "hide in the shed");
+    engine->RunFor(0.9);
+    EXPECT_EQ(sh::Time::timeScale(), 1.f);
+    engine->RunFor(0.2);
+    EXPECT_EQ(sh::Time::timeScale(), 0.f);
+}
+
+TEST_F(HudPanels, ButtonsSwitchTheirPanelAndTheTimeScale) {
+    struct Case {
+        const char* name;
+        void (UIController::*handler)();
+        const char* panel;
+        bool shown;
+        float timeScale;  // 0.5: left as it was
+    };
+    const Case cases[] = {
+        {"pause", &UIController::OnCLickPause, "HUD/Pause", true, 0},
+        {"resume", &UIController::OnCLickUnPause, "HUD/Pause", false, 1},
+        {"task list", &UIController::OnClickShowTaskPanel, "HUD/Tasks", true, 0},
+        {"close task list", &UIController::OnClickHideTaskPanel, "HUD/Tasks", false, 1},
+        {"start", &UIController::OnCLickLevelStart, "HUD/GameStart", false, 0.5f},
+        {"watch video", &UIController::OnCLickWatchVideo, "HUD/GameStart", true, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartPlay();
+        Object(c.panel)->SetActive(!c.shown);
+        if (c.handler == &UIController::OnCLickWatchVideo) Object(c.panel)->SetActive(true);
+        sh::Time::SetTimeScale(0.5f);
+        (Hud().*c.handler)();
+        EXPECT_EQ(Shown(c.panel), c.shown);
+        EXPECT_EQ(sh::Time::timeScale(), c.timeScale);
+    }
+    StartPlay();
+    Hud().OnClickShowPopup(Object("HUD/AskHint"));
+    EXPECT_TRUE(Shown("HUD/AskHint"));
+}
+
+TEST_F(HudPanels, AVideoWatchedAfterAGameOverClosesThePopupAndClearsTheFailedFlagOnly) {
+    StartPlay();
+    Registry().GameOver();
+    engine->RunFor(2.1);
+    ASSERT_EQ(sh::Time::timeScale(), 0.f);
+    LevelsController::isGameOver = true;
+    Hud().OnVideoComplete();
+    EXPECT_FALSE(Shown("HUD/GameOver"));
+    EXPECT_FALSE(LevelsController::isGameOver);
+    EXPECT_EQ(sh::Time::timeScale(), 0.f);
+    EXPECT_FALSE(Object("Player")->GetComponent<sh::PlayerInput>()->enabled());
+}
+
+TEST_F(HudPanels, TheGameOverComponentAsksForAnInterstitialEachTimeItIsShown) {
+    StartPlay();
+    sh::GameObject* popup = Object("HUD/GameOver");
+    popup->AddComponent<GameOver>();
+    EXPECT_EQ(HostCalls("ADShowChaPing"), 0) << "a hidden popup asks for nothing";
+    popup->SetActive(true);
+    popup->SetActive(false);
+    popup->SetActive(true);
+    EXPECT_EQ(HostCalls("ADShowChaPing"), 2);
+    EXPECT_TRUE(Logged("游戏结束"));
+}
+
+// Scene changes: a build list of the fixture play scene (index 0) and a menu (index 1), with
+// the sprites the play scene names.
+class SceneFlow : public PlayFixture {
+protected:
+    void SetUp() override {
+        PlayFixture::SetUp();
+        namespace fs = std::filesystem;
+        const fs::path assets = fs::path(dir.path()) / "assets";
+        fs::create_directories(assets / "sprites");
+        for (const char* s : {"task_done.png", "task_open.png"})
+            fs::copy_file(fs::path(sh::test::AssetsDir()) / "sprites" / s, assets / "sprites" / s);
+        sh::Json play = ReadFixture("play.json");
+        Describe(play, "HUD")["children"].push_back({{"name", "LoadingScreen"},
+                                                     {"active", false},
+                                                     {"components", {{{"type", "Loading"}}}}});
+        Describe(play, "HUD")["children"].push_back(
+            {{"name", "Popup"}, {"components", {{{"type", "Popup"}}}}});
+        dir.Write("assets/scenes/Play.json", play.dump());
+        dir.Write("assets/scenes/Main.json",
+                  R"({"name": "Main", "objects": [{"name": "MenuMarker"}]})");
+        dir.Write(
+            "assets/scenes/build.json",
+            R"({"scenes": [{"name": "Play", "file": "Play.json"}, {"name": "Main", "file": "Main.json"}]})");
+        StartEngine(5489u, true, (fs::path(dir.path()) / "assets").string());
+        ASSERT_TRUE(engine->scenes().LoadBuildList());
+        auto problems = engine->scenes().LoadNow("Play");
+        for (const auto& p : problems) ADD_FAILURE() << p.Format();
+        engine->RunFrames(1);
+    }
+
+    bool RunUntilScene(const std::string& name, int maxFrames = 600) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (engine->scenes().activeSceneName() == name &&
+                engine->FindObject(name == "Main" ? "MenuMarker" : "HUD"))
+                return true;
+            engine->Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    Popup& PopupOf() { return *Object("HUD/Popup")->GetComponent<Popup>(); }
+    void AttachLoadingScreen() { PopupOf().loading = Object("HUD/LoadingScreen"); }
+};
+
+TEST_F(SceneFlow, ReplayAndHomeRunAgainBeforeTheyLoad) {
+    sh::Time::SetTimeScale(0);
+    TaskManager* before = TaskManager::instance.Get();
+    Hud().OnCLickReplay();
+    EXPECT_EQ(sh::Time::timeScale(), 1.f);
+    ASSERT_TRUE(RunUntilScene("Play"));
+    ASSERT_TRUE([&] {
+        for (int i = 0; i < 600 && TaskManager::instance.Get() == before; ++i) engine->Frame();
+        return TaskManager::instance.Get() != before;
+    }());
+
+    Object("HUD/Pause")->SetActive(true);
+    sh::Time::SetTimeScale(0);
+    Hud().OnCLickHome();
+    EXPECT_EQ(sh::Time::timeScale(), 1.f);
+    EXPECT_FALSE(Shown("HUD/Pause"));
+    EXPECT_TRUE(RunUntilScene("Main"));
+}
+
+TEST_F(SceneFlow, APopupWithoutALoadingScreenChangesSceneAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(Popup&)> press;
+        const char* scene;
+    };
+    const Case cases[] = {
+        {"home", [](Popup& p) { p.buttonHome(); }, "Main"},
+        {"by index", [](Popup& p) { p.buttonChangeScene(1); }, "Main"},
+        {"by name", [](Popup& p) { p.buttonChangeScene(std::string("Main")); }, "Main"},
+        {"restart", [](Popup& p) { p.ButtonRestart(); }, "Play"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(RunUntilScene("Play"));
+        TaskManager* before = TaskManager::instance.Get();
+        sh::Time::SetTimeScale(0);
+        c.press(PopupOf());
+        // Time runs again before the scene goes, as the loading screen would need it to.
+        EXPECT_EQ(sh::Time::timeScale(), 1.f);
+        engine->Frame();
+        EXPECT_EQ(engine->scenes().activeSceneName(), c.scene);
+        if (std::string(c.scene) == "Play") {
+            EXPECT_NE(TaskManager::instance.Get(), before);
+        } else {
+            engine->scenes().LoadNow("Play");
+        }
+        engine->RunFrames(1);
+    }
+}
+
+TEST_F(SceneFlow, APopupWithALoadingScreenGoesThroughIt) {
+    AttachLoadingScreen();
+    sh::Time::SetTimeScale(0);
+    PopupOf().buttonHome();
+    EXPECT_EQ(sh::Time::timeScale(), 1.f);
+    EXPECT_TRUE(Shown("HUD/LoadingScreen"));
+    engine->RunFor(0.5);
+    EXPECT_EQ(engine->scenes().activeSceneName(), "Play");
+    EXPECT_TRUE(RunUntilScene("Main"));
+}
+
+TEST_F(SceneFlow, PopupPauseResumeCloseAndQuit) {
+    Popup& popup = PopupOf();
+    popup.gameObject()->SetActive(false);
+    popup.buttonGamePause();
+    EXPECT_TRUE(popup.gameObject()->activeSelf());
+    EXPECT_EQ(sh::Time::timeScale(), 0.f);
+    popup.ButtonGameUnPause();
+    EXPECT_FALSE(popup.gameObject()->activeSelf());
+    EXPECT_EQ(sh::Time::timeScale(), 1.f);
+    popup.gameObject()->SetActive(true);
+    sh::Time::SetTimeScale(0);
+    popup.buttonClose();
+    EXPECT_FALSE(popup.gameObject()->activeSelf());
+    EXPECT_EQ(sh::Time::timeScale(), 1.f);
+    popup.buttonExitGame();
+    EXPECT_TRUE(engine->quitRequested());
+}
+
+}  // namespace
+}  // namespace gameplay_test

@@ -1,0 +1,237 @@
+#include "GameplayFixture.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/AudioSource.h"
+
+// Counts how often its object is shown, to see a panel replay its appearance.
+class EnableCounter : public sh::Component {
+    SH_COMPONENT(EnableCounter, sh::Component)
+    int enables = 0;
+    void OnEnable() override { ++enables; }
+};
+SH_REFLECT(EnableCounter, "EnableCounter") {}
+
+namespace gameplay_test {
+namespace {
+
+class TaskObjects : public PlayFixture {
+protected:
+    // A task object with a trigger, optionally naming an extra object to hide with it.
+    Task* MakeTask(const std::string& name, int number,
+                   const std::function<void(Task&)>& setUp = {}) {
+        sh::GameObject* extra = sh::GameObject::Create(name + "Extra");
+        sh::GameObject* o = Make(name, sh::Vec3(0, 0, 30), [&](sh::GameObject& g) {
+            auto* box = g.AddComponent<sh::BoxCollider>();
+            box->isTrigger = true;
+            auto* task = g.AddComponent<Task>();
+            task->taskNumber = number;
+            task->disableObjectsOnCompletion = {extra};
+            if (setUp) setUp(*task);
+        });
+        return o->GetComponent<Task>();
+    }
+    sh::Collider* PlayerCollider() const {
+        return Object("Player")->GetComponent<sh::CapsuleCollider>();
+    }
+    sh::Collision TouchBy(sh::GameObject* other) const {
+        sh::Collision c;
+        c.gameObject = other;
+        c.collider = other->GetComponent<sh::Collider>();
+        return c;
+    }
+};
+
+TEST_F(TaskObjects, ADoneTaskHidesItselfAndItsObjectsAtCreationOnlyWhenItsKeyHoldsOne) {
+    struct Case {
+        const char* name;
+        std::optional<int> stored;
+        bool hidden;
+    };
+    const Case cases[] = {{"done", 1, true},
+                          {"open", 0, false},
+                          {"no key", std::nullopt, false},
+                          {"another value", 2, false}};
+    StartPlay();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int number = n++;
+        if (c.stored) store->SetInt(TaskManager::TaskKey(number), *c.stored);
+        Task* task = MakeTask("Task" + std::to_string(number), number);
+        EXPECT_EQ(task->gameObject()->activeSelf(), !c.hidden);
+        EXPECT_EQ(Object(task->name() + "Extra")->activeSelf(), !c.hidden);
+    }
+}
+
+TEST_F(TaskObjects, CompletingHidesTheObjectAndItsListReportsAndSchedulesTheEffectStep) {
+    StartPlay();
+    Task* task = MakeTask("Gate", 1);
+    task->OnTriggerEnter(PlayerCollider());
+    EXPECT_FALSE(task->gameObject()->activeSelf());
+    EXPECT_FALSE(Object("GateExtra")->activeSelf());
+    EXPECT_EQ(store->GetInt("Task1"), 1);
+    EXPECT_TRUE(Shown("HUD/TaskComplete"));
+    EXPECT_EQ(TextOf("HUD/TaskComplete/Done"), "task 1");
+    // The delayed step runs although its object is hidden.
+    EXPECT_TRUE(task->IsInvoking("DiableWithEffect"));
+    engine->RunFor(1.05);
+    EXPECT_FALSE(task->IsInvoking("DiableWithEffect"));
+}
+
+TEST_F(TaskObjects, OnlyTheFirstOpenPrerequisiteIsNamedAndThePanelReplays) {
+    struct Case {
+        const char* name;
+        std::vector<int> done;
+        bool showMessage;
+        std::string message;  // empty: the panel stays hidden
+    };
+    const Case cases[] = {
+        {"second open", {1}, true, "task 2"},
+        {"both open", {}, true, "task 1"},
+        {"silent", {}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->DeleteAll();
+        for (int t : c.done) MarkDone({t});
+        StartPlay();
+        sh::GameObject* panel = Object("HUD/NeedToComplete");
+        auto* counter = panel->AddComponent<EnableCounter>();
+        panel->SetActive(true);
+        const int shownBefore = counter->enables;
+        Task* task = MakeTask("Door", 3, [](Task& t) {
+            t.dependsOnTask = {1, 2};
+            t.showMessageOnTrigger = false;
+        });
+        task->showMessageOnTrigger = c.showMessage;
+        task->OnTriggerEnter(PlayerCollider());
+        EXPECT_TRUE(task->gameObject()->activeSelf());
+        EXPECT_FALSE(store->HasKey("Task3"));
+        if (c.message.empty()) {
+            EXPECT_EQ(counter->enables, shownBefore);
+            EXPECT_EQ(TextOf("HUD/NeedToComplete/Text"), "");
+        } else {
+            EXPECT_EQ(TextOf("HUD/NeedToComplete/Text"), c.message);
+            EXPECT_EQ(counter->enables, shownBefore + 1) << "an open panel is shown anew";
+            EXPECT_TRUE(panel->activeSelf());
+        }
+    }
+}
+
+TEST_F(TaskObjects, ATakeTaskWithAnOpenPrerequisiteStaysWhenTheButtonIsPressed) {
+    StartPlay();
+    Task* key = MakeTask("Key", 2, [](Task& t) {
+        t.picupItem = true;
+        t.dependsOnTask = {0};
+    });
+    key->OnTriggerEnter(PlayerCollider());
+    ASSERT_TRUE(Shown("HUD/Pickup"));
+    PickButton().btnPickupItem();
+    EXPECT_FALSE(Shown("HUD/Pickup"));
+    EXPECT_TRUE(key->gameObject()->activeSelf());
+    EXPECT_EQ(TextOf("HUD/NeedToComplete/Text"), "task 0");
+    EXPECT_FALSE(store->HasKey("Task2"));
+    EXPECT_TRUE(pickupItem::inHandItems.empty());
+}
+
+TEST_F(TaskObjects, OnlyTheEnteringCollidersOwnPlayerTagCounts) {
+    StartPlay();
+    Task* task = MakeTask("Gate", 0);
+    // A part of the player's hierarchy without the tag of its own.
+    sh::GameObject* arm =
+        Make("Arm", sh::Vec3(0), [](sh::GameObject& o) { o.AddComponent<sh::SphereCollider>(); });
+    arm->transform()->SetParent(Object("Player")->transform());
+    task->OnTriggerEnter(arm->GetComponent<sh::Collider>());
+    EXPECT_TRUE(task->gameObject()->activeSelf());
+    task->OnTriggerEnter(PlayerCollider());
+    EXPECT_FALSE(task->gameObject()->activeSelf());
+}
+
+TEST_F(TaskObjects, ACarriedItemIsOfferedByTriggerOnlyToAnEmptyHandButAlwaysByCollision) {
+    StartPlay();
+    sh::GameObject* held = MakeItem("Held", sh::Vec3(0, 0, 20));
+    PickUp(held);
+    ASSERT_EQ(Hand()->childCount(), 1u);
+    sh::GameObject* ball = MakeItem("Ball", sh::Vec3(0, 0, 25));
+    Task* task = ball->GetComponent<Task>();
+
+    task->OnTriggerEnter(PlayerCollider());
+    EXPECT_FALSE(Shown("HUD/Pickup"));
+    EXPECT_EQ(pickupItem::_itemToPic.Get(), held);
+
+    task->OnCollisionEnter(TouchBy(Object("Player")));
+    EXPECT_TRUE(Shown("HUD/Pickup"));
+    EXPECT_EQ(pickupItem::_itemToPic.Get(), ball);
+    EXPECT_TRUE(PickButton()._showAfterPick);
+    task->OnCollisionExit(TouchBy(Object("Player")));
+    EXPECT_FALSE(Shown("HUD/Pickup"));
+}
+
+TEST_F(TaskObjects, LeavingAnyTaskTriggerHidesThePickupButton) {
+    StartPlay();
+    Task* first = MakeTask("First", 1, [](Task& t) { t.picupItem = true; });
+    Task* second = MakeTask("Second", 2, [](Task& t) { t.picupItem = true; });
+    first->OnTriggerEnter(PlayerCollider());
+    second->OnTriggerEnter(PlayerCollider());
+    ASSERT_TRUE(Shown("HUD/Pickup"));
+    // Any collider leaving, not only the player.
+    sh::GameObject* stone =
+        Make("Stone", sh::Vec3(0), [](sh::GameObject& o) { o.AddComponent<sh::SphereCollider>(); });
+    first->OnTriggerExit(stone->GetComponent<sh::Collider>());
+    EXPECT_FALSE(Shown("HUD/Pickup")) << "although the player is still inside the second trigger";
+}
+
+TEST_F(TaskObjects, OnlyAFreeItemDamagesGlassByThreeTimesItsSpeed) {
+    StartPlay();
+    auto makeGlass = [&](const std::string& name, const char* tag, bool breakable) {
+        return Make(name, sh::Vec3(5, 1, 30), [&](sh::GameObject& o) {
+            o.SetTag(tag);
+            o.AddComponent<sh::BoxCollider>();
+            if (breakable) o.AddComponent<sh::Breakable>()->hitPoints = 100;
+        });
+    };
+    sh::GameObject* glass = makeGlass("Pane", "Glass", true);
+    sh::GameObject* wall = makeGlass("Wall", "Untagged", true);
+    sh::GameObject* plainGlass = makeGlass("PlainPane", "Glass", false);
+    sh::GameObject* ball = MakeItem("Ball", sh::Vec3(0, 1, 30));
+    Task* task = ball->GetComponent<Task>();
+    ASSERT_EQ(task->rigidbody.Get(), ball->GetComponent<sh::Rigidbody>());
+    ball->GetComponent<sh::Rigidbody>()->SetVelocity(sh::Vec3(0, 0, 4));
+
+    task->OnCollisionEnter(TouchBy(glass));
+    EXPECT_FLOAT_EQ(glass->GetComponent<sh::Breakable>()->hitPoints, 88);
+    EXPECT_TRUE(Logged("4"));
+    task->OnCollisionEnter(TouchBy(wall));
+    EXPECT_FLOAT_EQ(wall->GetComponent<sh::Breakable>()->hitPoints, 100);
+    task->OnCollisionEnter(TouchBy(plainGlass));  // nothing to break, nothing happens
+
+    // The same item in the hand counts as the player touching the glass.
+    PickUp(ball);
+    ball->GetComponent<sh::Rigidbody>()->SetVelocity(sh::Vec3(0, 0, 4));
+    task->OnCollisionEnter(TouchBy(glass));
+    EXPECT_FLOAT_EQ(glass->GetComponent<sh::Breakable>()->hitPoints, 88);
+    EXPECT_TRUE(Shown("HUD/Pickup"));
+}
+
+TEST_F(TaskObjects, TheCompletionSoundOutlivesTheHiddenObjectForTheLengthOfItsClip) {
+    StartPlay();
+    sh::Audio::Install(*engine);
+    auto clip = std::make_shared<sh::AudioClip>();
+    clip->channels = 1;
+    clip->frequency = 1000;
+    clip->samples = 500;  // half a second
+    clip->data.assign(500, 0.f);
+    Task* task = MakeTask(
+        "Radio", 1, [&](Task& t) { t.gameObject()->AddComponent<sh::AudioSource>()->clip = clip; });
+    task->Pickitem();
+    ASSERT_FALSE(task->gameObject()->activeSelf());
+    sh::GameObject* standIn = engine->FindObject("Radio (completion sound)");
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_TRUE(standIn->GetComponent<sh::AudioSource>()->isPlaying());
+    EXPECT_LT(glm::distance(standIn->transform()->position(), task->transform()->position()),
+              1e-5f);
+    engine->RunFor(0.6);
+    EXPECT_EQ(engine->FindObject("Radio (completion sound)"), nullptr);
+}
+
+}  // namespace
+}  // namespace gameplay_test
