@@ -70,15 +70,27 @@ TEST_F(TimingTest, DelayedCallsAndRoutinesFollowTheirClock) {
     }
 }
 
-TEST_F(TimingTest, PhysicsStepsFollowScaledTimeAndStopAtZero) {
-    const std::pair<float, int> cases[] = {{0.f, 0}, {0.5f, 25}, {1.f, 50}, {2.f, 100}};
-    for (auto [scale, expected] : cases) {
-        SCOPED_TRACE(scale);
-        const double before = engine.clock().fixedTime;
-        Time::SetTimeScale(scale);
-        engine.RunFor(1.0);
-        const int steps = int(std::lround((engine.clock().fixedTime - before) / 0.02));
-        EXPECT_NEAR(steps, expected, 1);
+TEST(PhysicsSteps, FixedStepsFollowScaledTimeWhateverTheFrameTime) {
+    struct Case {
+        double frameTime;
+        float scale;
+        int stepsPerSecond;  // of real time
+    };
+    const Case cases[] = {
+        {1.0 / 30, 1.f, 50},  {1.0 / 60, 1.f, 50}, {1.0 / 144, 1.f, 50}, {1.0 / 60, 0.5f, 25},
+        {1.0 / 60, 2.f, 100}, {1.0 / 60, 0.f, 0},  {1.0 / 30, 0.f, 0},   {0.1, 1.f, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("frame " + std::to_string(c.frameTime) + " scale " + std::to_string(c.scale));
+        EngineConfig config;
+        config.frameTime = c.frameTime;
+        Engine engine(config);
+        engine.logger().SetEcho(false);
+        Time::SetTimeScale(c.scale);
+        engine.RunFor(2.0);
+        const int steps = int(std::lround(engine.clock().fixedTime / 0.02));
+        // A 0.1 s frame would need five steps; at most four are taken and the backlog dropped.
+        EXPECT_NEAR(steps, 2 * c.stepsPerSecond, 1);
     }
 }
 
