@@ -411,6 +411,7 @@ void SceneManager::Switch(int index, BuiltScene built) {
     engine_.DestroySceneObjects();
     activeIndex_ = index;
     activeName_ = build_[size_t(index)].name;
+    log::EngineInfo("scene " + activeName_ + " (build index " + std::to_string(index) + ")");
     for (auto& r : built.roots) engine_.AddRoot(std::move(r));
 }
 
