@@ -2,6 +2,8 @@
 // many pending, and scene load throughput.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "platform/core/Core.h"
 
 namespace {
@@ -53,6 +55,28 @@ void BM_FrameDispatch_PlainVirtualLoop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kComponents);
 }
 BENCHMARK(BM_FrameDispatch_PlainVirtualLoop);
+
+// Both of the above on one world, alternating, so the layout of the objects in memory and the
+// machine's load are the same for both; reports the ratio engine / plain.
+void BM_FrameDispatch_Ratio(benchmark::State& state) {
+    World w;
+    using Clock = std::chrono::steady_clock;
+    double engineNs = 0, plainNs = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (sh::Component* c : w.all) c->Update();
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        w.engine.Frame();
+        const auto t2 = Clock::now();
+        plainNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        engineNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    }
+    state.counters["engine_ns_per_update"] = engineNs / double(state.iterations()) / kComponents;
+    state.counters["plain_ns_per_update"] = plainNs / double(state.iterations()) / kComponents;
+    state.counters["ratio"] = engineNs / plainNs;
+}
+BENCHMARK(BM_FrameDispatch_Ratio);
 
 // A frame in which none of N pending delayed calls is due: should not grow with N.
 void BM_DelayedCalls_IdleFrame(benchmark::State& state) {
