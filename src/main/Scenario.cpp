@@ -48,20 +48,20 @@ bool ParseInt(const std::string& s, int32_t& v) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
-Component* FindComponent(Engine& e, const std::string& spec, std::string& error) {
-    const size_t colon = spec.rfind(':');
+Component* FindComponent(Engine& e, const std::string& refText, std::string& error) {
+    const size_t colon = refText.rfind(':');
     if (colon == std::string::npos) {
-        error = "expected PATH:Type, got '" + spec + "'";
+        error = "expected PATH:Type, got '" + refText + "'";
         return nullptr;
     }
-    GameObject* o = e.FindObject(spec.substr(0, colon));
+    GameObject* o = e.FindObject(refText.substr(0, colon));
     if (!o) {
-        error = "no object at '" + spec.substr(0, colon) + "'";
+        error = "no object at '" + refText.substr(0, colon) + "'";
         return nullptr;
     }
-    const TypeInfo* t = TypeRegistry::Find(spec.substr(colon + 1));
+    const TypeInfo* t = TypeRegistry::Find(refText.substr(colon + 1));
     if (!t) {
-        error = "unknown component type '" + spec.substr(colon + 1) + "'";
+        error = "unknown component type '" + refText.substr(colon + 1) + "'";
         return nullptr;
     }
     Component* c = o->GetComponent(*t);

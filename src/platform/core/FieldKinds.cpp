@@ -18,9 +18,9 @@ Json DumpRef(const Component* c) {
     return c->gameObject()->Path() + ":" + c->Type().name;
 }
 
-Component* ResolveComponentRef(LoadContext& ctx, const std::string& spec, const TypeInfo& want) {
-    const size_t colon = spec.rfind(':');
-    const std::string path = colon == std::string::npos ? spec : spec.substr(0, colon);
+Component* ResolveComponentRef(LoadContext& ctx, const std::string& refText, const TypeInfo& want) {
+    const size_t colon = refText.rfind(':');
+    const std::string path = colon == std::string::npos ? refText : refText.substr(0, colon);
     GameObject* o = ctx.Resolve(path);
     if (!o) {
         ctx.Problem("dangling reference: no object at '" + path + "'");
@@ -28,10 +28,10 @@ Component* ResolveComponentRef(LoadContext& ctx, const std::string& spec, const 
     }
     const TypeInfo* type = &want;
     if (colon != std::string::npos) {
-        const std::string typeName = spec.substr(colon + 1);
+        const std::string typeName = refText.substr(colon + 1);
         type = TypeRegistry::Find(typeName);
         if (!type) {
-            ctx.Problem("unknown component type '" + typeName + "' in reference '" + spec + "'");
+            ctx.Problem("unknown component type '" + typeName + "' in reference '" + refText + "'");
             return nullptr;
         }
         if (!type->IsA(want)) {

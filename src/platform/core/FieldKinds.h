@@ -21,7 +21,7 @@ std::string JsonKind(const Json& v);
 Json DumpRef(const GameObject* o);
 Json DumpRef(const Component* c);
 // Resolves "path" or "path:Type" for a component reference of type `want`.
-Component* ResolveComponentRef(LoadContext& ctx, const std::string& spec, const TypeInfo& want);
+Component* ResolveComponentRef(LoadContext& ctx, const std::string& refText, const TypeInfo& want);
 void LoadEvent(Event& e, const Json& v, LoadContext& ctx);
 Json DumpEvent(const Event& e);
 void RemapEvent(Event& e, const RemapTable& t);
@@ -277,9 +277,9 @@ struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
             return;
         }
         if (!Expect(v.is_string(), "path or path:Type or null", v, c)) return;
-        const std::string spec = v.get<std::string>();
-        c.Defer([&f, spec](LoadContext& c) {
-            if (Component* comp = ResolveComponentRef(c, spec, T::StaticType()))
+        const std::string refText = v.get<std::string>();
+        c.Defer([&f, refText](LoadContext& c) {
+            if (Component* comp = ResolveComponentRef(c, refText, T::StaticType()))
                 f = static_cast<T*>(comp);
         });
     }
