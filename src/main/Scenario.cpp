@@ -367,8 +367,9 @@ bool Scenario::RunLine(const std::vector<std::string>& w, const std::string& lin
         } else if (what == "log") {
             const auto& lines = e.logger().Captured();
             for (size_t i = logMark_; i < lines.size(); ++i)
-                out_ << "[" << ToString(lines[i].level) << (lines[i].dropped ? ", dropped" : "")
-                     << "] " << lines[i].text << "\n";
+                out_ << "[" << (lines[i].channel == LogChannel::Engine ? "engine " : "")
+                     << ToString(lines[i].level) << (lines[i].dropped ? ", dropped" : "") << "] "
+                     << lines[i].text << "\n";
             logMark_ = lines.size();
         } else if (what == "timescale") {
             out_ << "timescale " << e.clock().timeScale << "\n";
