@@ -54,9 +54,9 @@ void LevelsController::Awake() {
     instence = this;
 
     if (isClearPrefsStore) {
+        // Not saved here: the store writes itself out when the game pauses or quits.
         if (sh::PrefsStore* store = sh::PrefsStore::Current()) {
             store->DeleteAll();
-            store->Save();
         } else {
             sh::log::EngineError(Path() +
                                  ": isClearPrefsStore is set but no progress store is installed");

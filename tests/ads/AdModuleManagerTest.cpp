@@ -89,9 +89,13 @@ TEST_F(AdModuleManagerTest, StartReadsTheHostsAdvertSwitch) {
 
 TEST_F(AdModuleManagerTest, ShowOnceIsRememberedInTheStoreAcrossRuns) {
     Build({{"showChestOnlyOnce", true}});
+    const uint64_t savedGeneration = store.Generation();
     module->ShowChestPanel();
     EXPECT_TRUE(Shown(panelH));
     EXPECT_EQ(store.GetInt(AdModuleManager::kShownKey, 0), 1);
+    // Left in memory for the store's own save when the game pauses or quits.
+    EXPECT_TRUE(store.Dirty());
+    EXPECT_EQ(store.Generation(), savedGeneration);
     HideAll();
     ClearLog();
     module->ShowChestPanel();
@@ -100,7 +104,8 @@ TEST_F(AdModuleManagerTest, ShowOnceIsRememberedInTheStoreAcrossRuns) {
     EXPECT_FALSE(Shown(panelH));
     EXPECT_THAT(engine.logger().Captured(), IsEmpty());  // dropped without a word
 
-    // The next run reads the saved file.
+    // The next run, after the quit's save, reads the flag back.
+    ASSERT_TRUE(store.SaveIfDirty());
     sh::PrefsStore nextRun(store.DataDir());
     nextRun.Load();
     EXPECT_EQ(nextRun.GetInt(AdModuleManager::kShownKey, 0), 1);

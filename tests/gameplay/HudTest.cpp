@@ -181,9 +181,13 @@ TEST_F(SceneFlow, ReplayAndHomeRunAgainBeforeTheyLoad) {
     TaskManager* before = TaskManager::instance.Get();
     Hud().OnCLickReplay();
     EXPECT_EQ(sh::Time::timeScale(), 1.f);
-    ASSERT_TRUE(RunUntilScene("Play"));
+    // The old scene is still "Play", so wait for the reloaded registry itself; the load runs in
+    // the background, so frames are paced rather than spun.
     ASSERT_TRUE([&] {
-        for (int i = 0; i < 600 && TaskManager::instance.Get() == before; ++i) engine->Frame();
+        for (int i = 0; i < 600 && TaskManager::instance.Get() == before; ++i) {
+            engine->Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         return TaskManager::instance.Get() != before;
     }());
 

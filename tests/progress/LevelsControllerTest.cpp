@@ -241,12 +241,16 @@ TEST_F(LevelsControllerTest, TheClearFlagWipesTheStoreBeforeAnythingIsRead) {
     PrefsManager::setCurrentLevel(1);
     PrefsManager::setSelectedGun(4);
     PrefsManager::setTotalCash(500);
+    const uint64_t savedGeneration = store->Generation();
     LevelsController* lc = Load(/*clearStore=*/true);
     EXPECT_TRUE(store->Entries().empty());
     EXPECT_TRUE(Find("Levels/Level0")->activeSelf());
     EXPECT_EQ(Find("Player/Weapons")->GetComponent<sh::WeaponInventory>()->firstWeapon, 1);
     EXPECT_EQ(lc->levelsTime, 60);
-    // The wipe reaches the disk too.
+    // The wipe waits in memory for the store's own save when the game pauses or quits.
+    EXPECT_TRUE(store->Dirty());
+    EXPECT_EQ(store->Generation(), savedGeneration);
+    ASSERT_TRUE(store->SaveIfDirty());
     sh::PrefsStore reread(dir.Path());
     reread.Load();
     EXPECT_TRUE(reread.Entries().empty());

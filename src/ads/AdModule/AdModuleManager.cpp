@@ -177,9 +177,9 @@ void AdModuleManager::Show() {
                              ")");
     }
     if (showChestOnlyOnce) {
+        // Left for the store's own save when the game pauses or quits.
         if (sh::PrefsStore* store = sh::PrefsStore::Current()) {
             store->SetInt(kShownKey, 1);
-            store->Save();
         } else {
             sh::log::EngineError(
                 "AdModuleManager: no progress store installed; the chest panel's "
