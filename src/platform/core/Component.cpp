@@ -73,8 +73,11 @@ RoutineHandle Component::StartCoroutine(std::string_view method) {
                          "' is not a registered routine of " + Type().name + " (" + Path() + ")");
         return {};
     }
+    // The routine the call starts (if any) takes the next id; routines it starts come after.
+    Engine& e = Engine::Current();
+    const uint64_t id = e.nextRoutineId_;
     m->call(*this, MethodArg{});
-    return {};
+    return e.nextRoutineId_ > id ? RoutineHandle{id} : RoutineHandle{};
 }
 
 void Component::StopCoroutine(RoutineHandle h) {

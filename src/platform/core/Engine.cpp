@@ -65,8 +65,18 @@ Engine::~Engine() {
     for (auto& r : routines_)
         if (r->frame) r->frame.destroy();
     routines_.clear();
-    scenes_.reset();
+    // Newest first, each out of the table before it goes, and while the scenes still stand.
+    while (!serviceOrder_.empty()) {
+        const std::type_index key = serviceOrder_.back();
+        serviceOrder_.pop_back();
+        auto it = services_.find(key);
+        if (it == services_.end()) continue;
+        std::shared_ptr<void> doomed = std::move(it->second);
+        services_.erase(it);
+        doomed.reset();
+    }
     services_.clear();
+    scenes_.reset();
     auto& alive = Alive();
     alive.erase(std::remove(alive.begin(), alive.end(), this), alive.end());
     g_current = alive.empty() ? nullptr : alive.back();
@@ -197,9 +207,11 @@ bool Engine::Invoke(Component& target, std::string_view method, float seconds) {
 
 void Engine::CancelInvoke(const Component& target, std::string_view method) {
     const Handle h = target.GetHandle();
-    auto gone = std::remove_if(invokes_.begin(), invokes_.end(), [&](const PendingInvoke& p) {
+    auto matches = [&](const PendingInvoke& p) {
         return p.target == h && (method.empty() || p.method->name == method);
-    });
+    };
+    std::erase_if(invokesHeld_, matches);
+    auto gone = std::remove_if(invokes_.begin(), invokes_.end(), matches);
     if (gone == invokes_.end()) return;
     invokes_.erase(gone, invokes_.end());
     std::make_heap(invokes_.begin(), invokes_.end(), HeapLess<PendingInvoke, PendingInvoke>);
@@ -207,29 +219,34 @@ void Engine::CancelInvoke(const Component& target, std::string_view method) {
 
 bool Engine::IsInvoking(const Component& target, std::string_view method) const {
     const Handle h = target.GetHandle();
-    return std::any_of(invokes_.begin(), invokes_.end(), [&](const PendingInvoke& p) {
+    auto matches = [&](const PendingInvoke& p) {
         return p.target == h && (method.empty() || p.method->name == method);
-    });
+    };
+    return std::any_of(invokes_.begin(), invokes_.end(), matches) ||
+           std::any_of(invokesHeld_.begin(), invokesHeld_.end(), matches);
 }
 
 void Engine::InvokePass() {
     const uint64_t passSeq = invokeSeq_;
-    std::vector<PendingInvoke> later;
+    // Work scheduled during this pass is held aside until it ends, still visible to
+    // IsInvoking and CancelInvoke from the calls that run meanwhile.
+    invokesHeld_.clear();
     while (!invokes_.empty() && invokes_.front().due <= clock_.time + kTimeEpsilon) {
         std::pop_heap(invokes_.begin(), invokes_.end(), HeapLess<PendingInvoke, PendingInvoke>);
         PendingInvoke p = invokes_.back();
         invokes_.pop_back();
         if (p.seq >= passSeq) {
-            later.push_back(p);
+            invokesHeld_.push_back(p);
             continue;
         }
         // Runs even when the object was hidden meanwhile; dropped once the component is gone.
         if (Component* c = As<Component>(p.target)) CallMethod(*c, *p.method, MethodArg{});
     }
-    for (auto& p : later) {
+    for (auto& p : invokesHeld_) {
         invokes_.push_back(p);
         std::push_heap(invokes_.begin(), invokes_.end(), HeapLess<PendingInvoke, PendingInvoke>);
     }
+    invokesHeld_.clear();
 }
 
 // ---- routines -----------------------------------------------------------------------------
@@ -285,6 +302,11 @@ void Engine::Resume(RoutineEntry& e) {
         case WaitKind::RealSeconds:
             e.until = clock_.unscaledTime + e.wait.seconds;
             break;
+        case WaitKind::NextFrame:
+            // Suspended before this frame's routine pass (from an Update, say), it still waits
+            // for the next frame.
+            e.frameReady = clock_.frameCount + 1;
+            break;
         default:
             break;
     }
@@ -293,8 +315,9 @@ void Engine::Resume(RoutineEntry& e) {
 bool Engine::RoutineReady(const RoutineEntry& e) const {
     switch (e.wait.kind) {
         case WaitKind::None:
-        case WaitKind::NextFrame:
             return true;
+        case WaitKind::NextFrame:
+            return clock_.frameCount >= e.frameReady;
         case WaitKind::ScaledSeconds:
             return clock_.time + kTimeEpsilon >= e.until;
         case WaitKind::RealSeconds:
@@ -493,6 +516,25 @@ GameObject* Engine::AddRoot(std::unique_ptr<GameObject> object) {
     AttachTree(raw, true);
     if (raw->activeSelf_) ActivateTree(raw);
     return raw;
+}
+
+void Engine::AddRoots(std::vector<std::unique_ptr<GameObject>> objects) {
+    std::vector<Handle> added;
+    added.reserve(objects.size());
+    for (auto& object : objects) {
+        if (!object) continue;
+        GameObject* raw = object.get();
+        raw->parent_ = nullptr;
+        roots_.push_back(std::move(object));
+        AttachTree(raw, true);
+        added.push_back(raw->GetHandle());
+    }
+    // An earlier Awake may have destroyed, hidden or moved a later root meanwhile.
+    for (Handle h : added) {
+        GameObject* o = As<GameObject>(h);
+        if (o && o->attached_ && o->activeSelf_ && (!o->parent_ || o->parent_->activeInHierarchy_))
+            ActivateTree(o);
+    }
 }
 
 GameObject* Engine::FindObject(std::string_view path) const {

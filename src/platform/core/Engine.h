@@ -73,7 +73,8 @@ public:
     Assets& assets() { return assets_; }
     SceneManager& scenes() { return *scenes_; }
 
-    // Services installed by other rooms, one per type.
+    // Services installed by other rooms, one per type. The engine drops them after every
+    // object is gone, newest first, so a service may use older ones while it shuts down.
     template <class T>
     T* Get() const {
         auto it = services_.find(std::type_index(typeid(T)));
@@ -82,7 +83,10 @@ public:
     template <class T>
     T* Install(std::shared_ptr<T> service) {
         T* raw = service.get();
-        services_[std::type_index(typeid(T))] = std::move(service);
+        const std::type_index key(typeid(T));
+        std::erase(serviceOrder_, key);
+        serviceOrder_.push_back(key);
+        services_[key] = std::move(service);
         return raw;
     }
     void AddSystem(EngineSystem* system);
@@ -98,6 +102,8 @@ public:
     // Objects.
     GameObject* CreateObject(std::string name, Transform* parent = nullptr);
     GameObject* AddRoot(std::unique_ptr<GameObject> object);
+    // Adds a whole scene's roots before any of them wakes, so every Awake can find the rest.
+    void AddRoots(std::vector<std::unique_ptr<GameObject>> objects);
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
     // By path from the roots ("Root/Child"), active or not.
     GameObject* FindObject(std::string_view path) const;
@@ -123,7 +129,7 @@ public:
     bool Invoke(Component& target, std::string_view method, float seconds);
     void CancelInvoke(const Component& target, std::string_view method = {});
     bool IsInvoking(const Component& target, std::string_view method) const;
-    size_t PendingInvokeCount() const { return invokes_.size(); }
+    size_t PendingInvokeCount() const { return invokes_.size() + invokesHeld_.size(); }
 
     // Routines.
     RoutineHandle StartRoutine(Component& owner, Routine routine);
@@ -170,6 +176,8 @@ public:
     void ReportException(const Component* c, const char* what, const char* message);
 
 private:
+    friend class Component;  // reads the id a routine started by name took
+
     struct PendingInvoke {
         double due;
         uint64_t seq;
@@ -214,6 +222,7 @@ private:
     Assets assets_;
     std::unique_ptr<SceneManager> scenes_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    std::vector<std::type_index> serviceOrder_;  // as installed
     std::vector<EngineSystem*> systems_;
 
     std::vector<std::unique_ptr<GameObject>> roots_;
@@ -223,7 +232,8 @@ private:
     std::vector<Handle> destroyObjects_, destroyComponents_;
     double physicsAccumulator_ = 0;
 
-    std::vector<PendingInvoke> invokes_;  // a min-heap on (due, seq)
+    std::vector<PendingInvoke> invokes_;      // a min-heap on (due, seq)
+    std::vector<PendingInvoke> invokesHeld_;  // due, but scheduled during the running pass
     uint64_t invokeSeq_ = 0;
 
     std::vector<std::unique_ptr<RoutineEntry>> routines_;

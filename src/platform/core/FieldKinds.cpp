@@ -10,6 +10,42 @@ std::string JsonKind(const Json& v) {
     return v.type_name();
 }
 
+namespace {
+void ExcerptInto(const Json& v, int depth, std::string& out) {
+    constexpr size_t kMaxChars = 160;
+    if (out.size() > kMaxChars) return;
+    if (!v.is_structured()) {
+        const std::string s = v.dump();
+        out += s.size() > 60 ? s.substr(0, 57) + "..." : s;
+        return;
+    }
+    const bool array = v.is_array();
+    if (depth >= 3 && !v.empty()) {
+        out += array ? "[...]" : "{...}";
+        return;
+    }
+    out += array ? '[' : '{';
+    bool first = true;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        if (!first) out += ',';
+        first = false;
+        if (out.size() > kMaxChars) {
+            out += "...";
+            break;
+        }
+        if (!array) out += Json(it.key()).dump() + ':';
+        ExcerptInto(it.value(), depth + 1, out);
+    }
+    out += array ? ']' : '}';
+}
+}  // namespace
+
+std::string Excerpt(const Json& v) {
+    std::string out;
+    ExcerptInto(v, 0, out);
+    return out;
+}
+
 Json DumpRef(const GameObject* o) {
     return o ? Json(o->Path()) : Json(nullptr);
 }
@@ -79,7 +115,7 @@ void LoadEvent(Event& e, const Json& v, LoadContext& ctx) {
         if (!b.is_object() || !b.contains("target") || !b.contains("component") ||
             !b.contains("method") || !b["target"].is_string() || !b["component"].is_string() ||
             !b["method"].is_string()) {
-            ctx.Problem("expected a binding {target, component, method, arg}, got " + b.dump());
+            ctx.Problem("expected a binding {target, component, method, arg}, got " + Excerpt(b));
             continue;
         }
         const std::string component = b["component"].get<std::string>();

@@ -17,6 +17,8 @@
 namespace sh {
 
 std::string JsonKind(const Json& v);
+// A short quote of a value for a report: shallow and bounded however big or deep the value is.
+std::string Excerpt(const Json& v);
 // "A/B" for an object, "A/B:Type" for a component; null for none.
 Json DumpRef(const GameObject* o);
 Json DumpRef(const Component* c);
@@ -183,7 +185,7 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> : NoRemap {
         }
         std::string all;
         for (auto& [n, value] : *names) all += (all.empty() ? "" : ", ") + n;
-        c.Problem("expected one of " + all + ", got " + v.dump());
+        c.Problem("expected one of " + all + ", got " + Excerpt(v));
     }
     static Json Dump(const E& f) {
         if (const auto* names = EnumRegistry::Find(std::type_index(typeid(E))))

@@ -275,13 +275,14 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
                           ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
                           ps.z != 0 ? worldScale.z / ps.z : worldScale.z);
     }
-    const bool nowActive = self->activeSelf() && (!target || target->activeInHierarchy());
-    if (nowActive != wasActive && self->attached()) {
-        if (nowActive)
-            e.ActivateTree(self);
-        else
-            e.DeactivateTree(self);
-    }
+    // A tree the engine does not hold (one being built) has no lifecycle: moving into one
+    // takes the object out of the frame, moving out of one brings it in.
+    const bool attachNow = target ? target->attached() : true;
+    const bool nowActive =
+        attachNow && self->activeSelf() && (!target || target->activeInHierarchy());
+    if (wasActive && !nowActive) e.DeactivateTree(self);
+    if (self->attached() != attachNow) e.AttachTree(self, attachNow);
+    if (nowActive && !wasActive) e.ActivateTree(self);
 }
 
 Transform* Transform::root() const {

@@ -64,7 +64,10 @@ BuiltScene SceneLoader::Build(const Json& doc, const std::string& file) {
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (it.key() != "name" && it.key() != "objects")
             ctx.Problem("unknown scene key '" + it.key() + "'");
-    const Json objects = doc.value("objects", Json::array());
+    // Walked in place: a copy of a hostile document would recurse as deep as it is nested.
+    static const Json kNoObjects = Json::array();
+    const auto found = doc.find("objects");
+    const Json& objects = found == doc.end() ? kNoObjects : *found;
     if (!objects.is_array()) {
         ctx.Problem("'objects' must be an array");
     } else {
@@ -104,7 +107,6 @@ std::unique_ptr<GameObject> SceneLoader::BuildObject(const Json& o, LoadContext&
 
     // A piece is an object kept in its own file (assets/pieces/NAME.json), placed here; the keys
     // written beside it override its own.
-    Json desc = o;
     if (o.contains("piece")) {
         if (!o["piece"].is_string()) {
             ctx.Problem("'piece' must be a name");
@@ -130,9 +132,7 @@ std::unique_ptr<GameObject> SceneLoader::BuildObject(const Json& o, LoadContext&
         };
         sub.RunDeferred();
         ctx.problems.insert(ctx.problems.end(), sub.problems.begin(), sub.problems.end());
-        desc = Json::object();
-        for (auto it = o.begin(); it != o.end(); ++it)
-            if (it.key() != "piece") desc[it.key()] = it.value();
+        const Json& desc = o;
         if (desc.contains("components") || desc.contains("children"))
             ctx.Problem("a placed piece takes no components or children of its own");
         // Apply the overrides below on the piece's root.
@@ -228,7 +228,7 @@ void SceneLoader::BuildComponent(GameObject& object, const Json& c, LoadContext&
     ctx.component.clear();
     ctx.field.clear();
     if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-        ctx.Problem("expected a component {type, fields...}, got " + c.dump());
+        ctx.Problem("expected a component {type, fields...}, got " + Excerpt(c));
         return;
     }
     const std::string typeName = c["type"].get<std::string>();
@@ -303,12 +303,20 @@ bool SceneManager::LoadBuildList() {
     build_.clear();
     for (const auto& s : doc["scenes"]) {
         if (!s.is_object() || !s.contains("name") || !s["name"].is_string()) {
-            log::EngineError(file + ": a scene entry needs a name: " + s.dump());
+            log::EngineError(file + ": a scene entry needs a name: " + Excerpt(s));
             continue;
         }
         SceneInfo info;
         info.name = s["name"].get<std::string>();
-        info.file = s.value("file", info.name + ".json");
+        info.file = info.name + ".json";
+        if (s.contains("file")) {
+            if (!s["file"].is_string()) {
+                log::EngineError(file + ": scene '" + info.name +
+                                 "' has a file that is not text: " + Excerpt(s["file"]));
+                continue;
+            }
+            info.file = s["file"].get<std::string>();
+        }
         build_.push_back(info);
     }
     return !build_.empty();
@@ -412,18 +420,21 @@ void SceneManager::Switch(int index, BuiltScene built) {
     activeIndex_ = index;
     activeName_ = build_[size_t(index)].name;
     log::EngineInfo("scene " + activeName_ + " (build index " + std::to_string(index) + ")");
-    for (auto& r : built.roots) engine_.AddRoot(std::move(r));
+    engine_.AddRoots(std::move(built.roots));
 }
 
 void SceneManager::ProcessPending() {
     for (auto& load : async_) {
         ++load->frames;
-        const float paced = pacedFrames_ > 0 ? std::min(0.9f, 0.9f * float(load->frames) / float(pacedFrames_)) : 1.f;
+        const float paced = pacedFrames_ > 0
+                                ? std::min(0.9f, 0.9f * float(load->frames) / float(pacedFrames_))
+                                : 1.f;
         load->op->ReportProgress(std::min<float>(load->progress, paced));
     }
     // Asynchronous loads switch in the order they were started, each once its parse is done
     // (or, when paced, once its frames have passed; the parse is waited for then).
-    while (!async_.empty() && (pacedFrames_ > 0 ? async_.front()->frames >= pacedFrames_ : bool(async_.front()->parsed))) {
+    while (!async_.empty() && (pacedFrames_ > 0 ? async_.front()->frames >= pacedFrames_
+                                                : bool(async_.front()->parsed))) {
         auto load = async_.front();
         async_.erase(async_.begin());
         load->worker.join();

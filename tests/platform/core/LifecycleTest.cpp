@@ -142,6 +142,27 @@ TEST_F(LifecycleTest, OrderFollowsHierarchyAndActivation) {
              b->transform()->SetParent(a->transform());
          },
          {"B:OnDisable", "B:OnEnable"}},
+        {"moving out of a tree the engine does not hold yet brings the object to life",
+         [](LifecycleTest& t, Engine& e) {
+             GameObject* x = t.Make("X", t.Make("Detached"));
+             GameObject* a = e.CreateObject("A");
+             x->transform()->SetParent(a->transform());
+             t.pending.clear();
+             e.Frame();
+         },
+         {"X:Awake", "X:OnEnable", "X:Start"}},
+        {"moving into a tree the engine does not hold takes the object out of the frame",
+         [](LifecycleTest& t, Engine& e) {
+             GameObject* y = t.Make("Y");
+             t.Attach();
+             GameObject* detached = t.Make("Detached");
+             e.Frame();
+             t.Take();
+             y->transform()->SetParent(detached->transform());
+             t.pending.clear();  // the detached tree goes away without the engine
+             e.Frame();
+         },
+         {"Y:OnDisable"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

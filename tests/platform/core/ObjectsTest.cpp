@@ -145,3 +145,48 @@ TEST_F(ObjectsTest, SeededRandomIsRepeatableAndCoversTheRange) {
 
 }  // namespace
 }  // namespace sh::test
+
+namespace sh::test {
+namespace {
+
+// Services are torn down after every object, newest first, while the engine's parts still
+// stand: a later service may lean on an earlier one (or on the scenes) when it goes.
+struct EarlierService {
+    EventLog* log;
+    ~EarlierService() { log->push_back("earlier gone"); }
+};
+struct LaterService {
+    EventLog* log;
+    ~LaterService() {
+        Engine& e = Engine::Current();
+        log->push_back(std::string("later gone; earlier ") +
+                       (e.Get<EarlierService>() ? "alive" : "gone") + "; scene '" +
+                       e.scenes().activeSceneName() + "'");
+    }
+};
+class ServiceUser : public Component {
+    SH_COMPONENT(ServiceUser, Component)
+    EventLog* log = nullptr;
+    void OnDestroy() override {
+        log->push_back(std::string("object gone; later ") +
+                       (Engine::Current().Get<LaterService>() ? "alive" : "gone"));
+    }
+};
+SH_REFLECT(ServiceUser, "TestServiceUser") {}
+
+TEST(EngineTeardown, ObjectsThenServicesNewestFirst) {
+    EventLog log;
+    {
+        Engine engine;
+        engine.logger().SetEcho(false);
+        engine.Install(std::make_shared<EarlierService>(&log));
+        engine.Install(std::make_shared<LaterService>(&log));
+        engine.CreateObject("User")->AddComponent<ServiceUser>()->log = &log;
+        engine.Frame();
+    }
+    EXPECT_EQ(log, (EventLog{"object gone; later alive", "later gone; earlier alive; scene ''",
+                             "earlier gone"}));
+}
+
+}  // namespace
+}  // namespace sh::test

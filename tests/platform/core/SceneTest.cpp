@@ -167,3 +167,100 @@ TEST_F(SceneManagerTest, CheckAllReportsProblemsOfEveryScene) {
 
 }  // namespace
 }  // namespace sh::test
+
+namespace sh::test {
+namespace {
+
+std::string Nested(const std::string& open, const std::string& close, int depth) {
+    std::string s;
+    s.reserve((open.size() + close.size()) * size_t(depth));
+    for (int i = 0; i < depth; ++i) s += open;
+    for (int i = 0; i < depth; ++i) s += close;
+    return s;
+}
+
+struct HostileCase {
+    const char* name;
+    std::string json;
+    const char* messagePart;
+    size_t roots;
+};
+
+// Hostile files must cost time in proportion to what is built and report, never crash: a file
+// nested far deeper than any hierarchy the loader takes is turned down at the depth limit.
+TEST(SceneFiles, HostileDocumentsAreReportedWithoutCrashing) {
+    constexpr int kDeep = 200000;
+    const HostileCase cases[] = {
+        {"children nested past the limit",
+         R"({"objects":[)" + Nested(R"({"name":"N","children":[)", "]}", kDeep) + "]}",
+         "hierarchy deeper than", 1},
+        {"a component that is a deep array",
+         R"({"objects":[{"name":"A","components":[)" + Nested("[", "]", kDeep) + "]}]}",
+         "expected a component", 1},
+        {"a binding that is a deep array",
+         R"({"objects":[{"name":"A","components":[{"type":"TestRecorder","onPing":[)" +
+             Nested("[", "]", kDeep) + "]}]}]}",
+         "expected a binding", 1},
+        {"null everywhere",
+         R"({"name":null,"objects":[null,{"name":null,"tag":null,"layer":null,"active":null,)"
+         R"("position":null,"components":[null,{"type":null},{"type":"TestRecorder","count":null,)"
+         R"("target":null,"onPing":null,"label":null}],"children":[null]},{"piece":null}]})",
+         "expected", 1},
+    };
+    Engine engine;
+    engine.logger().SetEcho(false);
+    SceneLoader loader(engine.assets());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json doc = Json::parse(c.json);
+        BuiltScene built = loader.Build(doc, "hostile.json");
+        EXPECT_EQ(built.roots.size(), c.roots);
+        ASSERT_FALSE(built.problems.empty());
+        bool named = false;
+        for (const auto& p : built.problems) {
+            named |= p.message.find(c.messagePart) != std::string::npos;
+            EXPECT_LT(p.message.size(), 400u) << "a report quotes a bounded excerpt";
+        }
+        EXPECT_TRUE(named) << built.problems[0].Format();
+    }
+}
+
+TEST(SceneFiles, BuildListEntriesOfTheWrongShapeAreSkippedWithAReport) {
+    TempDir dir;
+    dir.Write("scenes/build.json",
+              R"({"scenes":[{"name":"A","file":null},{"name":"B","file":7},null,{"name":"C"}]})");
+    Engine engine(EngineConfig{.assetsDir = dir.path()});
+    engine.logger().SetEcho(false);
+    engine.logger().StartCapture();
+    EXPECT_TRUE(engine.scenes().LoadBuildList());
+    ASSERT_EQ(engine.scenes().buildList().size(), 1u);
+    EXPECT_EQ(engine.scenes().buildList()[0].file, "C.json");
+    int reports = 0;
+    for (auto& l : engine.logger().CapturedTexts(true))
+        reports += l.find("build.json") != std::string::npos;
+    EXPECT_EQ(reports, 3);
+}
+
+TEST_F(SceneManagerTest, AwakeOfAnyObjectSeesTheWholeNewScene) {
+    dir.Write(
+        "scenes/Second.json",
+        R"({"objects":[{"name":"Early","components":[{"type":"TestFinder","lookFor":"Late/Child"}]},
+                             {"name":"Late","children":[{"name":"Child"}]}]})");
+    for (const bool async : {false, true}) {
+        SCOPED_TRACE(async ? "asynchronous" : "synchronous");
+        engine->scenes().LoadNow(0);
+        if (async) {
+            auto op = engine->scenes().LoadSceneAsync(1);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!op->isDone() && std::chrono::steady_clock::now() < deadline) engine->Frame();
+        } else {
+            engine->scenes().LoadNow(1);
+        }
+        GameObject* early = engine->FindObject("Early");
+        ASSERT_TRUE(early);
+        EXPECT_TRUE(early->GetComponent<Finder>()->found);
+    }
+}
+
+}  // namespace
+}  // namespace sh::test

@@ -25,6 +25,16 @@ SH_REFLECT(Recorder, "TestRecorder") {
 
 SH_REFLECT(Sleeper, "TestSleeper") {}
 
+SH_REFLECT(Scripted, "TestScripted") {
+    r.Method("First", &Scripted::First);
+    r.Method("Second", &Scripted::Second);
+    r.Method("Target", &Scripted::Target);
+}
+
+SH_REFLECT(Finder, "TestFinder") {
+    r.Field("lookFor", &Finder::lookFor);
+}
+
 void Recorder::Update() {
     ++updates;
     if (throwInUpdate) throw std::runtime_error("boom");

@@ -1,6 +1,7 @@
 // Small components that record what the engine did to them.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,31 @@ class Sleeper : public Component {
     bool* frameDestroyed = nullptr;
     bool resumed = false;
     Routine Sleep();
+};
+
+// Runs the hooks a case gives it, from Update or from delayed calls by name.
+class Scripted : public Component {
+    SH_COMPONENT(Scripted, Component)
+    std::function<void(Scripted&)> onUpdate, onFirst, onSecond;
+    void Update() override {
+        if (onUpdate) onUpdate(*this);
+    }
+    void First() {
+        if (onFirst) onFirst(*this);
+    }
+    void Second() {
+        if (onSecond) onSecond(*this);
+    }
+    void Target() { ++targetRuns; }
+    int targetRuns = 0;
+};
+
+// Looks another scene object up from Awake, as scene scripts do for their wiring.
+class Finder : public Component {
+    SH_COMPONENT(Finder, Component)
+    std::string lookFor;
+    bool found = false;
+    void Awake() override { found = Engine::Current().FindObject(lookFor) != nullptr; }
 };
 
 }  // namespace sh::test

@@ -138,12 +138,82 @@ TEST_F(TimingTest, RoutineStartingARoutineWaitsForIt) {
 }
 
 TEST_F(TimingTest, NextFrameResumesOncePerFrame) {
-    rec->StartCoroutine("Frames");
-    engine.RunFrames(5);
-    ASSERT_EQ(log.size(), 3u);
-    const int first = std::stoi(log[0].substr(log[0].rfind(' ')));
-    EXPECT_EQ(log[1], "R:frame " + std::to_string(first + 1));
-    EXPECT_EQ(log[2], "R:frame " + std::to_string(first + 2));
+    struct StartCase {
+        const char* name;
+        void (*start)(Recorder&);
+    };
+    const StartCase cases[] = {
+        {"started between frames", [](Recorder& r) { r.StartCoroutine("Frames"); }},
+        {"started from an Update",
+         [](Recorder& r) {
+             auto* s = r.gameObject()->AddComponent<Scripted>();
+             s->onUpdate = [](Scripted& self) {
+                 self.GetComponent<Recorder>()->StartCoroutine("Frames");
+                 self.onUpdate = nullptr;
+             };
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        c.start(*rec);
+        engine.RunFrames(5);
+        ASSERT_EQ(log.size(), 3u);
+        const int first = std::stoi(log[0].substr(log[0].rfind(' ')));
+        EXPECT_EQ(log[1], "R:frame " + std::to_string(first + 1));
+        EXPECT_EQ(log[2], "R:frame " + std::to_string(first + 2));
+    }
+}
+
+TEST_F(TimingTest, DelayedCallsScheduledDuringThePassCanBeSeenAndCancelled) {
+    struct PassCase {
+        const char* name;
+        void (*second)(Scripted&, bool& seen);
+        int expectedRuns;
+    };
+    // First schedules Target during the pass; Second, later in the same pass, looks at it.
+    const PassCase cases[] = {
+        {"left alone", [](Scripted& s, bool& seen) { seen = s.IsInvoking("Target"); }, 1},
+        {"cancelled by name",
+         [](Scripted& s, bool& seen) {
+             seen = s.IsInvoking("Target");
+             s.CancelInvoke("Target");
+         },
+         0},
+        {"cancelled with everything",
+         [](Scripted& s, bool& seen) {
+             seen = s.IsInvoking("Target");
+             s.CancelInvoke();
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* s = engine.CreateObject("S")->AddComponent<Scripted>();
+        bool seen = false;
+        s->onFirst = [](Scripted& self) { self.Invoke("Target", 0); };
+        s->onSecond = [&](Scripted& self) { c.second(self, seen); };
+        // Second is due a hair after the next frame's time, inside the clock's tolerance, so
+        // it runs in the same pass as First but after the work First schedules for "now".
+        s->Invoke("First", 0);
+        s->Invoke("Second", float(engine.config().frameTime) + 5e-6f);
+        engine.RunFrames(3);
+        EXPECT_TRUE(seen) << "a call scheduled during the pass is pending";
+        EXPECT_EQ(s->targetRuns, c.expectedRuns);
+        EXPECT_EQ(engine.PendingInvokeCount(), 0u);
+        engine.Destroy(s->gameObject());
+        engine.Frame();
+    }
+}
+
+TEST_F(TimingTest, RoutineStartedByNameCanBeStopped) {
+    const RoutineHandle h = rec->StartCoroutine("WaitScaled");
+    ASSERT_TRUE(h);
+    EXPECT_EQ(engine.RoutineCount(), 1u);
+    rec->StopCoroutine(h);
+    engine.RunFor(1.5);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(engine.RoutineCount(), 0u);
 }
 
 struct StopCase {
