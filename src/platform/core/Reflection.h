@@ -127,6 +127,18 @@ struct EnumRegistrar {
 
 // ---- the builder used inside Reflect() ----------------------------------------------------
 
+template <class Sig>
+inline constexpr bool kCallableShape = false;
+template <class R>
+inline constexpr bool kCallableShape<R()> = true;
+template <class R>
+inline constexpr bool kCallableShape<R() const> = true;
+template <class R, class A>
+inline constexpr bool kCallableShape<R(A)> =
+    std::is_same_v<A, int> || std::is_same_v<A, float> || std::is_same_v<A, bool> ||
+    std::is_same_v<A, std::string> || std::is_same_v<A, const std::string&> ||
+    std::is_same_v<A, GameObject*>;
+
 template <class T>
 class TypeBuilder {
 public:
@@ -178,8 +190,18 @@ public:
         });
     }
     // Overloaded members need their signature spelt out: Method<void(int)>("Name", &T::Name).
+    template <class R>
+    TypeBuilder& Method(std::string name, R (T::*fn)() const) {
+        return Add<R>(std::move(name), ArgKind::None,
+                      [fn](T& t, const MethodArg&) { return (t.*fn)(); });
+    }
     template <class Sig>
-    TypeBuilder& Method(std::string name, Sig T::*fn) {
+    requires std::is_function_v<Sig> TypeBuilder& Method(std::string name, Sig T::*fn) {
+        // Only the shapes above can be called by name; anything else would select this overload
+        // again and never end.
+        static_assert(
+            kCallableShape<Sig>,
+            "a method called by name takes no argument, or one int, float, bool, text or object");
         return Method(std::move(name), static_cast<Sig T::*>(fn));
     }
 
