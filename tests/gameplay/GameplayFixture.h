@@ -80,6 +80,8 @@ protected:
             std::make_unique<sh::Engine>(sh::EngineConfig{.assetsDir = assetsDir, .seed = seed});
         engine->logger().SetEcho(false);
         engine->logger().StartCapture();
+        // Background loads finish after a fixed number of frames, however busy the machine is.
+        engine->scenes().SetPacedLoads(5);
         app = engine->Install(std::make_shared<sh::App>());
         app->SetRecordOnly(true);
         host = static_cast<sh::DesktopHost*>(
