@@ -62,7 +62,8 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-    // Contacts, sent by the physics room after each physics step.
+    // Contacts, sent by the physics room after each physics step. On an exit the other side
+    // may already be destroyed: `other` (or the collision's collider and object) is then null.
     virtual void OnTriggerEnter(Collider* other) {}
     virtual void OnTriggerStay(Collider* other) {}
     virtual void OnTriggerExit(Collider* other) {}

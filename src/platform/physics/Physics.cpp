@@ -133,7 +133,7 @@ public:
         Rigidbody* rb = c.attachedRigidbody();
         BodyId body;
         GameObject* bodyObject;
-        if (rb && rb->isActiveAndEnabled()) {
+        if (rb) {
             body = EnsureRigidBody(*rb);
             bodyObject = rb->gameObject();
         } else {
@@ -143,12 +143,12 @@ public:
         ShapeDesc shape = c.Shape();
         if (bodyObject != c.gameObject()) {
             // The collider sits on a child: place its shape in the body's frame.
-            const Mat4 toBody = glm::inverse(bodyObject->transform()->LocalToWorld()) *
-                                c.transform()->LocalToWorld();
-            const Vec3 offset = Vec3(toBody * Vec4(c.center, 1.f));
-            shape.offset = offset;
-            shape.rotation = glm::normalize(glm::inverse(bodyObject->transform()->rotation()) *
-                                            c.transform()->rotation());
+            // Bodies carry no scale, so the offset is measured in world units from the body's
+            // position, not in the (possibly scaled) local space of the body's object.
+            const Quat toBody = glm::inverse(bodyObject->transform()->rotation());
+            const Vec3 centre = Vec3(c.transform()->LocalToWorld() * Vec4(c.center, 1.f));
+            shape.offset = toBody * (centre - bodyObject->transform()->position());
+            shape.rotation = glm::normalize(toBody * c.transform()->rotation());
         }
         shape.trigger = c.isTrigger;
         const ColliderId id = world.AddCollider(body, shape);
@@ -244,8 +244,14 @@ public:
                 world.SetLayer(id, uint32_t(o->layer()));
                 b.syncedLayer = o->layer();
             }
-            if (glm::length(p - b.syncedPosition) > 1e-5f ||
-                std::fabs(glm::dot(q, b.syncedRotation)) < 1.f - 1e-6f) {
+            // A dynamic body's pose is written back after the step, so any change the game made
+            // must reach the world now or it is undone (a slowly turning hand would shed its
+            // item). Others can let tiny changes add up until they count.
+            const bool changed = world.Kind(id) == BodyKind::Dynamic
+                                     ? (p != b.syncedPosition || q != b.syncedRotation)
+                                     : (glm::length(p - b.syncedPosition) > 1e-5f ||
+                                        std::fabs(glm::dot(q, b.syncedRotation)) < 1.f - 1e-6f);
+            if (changed) {
                 if (world.Kind(id) == BodyKind::Kinematic)
                     world.MoveKinematic(id, p, q);
                 else
@@ -283,16 +289,16 @@ public:
 namespace {
 
 // The objects a contact is told about: the collider's object, and the body's object when the
-// collider sits on a child of it.
-std::vector<GameObject*> Receivers(PhysicsScene& s, ColliderId id) {
-    std::vector<GameObject*> out;
+// collider sits on a child of it. Handles, since a callback on one may remove the other.
+std::vector<Handle> ReceiverHandles(PhysicsScene& s, ColliderId id) {
+    std::vector<Handle> out;
     GameObject* o = s.ObjectOfCollider(id);
-    if (o) out.push_back(o);
+    if (o) out.push_back(o->GetHandle());
     auto it = s.colliders.find(id);
     if (it != s.colliders.end()) {
         if (auto* b = s.BodyFor(it->second.body)) {
             GameObject* bo = As<GameObject>(b->object);
-            if (bo && bo != o) out.push_back(bo);
+            if (bo && bo != o) out.push_back(bo->GetHandle());
         }
     }
     return out;
@@ -322,10 +328,13 @@ void PhysicsSystem::OnPhysicsStep(Engine&, float dt) {
     PhysicsScene& s = *scene_;
     s.SyncToWorld();
     const std::vector<ContactEvent> events = s.world.Step(dt);
+    // Only removals made before this step have had their exits in it; those made by the
+    // callbacks below owe theirs to the next step and keep their mapping until then.
+    std::vector<ColliderId> delivered;
+    delivered.swap(s.retired);
     s.SyncFromWorld();
     for (const ContactEvent& e : events) Dispatch(e);
-    for (ColliderId id : s.retired) s.colliders.erase(id);
-    s.retired.clear();
+    for (ColliderId id : delivered) s.colliders.erase(id);
 }
 
 void PhysicsSystem::Dispatch(const ContactEvent& e) {
@@ -333,10 +342,15 @@ void PhysicsSystem::Dispatch(const ContactEvent& e) {
     Collider* a = s.ColliderOf(e.colliderA);
     Collider* b = s.ColliderOf(e.colliderB);
     const Handle ha = a ? a->GetHandle() : Handle{}, hb = b ? b->GetHandle() : Handle{};
+    const bool exit =
+        e.kind == ContactEventKind::TriggerExit || e.kind == ContactEventKind::CollisionExit;
     auto side = [&](ColliderId self, Handle otherHandle, Vec3 relative) {
-        for (GameObject* o : Receivers(s, self)) {
+        for (Handle oh : ReceiverHandles(s, self)) {
+            GameObject* o = As<GameObject>(oh);
+            if (!o) continue;
+            // A destroyed other side still ends the contact; its exit names nobody.
             Collider* other = As<Collider>(otherHandle);
-            if (!other) return;
+            if (!other && !exit) return;
             switch (e.kind) {
                 case ContactEventKind::TriggerEnter:
                     Deliver(engine_, o, "OnTriggerEnter",
@@ -354,8 +368,8 @@ void PhysicsSystem::Dispatch(const ContactEvent& e) {
                 case ContactEventKind::CollisionExit: {
                     Collision col;
                     col.collider = other;
-                    col.gameObject = other->gameObject();
-                    col.rigidbody = other->attachedRigidbody();
+                    col.gameObject = other ? other->gameObject() : nullptr;
+                    col.rigidbody = other ? other->attachedRigidbody() : nullptr;
                     col.relativeVelocity = relative;
                     col.hasContact = e.hasContact;
                     col.point = e.point;
@@ -470,7 +484,9 @@ void Rigidbody::OnEnable() {
         for (Collider* c : o->GetComponents<Collider>())
             if (c->isActiveAndEnabled() && c->attachedRigidbody() == this) found.push_back(c);
         for (auto& child : o->children())
-            if (child->activeInHierarchy() && !child->GetComponent<Rigidbody>()) walk(child.get());
+            if (Rigidbody* own = child->GetComponent<Rigidbody>();
+                child->activeInHierarchy() && !(own && own->isActiveAndEnabled()))
+                walk(child.get());
     };
     walk(gameObject());
     for (Collider* c : found) {
@@ -546,8 +562,10 @@ void Rigidbody::MovePosition(const Vec3& p) {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
+    // A disabled (or dying) Rigidbody has no body: its colliders are static geometry or ride
+    // with the next live body up the hierarchy.
     for (GameObject* o = gameObject(); o; o = o->parent())
-        if (Rigidbody* rb = o->GetComponent<Rigidbody>()) return rb;
+        if (Rigidbody* rb = o->GetComponent<Rigidbody>(); rb && rb->isActiveAndEnabled()) return rb;
     return nullptr;
 }
 

@@ -61,7 +61,7 @@ class Collider : public Component {
     float friction = 0.5f;
     float bounciness = 0;
 
-    // The Rigidbody this collider moves with (on its object or an ancestor), if any.
+    // The enabled Rigidbody this collider moves with (on its object or an ancestor), if any.
     Rigidbody* attachedRigidbody() const;
 
     void OnEnable() override;

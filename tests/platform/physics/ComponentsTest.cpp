@@ -14,21 +14,37 @@ class ContactLog : public Component {
         if (events.empty() || events.back() != "stay " + o->name())
             events.push_back("stay " + o->name());
     }
-    void OnTriggerExit(Collider* o) override { events.push_back("exit " + o->name()); }
+    // A destroyed other side still owes its exit, with nothing to point at.
+    void OnTriggerExit(Collider* o) override {
+        events.push_back("exit " + (o ? o->name() : std::string("?")));
+    }
     void OnCollisionEnter(const Collision& c) override {
         events.push_back("hit " + c.gameObject->name());
         lastSpeed = glm::length(c.relativeVelocity);
     }
     void OnCollisionExit(const Collision& c) override {
-        events.push_back("unhit " + c.gameObject->name());
+        events.push_back("unhit " + (c.gameObject ? c.gameObject->name() : std::string("?")));
     }
     float lastSpeed = 0;
+};
+
+// Hides or destroys whatever enters its trigger, from inside the callback.
+class RemoveOnEnter : public Component {
+    SH_COMPONENT(RemoveOnEnter, Component)
+    bool destroy = false;
+    void OnTriggerEnter(Collider* o) override {
+        if (destroy)
+            Engine::Current().Destroy(o->gameObject());
+        else
+            o->gameObject()->SetActive(false);
+    }
 };
 
 }  // namespace
 }  // namespace sh
 
 SH_REFLECT(sh::ContactLog, "TestContactLog") {}
+SH_REFLECT(sh::RemoveOnEnter, "TestRemoveOnEnter") {}
 
 namespace sh {
 namespace {
@@ -184,6 +200,192 @@ TEST_F(PhysicsComponents, ParentedDynamicBodyFollowsItsParentWhileCarried) {
     EXPECT_NEAR(item->transform()->position().x, 2.9f, 0.15f);
     EXPECT_NEAR(item->transform()->position().y, 1.5f, 0.05f);
 }
+
+struct RemovalCase {
+    const char* name;
+    bool destroy;
+    std::vector<std::string> zoneEvents;
+};
+
+class PhysicsRemovalInCallback : public PhysicsComponents,
+                                 public ::testing::WithParamInterface<RemovalCase> {};
+
+// The exit of a removal made inside a contact callback comes with the next step; the zone must
+// still be able to tell who left.
+TEST_P(PhysicsRemovalInCallback, ZoneGetsTheExitOfWhatItRemoved) {
+    GameObject* zone = Box("Zone", Vec3(0, 1, 0), Vec3(2, 2, 2), true);
+    auto* zoneLog = zone->AddComponent<ContactLog>();
+    zone->AddComponent<RemoveOnEnter>()->destroy = GetParam().destroy;
+    GameObject* item = Box("Item", Vec3(0, 1, 0), Vec3(0.2f, 0.2f, 0.2f));
+    Body(item, true);
+    engine.RunFrames(10);
+    EXPECT_EQ(zoneLog->events, GetParam().zoneEvents);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PhysicsRemovalInCallback,
+    ::testing::Values(RemovalCase{"Hidden", false, {"enter Item", "exit Item"}},
+                      RemovalCase{"Destroyed", true, {"enter Item", "exit ?"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsComponents, DestroyedObjectTouchingAnotherSendsTheSurvivorItsExit) {
+    GameObject* zone = Box("Zone", Vec3(0, 1, 0), Vec3(2, 2, 2), true);
+    auto* zoneLog = zone->AddComponent<ContactLog>();
+    GameObject* crate = Box("Crate", Vec3(5, 0.25f, 0), Vec3(0.5f, 0.5f, 0.5f));
+    Body(crate);
+    GameObject* item = Box("Item", Vec3(0, 1, 0), Vec3(0.2f, 0.2f, 0.2f));
+    Body(item, true);
+    engine.RunFor(1.0);
+    auto* floorLog = floor->AddComponent<ContactLog>();
+    engine.Destroy(item);
+    engine.Destroy(crate);
+    engine.RunFrames(5);
+    EXPECT_EQ(zoneLog->events, (std::vector<std::string>{"enter Item", "stay Item", "exit ?"}));
+    EXPECT_EQ(floorLog->events, (std::vector<std::string>{"unhit ?"}));
+}
+
+// A collider on a child of a scaled body sits where the child's transform puts it.
+TEST_F(PhysicsComponents, ChildColliderOfAScaledBodyIsPlacedInWorldUnits) {
+    GameObject* cart = engine.CreateObject("Cart");
+    cart->transform()->SetPosition(Vec3(0, 3, 0));
+    cart->transform()->localScale = Vec3(2);
+    Body(cart, true);
+    GameObject* side = engine.CreateObject("Side", cart->transform());
+    side->transform()->localPosition = Vec3(1, 0, 0);
+    side->AddComponent<BoxCollider>();
+    PhysicsSystem& physics = PhysicsSystem::Current();
+    // World box: centre x = 2, half size 1, so it spans x in [1, 3] and y in [2, 4].
+    for (float x : {1.2f, 2.8f}) {
+        auto hit = physics.Raycast(Vec3(x, 10, 0), Vec3(0, -1, 0), 20);
+        ASSERT_TRUE(hit) << x;
+        EXPECT_EQ(hit->gameObject(), side) << x;
+        EXPECT_NEAR(hit->point.y, 4.f, 1e-3f) << x;
+    }
+    auto miss = physics.Raycast(Vec3(0.5f, 10, 0), Vec3(0, -1, 0), 20);
+    ASSERT_TRUE(miss);
+    EXPECT_EQ(miss->gameObject(), floor);
+}
+
+struct CarryCase {
+    const char* name;
+    Vec3 stepPerFrame;
+    float yawDegreesPerFrame;
+};
+
+class PhysicsCarry : public PhysicsComponents, public ::testing::WithParamInterface<CarryCase> {};
+
+// Hand motions too small to count as a teleport in one step must not be undone by writing the
+// body's old pose back: the item would slide off the hand bit by bit.
+TEST_P(PhysicsCarry, HeldItemStaysOnTheHand) {
+    GameObject* hand = engine.CreateObject("Hand");
+    hand->transform()->SetPosition(Vec3(0, 1.5f, 0));
+    GameObject* item =
+        Box("Item", Vec3(0, 1.5f, 0), Vec3(0.2f, 0.2f, 0.2f), false, int(kCarriedItemLayer));
+    auto* rb = Body(item);
+    rb->SetUseGravity(false);
+    item->transform()->SetParent(hand->transform(), false);
+    item->transform()->localPosition = Vec3(0);
+    item->transform()->localRotation = Identity();
+    Vec3 p = hand->transform()->position();
+    float yaw = 0;
+    for (int i = 0; i < 300; ++i) {
+        p += GetParam().stepPerFrame;
+        yaw += GetParam().yawDegreesPerFrame;
+        hand->transform()->SetPosition(p);
+        hand->transform()->SetRotation(glm::angleAxis(glm::radians(yaw), Vec3(0, 1, 0)));
+        engine.Frame();
+    }
+    EXPECT_LT(glm::length(item->transform()->localPosition), 1e-3f);
+    EXPECT_GT(std::fabs(glm::dot(item->transform()->localRotation, Identity())), 0.99999f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PhysicsCarry,
+                         ::testing::Values(CarryCase{"Walking", Vec3(0.05f, 0, 0), 0},
+                                           CarryCase{"CreepingSlowly", Vec3(5e-6f, 0, 0), 0},
+                                           CarryCase{"TurningSlowly", Vec3(0), 0.05f},
+                                           CarryCase{"TurningFast", Vec3(0), 3.f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsComponents, ItemThrownFromAMovingHandFliesFromWhereItWasLetGo) {
+    GameObject* hand = engine.CreateObject("Hand");
+    hand->transform()->SetPosition(Vec3(0, 1.5f, 0));
+    GameObject* item =
+        Box("Item", Vec3(0, 1.5f, 0), Vec3(0.2f, 0.2f, 0.2f), false, int(kCarriedItemLayer));
+    auto* rb = Body(item);
+    rb->SetUseGravity(false);
+    item->transform()->SetParent(hand->transform(), false);
+    item->transform()->localPosition = Vec3(0, 0, 0.5f);
+    for (int i = 0; i < 7; ++i) {
+        hand->transform()->SetPosition(Vec3(i * 0.1f, 1.5f, 0));
+        engine.Frame();
+    }
+    const Vec3 letGo = item->transform()->position();
+    item->transform()->SetParent(nullptr, true);
+    item->SetLayer(0);
+    rb->SetUseGravity(true);
+    rb->AddForce(Vec3(0, 0, 5), ForceMode::VelocityChange);
+    engine.RunFor(0.2);
+    const Vec3 now = item->transform()->position();
+    EXPECT_NEAR(now.x, letGo.x, 1e-3f);
+    EXPECT_GT(now.z, letGo.z + 0.8f);
+    EXPECT_LT(now.y, letGo.y);
+}
+
+struct BodyRemovalCase {
+    const char* name;
+    bool destroy;  // else disabled
+    bool nested;   // the removed body sits under another body
+};
+
+class PhysicsBodyRemoval : public PhysicsComponents,
+                           public ::testing::WithParamInterface<BodyRemovalCase> {};
+
+// Colliders left behind by a removed Rigidbody become static geometry where they are, or ride
+// with the next live body up the hierarchy; hits stop naming the removed body.
+TEST_P(PhysicsBodyRemoval, CollidersStayWhereTheBodyLeftThem) {
+    GameObject* cart = nullptr;
+    if (GetParam().nested) {
+        cart = engine.CreateObject("Cart");
+        cart->transform()->SetPosition(Vec3(0, 3, 0));
+        Body(cart, true);
+    }
+    GameObject* crate = engine.CreateObject("Crate", cart ? cart->transform() : nullptr);
+    crate->transform()->SetPosition(Vec3(0, 3, 0));
+    crate->AddComponent<BoxCollider>();
+    GameObject* lid = engine.CreateObject("Lid", crate->transform());
+    lid->transform()->localPosition = Vec3(0, 0, 2);
+    lid->AddComponent<BoxCollider>();
+    auto* rb = Body(crate);
+    rb->SetUseGravity(false);
+    engine.RunFor(0.2);
+    if (GetParam().destroy)
+        engine.Destroy(rb);
+    else
+        rb->SetEnabled(false);
+    engine.RunFor(0.5);
+    if (cart) {
+        cart->transform()->SetPosition(Vec3(0, 5, 0));
+        engine.RunFrames(2);
+    }
+    const float top = cart ? 5.5f : 3.5f;
+    PhysicsSystem& physics = PhysicsSystem::Current();
+    for (GameObject* o : {crate, lid}) {
+        const Vec3 p = o->transform()->position();
+        EXPECT_NEAR(p.y, top - 0.5f, 1e-3f) << o->name();
+        auto hit = physics.Raycast(Vec3(p.x, 10, p.z), Vec3(0, -1, 0), 20);
+        ASSERT_TRUE(hit) << o->name();
+        EXPECT_EQ(hit->gameObject(), o);
+        EXPECT_NEAR(hit->point.y, top, 1e-3f) << o->name();
+        EXPECT_EQ(hit->rigidbody, cart ? cart->GetComponent<Rigidbody>() : nullptr) << o->name();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PhysicsBodyRemoval,
+                         ::testing::Values(BodyRemovalCase{"Destroyed", true, false},
+                                           BodyRemovalCase{"Disabled", false, false},
+                                           BodyRemovalCase{"DestroyedUnderABody", true, true},
+                                           BodyRemovalCase{"DisabledUnderABody", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sh
