@@ -74,6 +74,21 @@ protected:
         rb->SetKinematic(kinematic);
         return rb;
     }
+    // A small item held as the game holds one: on the carried-item layer, gravity off, hanging
+    // under a hand at `local`.
+    GameObject* HeldItem(GameObject* hand, Vec3 local = Vec3(0)) {
+        GameObject* item =
+            Box("Item", hand->transform()->position(), Vec3(0.2f), false, int(kCarriedItemLayer));
+        Body(item)->SetUseGravity(false);
+        item->transform()->SetParent(hand->transform(), false);
+        item->transform()->localPosition = local;
+        return item;
+    }
+    GameObject* Hand() {
+        GameObject* hand = engine.CreateObject("Hand");
+        hand->transform()->SetPosition(Vec3(0, 1.5f, 0));
+        return hand;
+    }
     Engine engine;
     GameObject* floor = nullptr;
 };
@@ -184,15 +199,9 @@ TEST_F(PhysicsComponents, NoPhysicsStepWhilePaused) {
 }
 
 TEST_F(PhysicsComponents, ParentedDynamicBodyFollowsItsParentWhileCarried) {
-    GameObject* hand = engine.CreateObject("Hand");
-    hand->transform()->SetPosition(Vec3(0, 1.5f, 0));
-    GameObject* item =
-        Box("Item", Vec3(0, 1.5f, 0), Vec3(0.2f, 0.2f, 0.2f), false, int(kCarriedItemLayer));
-    auto* rb = Body(item);
-    rb->SetUseGravity(false);
-    rb->SetFreezeRotation(true);
-    item->transform()->SetParent(hand->transform(), false);
-    item->transform()->localPosition = Vec3(0);
+    GameObject* hand = Hand();
+    GameObject* item = HeldItem(hand);
+    item->GetComponent<Rigidbody>()->SetFreezeRotation(true);
     for (int i = 0; i < 30; ++i) {
         hand->transform()->SetPosition(Vec3(i * 0.1f, 1.5f, 0));
         engine.Frame();
@@ -277,14 +286,8 @@ class PhysicsCarry : public PhysicsComponents, public ::testing::WithParamInterf
 // Hand motions too small to count as a teleport in one step must not be undone by writing the
 // body's old pose back: the item would slide off the hand bit by bit.
 TEST_P(PhysicsCarry, HeldItemStaysOnTheHand) {
-    GameObject* hand = engine.CreateObject("Hand");
-    hand->transform()->SetPosition(Vec3(0, 1.5f, 0));
-    GameObject* item =
-        Box("Item", Vec3(0, 1.5f, 0), Vec3(0.2f, 0.2f, 0.2f), false, int(kCarriedItemLayer));
-    auto* rb = Body(item);
-    rb->SetUseGravity(false);
-    item->transform()->SetParent(hand->transform(), false);
-    item->transform()->localPosition = Vec3(0);
+    GameObject* hand = Hand();
+    GameObject* item = HeldItem(hand);
     item->transform()->localRotation = Identity();
     Vec3 p = hand->transform()->position();
     float yaw = 0;
@@ -307,14 +310,9 @@ INSTANTIATE_TEST_SUITE_P(Table, PhysicsCarry,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsComponents, ItemThrownFromAMovingHandFliesFromWhereItWasLetGo) {
-    GameObject* hand = engine.CreateObject("Hand");
-    hand->transform()->SetPosition(Vec3(0, 1.5f, 0));
-    GameObject* item =
-        Box("Item", Vec3(0, 1.5f, 0), Vec3(0.2f, 0.2f, 0.2f), false, int(kCarriedItemLayer));
-    auto* rb = Body(item);
-    rb->SetUseGravity(false);
-    item->transform()->SetParent(hand->transform(), false);
-    item->transform()->localPosition = Vec3(0, 0, 0.5f);
+    GameObject* hand = Hand();
+    GameObject* item = HeldItem(hand, Vec3(0, 0, 0.5f));
+    auto* rb = item->GetComponent<Rigidbody>();
     for (int i = 0; i < 7; ++i) {
         hand->transform()->SetPosition(Vec3(i * 0.1f, 1.5f, 0));
         engine.Frame();
