@@ -23,6 +23,7 @@ int Errno() {
 }  // namespace
 
 std::string ErrnoText(int err) {
+    if (err == ENOTREG) return "not a regular file";
     char buffer[256];
     // The GNU strerror_r returns the text, which may or may not live in the buffer.
     const char* text = strerror_r(err, buffer, sizeof buffer);
@@ -73,17 +74,18 @@ int PosixFileSystem::Unlink(const std::string& path) {
 
 int PosixFileSystem::ReadFile(const std::string& path, std::string& out) {
     out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Errno();
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return errno == ENXIO ? ENOTREG : Errno();
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         int err = Errno();
         ::close(fd);
         return err;
     }
-    if (S_ISDIR(info.st_mode)) {
+    if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        return EISDIR;
+        return ENOTREG;
     }
     if (info.st_size > 0 && static_cast<uint64_t>(info.st_size) > kMaxReadBytes) {
         ::close(fd);
@@ -108,6 +110,16 @@ int PosixFileSystem::ReadFile(const std::string& path, std::string& out) {
         }
     }
     ::close(fd);
+    return 0;
+}
+
+int PosixFileSystem::Identify(const std::string& path, FileIdentity& id) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return Errno();
+    id.device = static_cast<uint64_t>(info.st_dev);
+    id.inode = static_cast<uint64_t>(info.st_ino);
+    id.size = static_cast<uint64_t>(info.st_size);
+    id.modifiedNs = int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
     return 0;
 }
 

@@ -9,6 +9,16 @@
 
 namespace sh {
 
+// ReadFile's answer for a name that is not a regular file. Linux has no errno of its own for it.
+inline constexpr int ENOTREG = 0x10000;
+
+// Enough of a file's inode to tell a replaced or rewritten file from the one last seen.
+struct FileIdentity {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modifiedNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // Every operation returns 0 on success or the errno value that made it fail; none throws.
 class FileSystem {
 public:
@@ -25,8 +35,13 @@ public:
     // Never replaces: fails with EEXIST when `to` exists.
     virtual int Link(const std::string& from, const std::string& to) = 0;
     virtual int Unlink(const std::string& path) = 0;
-    // ENOENT when the file is missing.
+    // ENOENT when the file is missing. Only regular files are read: a symbolic link is ELOOP (never
+    // followed, so a planted link cannot point the game at another file) and anything else
+    // (a FIFO, a device, a folder) is ENOTREG; neither blocks.
     virtual int ReadFile(const std::string& path, std::string& out) = 0;
+    // Who a name stands for right now, to see whether another process replaced a file since it
+    // was read. ENOENT when the name is free; a symbolic link is described, not followed.
+    virtual int Identify(const std::string& path, FileIdentity& id) = 0;
     // Entry names without "." and "..".
     virtual int ListDir(const std::string& dir, std::vector<std::string>& names) = 0;
     // One level only; EEXIST when it is there already.
@@ -48,6 +63,7 @@ public:
     int Link(const std::string& from, const std::string& to) override;
     int Unlink(const std::string& path) override;
     int ReadFile(const std::string& path, std::string& out) override;
+    int Identify(const std::string& path, FileIdentity& id) override;
     int ListDir(const std::string& dir, std::vector<std::string>& names) override;
     int MakeDir(const std::string& path) override;
     int FsyncDir(const std::string& dir) override;
@@ -56,7 +72,7 @@ public:
     static PosixFileSystem& Instance();
 };
 
-// errno text for log lines ("No space left on device").
+// errno text for log lines ("No space left on device"; ENOTREG reads "not a regular file").
 std::string ErrnoText(int err);
 
 }  // namespace sh

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <tuple>
 
 #include "platform/core/Log.h"
@@ -169,6 +170,12 @@ void PrefsStore::Put(std::string_view key, T value) {
         return;  // unchanged: nothing new to save
     }
     dirty_ = true;
+    Journal(Write::Set, key, ToValue(value));
+}
+
+void PrefsStore::Journal(Write::Kind kind, std::string_view key, prefs::Value value) {
+    if (unreadable_.empty()) return;
+    journal_.push_back(Write{kind, std::string(key), std::move(value)});
 }
 
 void PrefsStore::SetInt(std::string_view key, int32_t value) {
@@ -186,12 +193,14 @@ void PrefsStore::DeleteKey(std::string_view key) {
     if (it == values_.end()) return;
     values_.erase(it);
     dirty_ = true;
+    Journal(Write::Erase, key);
 }
 
 void PrefsStore::DeleteAll() {
-    if (values_.empty()) return;
+    if (values_.empty() && unreadable_.empty()) return;
     values_.clear();
     dirty_ = true;
+    Journal(Write::EraseAll, {});
 }
 
 // ---- loading ----
@@ -227,8 +236,19 @@ PrefsStore::DiskState PrefsStore::ScanDisk(LoadResult& result) {
         std::string bytes;
         int readErr = fs_->ReadFile(c.path, bytes);
         if (readErr == ENOENT) continue;
-        if (readErr != 0) {
-            c.decoded.error = "cannot read it: " + ErrnoText(readErr);
+        if (readErr == ENOTREG || readErr == ELOOP) {
+            // Not a file a save could have written (a FIFO, a folder, a planted link): set the
+            // entry aside, untouched and unfollowed, so saving can go on.
+            c.decoded.error = readErr == ELOOP ? "a symbolic link, which is never followed"
+                                               : "not a regular file";
+        } else if (readErr != 0) {
+            // A file that cannot be read now (permissions, no descriptor left) is not damaged:
+            // it may hold the player's progress, so it stays where it is and is read again.
+            result.unreadable.push_back(c.path);
+            log::EngineError("prefs: cannot read " + c.path + " now: " + ErrnoText(readErr) +
+                             "; it is left in place, play goes on from memory and the file is "
+                             "read again before the next save");
+            continue;
         } else {
             c.decoded = prefs::Decode(bytes);
         }
@@ -334,9 +354,17 @@ void PrefsStore::PruneCorrupt(const LoadResult& result, std::vector<std::string>
             result.movedAside.end()) {
             continue;
         }
+        // A name can be planted or a file restored by hand: whatever decodes as a save stays.
+        std::string bytes;
+        if (fs_->ReadFile(item.path, bytes) == 0 && prefs::Decode(bytes).ok) {
+            log::EngineWarning("prefs: " + item.path + " holds a valid save; it is kept");
+            continue;
+        }
         int err = fs_->Unlink(item.path);
         if (err == 0) {
             pruned.push_back(item.path);
+            log::EngineWarning("prefs: removed the old damaged copy " + item.path +
+                               " (the newest " + std::to_string(kKeptCorruptFiles) + " are kept)");
             --excess;
         } else {
             log::EngineWarning("prefs: cannot remove old " + item.path + ": " + ErrnoText(err));
@@ -349,8 +377,12 @@ LoadResult PrefsStore::Load() {
     DiskState state = ScanDisk(result);
     values_ = std::move(state.chosen.entries);
     generation_ = state.newestGeneration;
+    baseGeneration_ = state.chosen.generation;
     mainValid_ = state.mainValid;
+    unreadable_ = result.unreadable;
+    journal_.clear();
     scanned_ = true;
+    RememberMain();
     // Loaded from the backup: write a good main file again at the next chance.
     dirty_ = state.source == LoadSource::Backup;
     if (state.source == LoadSource::Backup) {
@@ -364,24 +396,17 @@ LoadResult PrefsStore::Load() {
 
 // ---- saving ----
 
-bool PrefsStore::EnsureDir(const std::string& dir, int depth) {
+// The error that stopped it, from the highest folder that could not be made: a read-only
+// parent is reported as such, not as the missing folder below it.
+int PrefsStore::MakeDirs(const std::string& dir, int depth) {
     int err = fs_->MakeDir(dir);
-    if (err == 0 || err == EEXIST) {
-        if (err == 0) fs_->FsyncDir(ParentOf(dir));
-        return true;
-    }
-    if (err == ENOENT && depth < 64 && ParentOf(dir) != dir &&
-        EnsureDir(ParentOf(dir), depth + 1)) {
+    if (err == ENOENT && depth < 64 && ParentOf(dir) != dir) {
+        int parentErr = MakeDirs(ParentOf(dir), depth + 1);
+        if (parentErr != 0 && parentErr != EEXIST) return parentErr;
         err = fs_->MakeDir(dir);
-        if (err == 0 || err == EEXIST) {
-            if (err == 0) fs_->FsyncDir(ParentOf(dir));
-            return true;
-        }
     }
-    if (depth == 0) {
-        log::EngineError("prefs: cannot create the data folder " + dir + ": " + ErrnoText(err));
-    }
-    return false;
+    if (err == 0) fs_->FsyncDir(ParentOf(dir));
+    return err;
 }
 
 // Keeps the current good main file as the backup. A hard link leaves prefs.json in place the
@@ -409,18 +434,119 @@ void PrefsStore::RotateBackup() {
     log::EngineWarning("prefs: cannot keep " + main + " as " + backup + ": " + ErrnoText(err));
 }
 
-bool PrefsStore::Save() {
+bool PrefsStore::Failed(std::string message) {
+    log::EngineError(message);
+    lastError_ = std::move(message);
+    return false;
+}
+
+void PrefsStore::RememberMain() {
+    FileIdentity id;
+    if (fs_->Identify(MainPath(), id) == 0) {
+        mainSeen_ = id;
+    } else {
+        mainSeen_.reset();
+    }
+}
+
+bool PrefsStore::RetryUnreadable(const std::string& tail) {
+    while (!unreadable_.empty()) {
+        const std::string path = unreadable_.front();
+        std::string bytes;
+        int err = fs_->ReadFile(path, bytes);
+        if (err != 0 && err != ENOENT && err != ENOTREG && err != ELOOP) {
+            return Failed("prefs: " + path + " still cannot be read: " + ErrnoText(err) +
+                          "; not saving over it" + tail);
+        }
+        unreadable_.erase(unreadable_.begin());
+        if (err != 0) continue;  // gone or no file at all: nothing of the player's to keep
+        prefs::Decoded decoded = prefs::Decode(bytes);
+        if (!decoded.ok) {
+            std::string aside = MoveAside(path);
+            log::EngineWarning("prefs: " + path + " can be read again but is damaged (" +
+                               decoded.error + ")" + (aside.empty() ? "" : "; kept as " + aside));
+            continue;
+        }
+        if (path == MainPath()) mainValid_ = true;
+        generation_ = std::max(generation_, decoded.generation);
+        if (decoded.generation <= baseGeneration_) continue;
+        // Newer than what this run started from: its progress comes back, and this run's own
+        // writes go over it as if the file had been read at the start.
+        log::EngineWarning("prefs: " + path + " can be read again; its progress (generation " +
+                           std::to_string(decoded.generation) +
+                           ") is taken back with this run's changes applied over it");
+        values_ = std::move(decoded.entries);
+        baseGeneration_ = decoded.generation;
+        for (const Write& w : journal_) {
+            if (w.kind == Write::Set) {
+                values_.insert_or_assign(w.key, w.value);
+            } else if (w.kind == Write::Erase) {
+                values_.erase(w.key);
+            } else {
+                values_.clear();
+            }
+        }
+        dirty_ = true;
+    }
+    journal_.clear();
+    return true;
+}
+
+// Another process (a second copy of the game, a sync tool) may have written prefs.json since this
+// store last saw it: that file is kept as the backup rather than silently replaced.
+void PrefsStore::NoteIfMainReplaced() {
+    FileIdentity now;
+    int err = fs_->Identify(MainPath(), now);
+    std::optional<FileIdentity> seen = err == 0 ? std::optional(now) : std::nullopt;
+    if (seen == mainSeen_) return;
+    mainSeen_ = seen;
+    if (!seen) {
+        mainValid_ = false;
+        return;
+    }
+    std::string bytes;
+    prefs::Decoded decoded;
+    if (fs_->ReadFile(MainPath(), bytes) == 0) decoded = prefs::Decode(bytes);
+    if (!decoded.ok) {
+        mainValid_ = false;
+        return;
+    }
+    log::EngineWarning("prefs: " + MainPath() +
+                       " was changed by another program since it was read (another copy of the "
+                       "game?); it is kept as " +
+                       BackupPath());
+    mainValid_ = true;
+    generation_ = std::max(generation_, decoded.generation);
+}
+
+bool PrefsStore::Save(SaveAttempt attempt) {
+    const std::string tail = attempt == SaveAttempt::Last
+                                 ? "; the progress of this run is lost"
+                                 : "; progress is kept in memory for the next save";
     if (!scanned_) {
         // Saving before any load: still find the newest generation and keep the files there safe.
         LoadResult ignored;
         DiskState state = ScanDisk(ignored);
         generation_ = std::max(generation_, state.newestGeneration);
         mainValid_ = state.mainValid;
+        unreadable_ = ignored.unreadable;
         scanned_ = true;
+        RememberMain();
     }
-    const uint64_t next = generation_ + 1;
+    if (!RetryUnreadable(tail)) return false;
+    NoteIfMainReplaced();
+    // At the top of the count the generation stays put: a tie goes to the main file, which is
+    // written last, so the newest save still wins instead of wrapping below the backup.
+    const uint64_t next =
+        generation_ == std::numeric_limits<uint64_t>::max() ? generation_ : generation_ + 1;
+    if (next == generation_) {
+        log::EngineWarning("prefs: the save count is at its maximum and stays there");
+    }
     const std::string bytes = prefs::Encode(next, values_);
-    if (!EnsureDir(dir_)) return false;
+    if (int err = MakeDirs(dir_, 0); err != 0 && err != EEXIST) {
+        return Failed("prefs: cannot create the data folder " + dir_ + ": " + ErrnoText(err) +
+                      tail);
+    }
 
     std::string temp;
     int fd = -1;
@@ -429,18 +555,12 @@ bool PrefsStore::Save() {
         temp = NewTempPath();
         err = fs_->CreateExclusive(temp, fd);
     }
-    if (err != 0) {
-        log::EngineError("prefs: cannot create " + temp + ": " + ErrnoText(err) +
-                         "; progress is kept in memory for the next save");
-        return false;
-    }
+    if (err != 0) return Failed("prefs: cannot create " + temp + ": " + ErrnoText(err) + tail);
     auto fail = [&](const char* step, int failure, bool stillOpen) {
         if (stillOpen) fs_->Close(fd);
         fs_->Unlink(temp);
-        log::EngineError("prefs: cannot " + std::string(step) + " " + temp + ": " +
-                         ErrnoText(failure) + "; " + MainPath() +
-                         " is unchanged and progress is kept in memory for the next save");
-        return false;
+        return Failed("prefs: cannot " + std::string(step) + " " + temp + ": " +
+                      ErrnoText(failure) + "; " + MainPath() + " is unchanged" + tail);
     };
     if ((err = fs_->Write(fd, bytes)) != 0) return fail("write", err, true);
     if ((err = fs_->Fsync(fd)) != 0) return fail("flush", err, true);
@@ -449,19 +569,20 @@ bool PrefsStore::Save() {
     RotateBackup();
     if ((err = fs_->Rename(temp, MainPath())) != 0) {
         fs_->Unlink(temp);
-        log::EngineError("prefs: cannot rename " + temp + " to " + MainPath() + ": " +
-                         ErrnoText(err) + "; progress is kept in memory for the next save");
-        return false;
+        return Failed("prefs: cannot rename " + temp + " to " + MainPath() + ": " + ErrnoText(err) +
+                      tail);
     }
     generation_ = next;
+    baseGeneration_ = next;
     mainValid_ = true;
+    RememberMain();
     if ((err = fs_->FsyncDir(dir_)) != 0) {
         // The new file is in place but may not survive a power cut: save again next time.
-        log::EngineError("prefs: cannot flush the folder " + dir_ + " after writing " + MainPath() +
-                         ": " + ErrnoText(err));
-        return false;
+        return Failed("prefs: cannot flush the folder " + dir_ + " after writing " + MainPath() +
+                      ": " + ErrnoText(err));
     }
     dirty_ = false;
+    lastError_.clear();
     return true;
 }
 

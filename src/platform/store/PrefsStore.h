@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,12 @@ struct LoadResult {
     std::vector<std::string> movedAside;     // new paths of damaged files (prefs.corrupt-*)
     std::vector<std::string> removedTemps;   // leftovers of a save that never finished
     std::vector<std::string> prunedCorrupt;  // old damaged files dropped to keep the last few
+    std::vector<std::string> unreadable;     // could not be read now: left in place, read again
 };
+
+// A failed routine save is tried again at the next one; the last save before the process ends
+// cannot be, and its message says so.
+enum class SaveAttempt { Retried, Last };
 
 // Not thread-safe: the game reads and writes it from the main thread only.
 class PrefsStore {
@@ -45,9 +51,16 @@ public:
     // and backup; damaged files are moved aside and leftovers of interrupted saves removed.
     LoadResult Load();
     // Writes everything; false (and still dirty) when any step failed, the old file untouched.
-    bool Save();
-    bool SaveIfDirty() { return dirty_ ? Save() : true; }
+    // A file that could not be read at load is read again first; while it still cannot be, the
+    // store does not save over it. Once it can, its contents come back with this run's writes
+    // applied over them, so neither is lost.
+    bool Save(SaveAttempt attempt = SaveAttempt::Retried);
+    bool SaveIfDirty(SaveAttempt attempt = SaveAttempt::Retried) {
+        return dirty_ ? Save(attempt) : true;
+    }
     bool Dirty() const { return dirty_; }
+    // Why the last failed save failed, as logged; empty after a good one.
+    const std::string& LastError() const { return lastError_; }
 
     // A key holding another kind reads as the default.
     int32_t GetInt(std::string_view key, int32_t def = 0) const;
@@ -88,10 +101,23 @@ private:
         bool mainValid = false;
     };
 
+    // One write of this run, kept while a progress file could not be read so it can be replayed
+    // over that file's contents once it can.
+    struct Write {
+        enum Kind { Set, Erase, EraseAll } kind;
+        std::string key;
+        prefs::Value value;
+    };
+
     DiskState ScanDisk(LoadResult& result);
+    bool RetryUnreadable(const std::string& tail);
+    void NoteIfMainReplaced();
+    void RememberMain();
+    void Journal(Write::Kind kind, std::string_view key, prefs::Value value = {});
+    bool Failed(std::string message);
     std::string MoveAside(const std::string& path);
     void PruneCorrupt(const LoadResult& result, std::vector<std::string>& pruned);
-    bool EnsureDir(const std::string& dir, int depth = 0);
+    int MakeDirs(const std::string& dir, int depth);
     void RotateBackup();
     std::string NewTempPath() const;
     std::string PathOf(std::string_view name) const;
@@ -105,6 +131,11 @@ private:
     bool dirty_ = false;
     bool scanned_ = false;    // the files on disk have been looked at (by Load or a first Save)
     bool mainValid_ = false;  // prefs.json holds a good file, worth keeping as the backup
+    uint64_t baseGeneration_ = 0;  // of the file the values in memory came from
+    std::vector<std::string> unreadable_;
+    std::vector<Write> journal_;
+    std::optional<FileIdentity> mainSeen_;  // prefs.json as this store last read or wrote it
+    std::string lastError_;
 };
 
 }  // namespace sh

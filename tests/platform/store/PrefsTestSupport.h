@@ -105,7 +105,15 @@ inline const char* OpName(Op op) {
 class FaultyFileSystem : public PosixFileSystem {
 public:
     void Fail(Op op, int err) { faults_[op] = err; }
-    void Heal() { faults_.clear(); }
+    // Only operations on this one path fail; the rest of the folder behaves.
+    void FailOnly(Op op, const std::string& path, int err) {
+        faults_[op] = err;
+        onlyPath_ = path;
+    }
+    void Heal() {
+        faults_.clear();
+        onlyPath_.clear();
+    }
     void SetNow(int64_t seconds) { now_ = seconds; }
     int Calls(Op op) const {
         auto it = calls_.find(op);
@@ -146,7 +154,7 @@ public:
         return PosixFileSystem::Unlink(path);
     }
     int ReadFile(const std::string& path, std::string& out) override {
-        if (int err = Hit(Op::Read)) return err;
+        if (int err = Hit(Op::Read, path)) return err;
         return PosixFileSystem::ReadFile(path, out);
     }
     int ListDir(const std::string& dir, std::vector<std::string>& names) override {
@@ -154,7 +162,7 @@ public:
         return PosixFileSystem::ListDir(dir, names);
     }
     int MakeDir(const std::string& path) override {
-        if (int err = Hit(Op::MakeDir)) return err;
+        if (int err = Hit(Op::MakeDir, path)) return err;
         return PosixFileSystem::MakeDir(path);
     }
     int FsyncDir(const std::string& dir) override {
@@ -164,14 +172,16 @@ public:
     int64_t Now() override { return now_ >= 0 ? now_ : PosixFileSystem::Now(); }
 
 private:
-    int Hit(Op op) {
+    int Hit(Op op, const std::string& path = {}) {
         ++calls_[op];
         auto it = faults_.find(op);
-        return it == faults_.end() ? 0 : it->second;
+        if (it == faults_.end()) return 0;
+        return onlyPath_.empty() || path == onlyPath_ ? it->second : 0;
     }
 
     std::map<Op, int> faults_;
     std::map<Op, int> calls_;
+    std::string onlyPath_;
     int64_t now_ = -1;
 };
 
