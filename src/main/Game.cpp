@@ -1,9 +1,11 @@
 #include "main/Game.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/app/App.h"
+#include "platform/store/DataFolderLock.h"
 #include "platform/store/PrefsStore.h"
 
 #ifndef SH_DEFAULT_ASSETS_DIR
@@ -17,12 +19,71 @@ std::string Game::DefaultAssetsDir() {
     return SH_DEFAULT_ASSETS_DIR;
 }
 
+namespace {
+
+// What the game itself writes into its data folder; --fresh-data removes these and nothing else.
+bool IsGameFile(const std::string& name) {
+    auto starts = [&](std::string_view prefix) { return name.rfind(prefix, 0) == 0; };
+    return name == "prefs.json" || name == "prefs.json.bak" || name == "prefs.lock" ||
+           starts("prefs.json.tmp-") || starts("prefs.corrupt-") || name == "sneakhouse.log" ||
+           starts("sneakhouse.log.");
+}
+
+}  // namespace
+
+bool Game::WipeDataDir(const std::string& dir, std::string& why) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(dir, ec);
+    if (status.type() == fs::file_type::not_found) return true;
+    if (status.type() != fs::file_type::directory) {
+        why = dir + " is not a folder" +
+              std::string(status.type() == fs::file_type::symlink ? " (a symbolic link)" : "");
+        return false;
+    }
+    std::vector<fs::path> ours;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // A folder bearing one of our names is not something the game wrote either.
+        if (!IsGameFile(name) || it->symlink_status().type() == fs::file_type::directory) {
+            why = dir + " holds " + name + ", which the game did not write; nothing was removed";
+            return false;
+        }
+        ours.push_back(it->path());
+    }
+    if (ec) {
+        why = "cannot list " + dir + ": " + ec.message();
+        return false;
+    }
+    for (const fs::path& path : ours) {
+        // remove() takes a symbolic link itself away, never what it points at.
+        if (!fs::remove(path, ec) && ec) {
+            why = "cannot remove " + path.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Game::Refuse(int status, std::string why) {
+    startStatus_ = status;
+    startError_ = std::move(why);
+    return false;
+}
+
 Game::Game(GameOptions options) : options_(std::move(options)) {
     if (options_.assetsDir.empty()) options_.assetsDir = DefaultAssetsDir();
+    if (options_.freshData && options_.dataDir.empty()) {
+        Refuse(2, "--fresh-data needs --data-dir: it would delete your saved progress");
+        return;
+    }
     if (options_.dataDir.empty()) options_.dataDir = PrefsStore::DefaultDataDir();
     if (options_.freshData) {
-        std::error_code ec;
-        std::filesystem::remove_all(options_.dataDir, ec);
+        std::string why;
+        if (!WipeDataDir(options_.dataDir, why)) {
+            Refuse(2, "--fresh-data: " + why);
+            return;
+        }
     }
 
     EngineConfig config;
@@ -31,21 +92,44 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     config.seed = options_.seed;
     engine_ = std::make_unique<Engine>(config);
     engine_->logger().SetEcho(options_.echoLog);
-    {
+    if (options_.writesFiles) {
         std::error_code ec;
         std::filesystem::create_directories(options_.dataDir, ec);
         engine_->logger().SetFile(
             (std::filesystem::path(options_.dataDir) / "sneakhouse.log").string());
+        lock_ = std::make_unique<DataFolderLock>();
+        std::string why;
+        switch (lock_->Take(options_.dataDir, why)) {
+            case DataFolderLock::Outcome::Taken:
+                break;
+            case DataFolderLock::Outcome::HeldElsewhere:
+                engine_.reset();
+                Refuse(1, why + "; close it first");
+                return;
+            case DataFolderLock::Outcome::Failed:
+                // Saving may still work (a folder without locks); the store says if it does not.
+                log::EngineWarning("data folder: " + why);
+                break;
+        }
     }
 
     store_ = std::make_unique<PrefsStore>(options_.dataDir);
     store_->Load();
     PrefsStore::SetCurrent(store_.get());
-    // Unsaved writes (task progress, the first-time and rated flags, save slots) must survive.
-    engine_->AddPauseListener([this](bool paused) {
-        if (paused) store_->SaveIfDirty();
-    });
-    engine_->AddQuitListener([this] { store_->SaveIfDirty(); });
+    if (options_.writesFiles) {
+        // Unsaved writes (task progress, the first-time and rated flags, save slots) must
+        // survive.
+        engine_->AddPauseListener([this](bool paused) {
+            if (paused) store_->SaveIfDirty();
+        });
+        engine_->AddQuitListener([this] {
+            if (store_->SaveIfDirty(SaveAttempt::Last)) return;
+            lastSaveFailed_ = true;
+            // The log file may sit on the same full disk, and --quiet keeps it off the terminal.
+            if (!options_.echoLog)
+                std::fprintf(stderr, "sneakhouse: %s\n", store_->LastError().c_str());
+        });
+    }
 
     auto app = std::make_shared<App>();
     app->LoadSettings(engine_->assets().FullPath("settings.json"));
@@ -65,7 +149,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
 Game::~Game() {
     Shutdown();
     engine_.reset();
-    if (PrefsStore::Current() == store_.get()) PrefsStore::SetCurrent(nullptr);
+    if (store_ && PrefsStore::Current() == store_.get()) PrefsStore::SetCurrent(nullptr);
 }
 
 App& Game::app() {
@@ -75,8 +159,9 @@ HostBridge* Game::host() {
     return engine_->Get<HostBridge>();
 }
 
-void Game::Shutdown() {
+bool Game::Shutdown() {
     if (engine_) engine_->Shutdown();
+    return !lastSaveFailed_;
 }
 
 }  // namespace sh

@@ -14,6 +14,7 @@ namespace sh {
 
 class PrefsStore;
 class App;
+class DataFolderLock;
 
 struct GameOptions {
     std::string assetsDir;   // empty: SH_ASSETS_DIR from the environment, else the built-in path
@@ -25,6 +26,8 @@ struct GameOptions {
     HostSettings host;
     bool echoLog = true;
     bool startFirstScene = true;
+    // False for a validation run (--check-scenes): no data folder, log file, lock or save.
+    bool writesFiles = true;
 };
 
 class Game {
@@ -41,8 +44,18 @@ public:
     // Problems of the first scene (empty when it loaded cleanly).
     const std::vector<SceneProblem>& startProblems() const { return startProblems_; }
 
-    // Runs the quit path: saves the store, runs quit listeners.
-    void Shutdown();
+    // Why the game could not start at all (another copy on the data folder, a --fresh-data that
+    // would delete what is not ours), with the exit status for it; the engine is absent then.
+    const std::string& startError() const { return startError_; }
+    int startStatus() const { return startStatus_; }
+
+    // Runs the quit path: saves the store, runs quit listeners. False when the last save failed,
+    // so this run's progress is lost (already said on standard error).
+    bool Shutdown();
+
+    // --fresh-data: removes only the files the game writes in `dir`; refuses (false, `why`) when
+    // the folder holds anything else or is no real folder, and never follows a symbolic link.
+    static bool WipeDataDir(const std::string& dir, std::string& why);
 
     static std::string DefaultAssetsDir();
 
@@ -50,10 +63,16 @@ private:
     // Installs every room's services and systems (Rooms.cpp).
     void InstallRooms();
 
+    bool Refuse(int status, std::string why);
+
     GameOptions options_;
+    std::unique_ptr<DataFolderLock> lock_;
     std::unique_ptr<PrefsStore> store_;
     std::unique_ptr<Engine> engine_;
     std::vector<SceneProblem> startProblems_;
+    std::string startError_;
+    int startStatus_ = 0;
+    bool lastSaveFailed_ = false;
 };
 
 }  // namespace sh

@@ -110,7 +110,12 @@ int main(int argc, char** argv) {
 
     if (checkScenes) {
         options.startFirstScene = false;
+        options.writesFiles = false;
         sh::Game game(options);
+        if (!game.startError().empty()) {
+            std::fprintf(stderr, "sneakhouse: %s\n", game.startError().c_str());
+            return game.startStatus();
+        }
         const auto problems = game.engine().scenes().CheckAll();
         for (const auto& p : problems) std::cout << p.Format() << "\n";
         std::cout << game.engine().scenes().buildList().size() << " scene(s) checked, "
@@ -121,6 +126,10 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
     sh::Game game(options);
+    if (!game.startError().empty()) {
+        std::fprintf(stderr, "sneakhouse: %s\n", game.startError().c_str());
+        return game.startStatus();
+    }
     if (game.engine().scenes().buildList().empty()) return 1;
     int status = 0;
     if (!scenario.empty()) {
@@ -131,6 +140,6 @@ int main(int argc, char** argv) {
     } else {
         Play(game.engine(), frames, seconds);
     }
-    game.Shutdown();
+    if (!game.Shutdown()) status = 1;
     return status;
 }
