@@ -12,6 +12,29 @@ constexpr double kEndEpsilon = 1e-9;
 float Clean01(float v) {
     return std::isfinite(v) ? Clamp01(v) : 0.f;
 }
+
+bool Finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+AudioBackend::Placement PlacementOf(const AudioSource& s) {
+    AudioBackend::Placement p;
+    p.spatial = std::isfinite(s.spatialBlend) && s.spatialBlend >= 0.5f;
+    if (!p.spatial) return p;
+    const Vec3 at = s.transform()->position();
+    if (Finite(at)) p.position = at;
+    p.minDistance = std::isfinite(s.minDistance) ? std::max(0.01f, s.minDistance) : 1.f;
+    p.maxDistance = std::isfinite(s.maxDistance) ? std::max(p.minDistance, s.maxDistance) : 500.f;
+    return p;
+}
+
+GameObject* FindTagged(GameObject* o, std::string_view tag) {
+    if (!o->activeInHierarchy()) return nullptr;
+    if (o->CompareTag(tag)) return o;
+    for (const auto& child : o->children())
+        if (GameObject* found = FindTagged(child.get(), tag)) return found;
+    return nullptr;
+}
 }  // namespace
 
 Audio& Audio::Install(Engine& engine) {
@@ -76,6 +99,7 @@ void Audio::SetBackend(std::unique_ptr<AudioBackend> backend) {
     backend_ = std::move(backend);
     // What plays carries on in the new backend from where it is.
     for (Voice& v : voices_) {
+        backend_->SetPlacement(v.id, v.sentPlacement);
         backend_->StartVoice(v.id, v.clip, v.sentVolume, v.sentPitch, v.sentLoop, v.position);
         if (v.paused || paused_) backend_->SetPaused(v.id, true);
     }
@@ -94,6 +118,23 @@ void Audio::Sync(Voice& v, const AudioSource& s) {
     if (pitch != v.sentPitch) backend_->SetPitch(v.id, v.sentPitch = pitch);
     const bool loop = v.main && s.loop;
     if (loop != v.sentLoop) backend_->SetLoop(v.id, v.sentLoop = loop);
+    const AudioBackend::Placement placement = PlacementOf(s);
+    if (!(placement == v.sentPlacement)) backend_->SetPlacement(v.id, v.sentPlacement = placement);
+}
+
+void Audio::UpdateListener() {
+    auto* camera = static_cast<GameObject*>(Object::Resolve(listener_));
+    if (!camera || !camera->activeInHierarchy() || !camera->CompareTag("MainCamera")) {
+        camera = nullptr;
+        listener_ = Handle{};
+        for (const auto& root : engine_.roots())
+            if ((camera = FindTagged(root.get(), "MainCamera"))) break;
+        if (camera) listener_ = camera->GetHandle();
+    }
+    if (!camera) return;
+    const Transform* t = camera->transform();
+    const Quat q = t->rotation();
+    if (Finite(t->position())) backend_->SetListener(t->position(), Forward(q), Up(q));
 }
 
 VoiceId Audio::Start(AudioSource& source, AssetRef<AudioClip> clip, float volumeScale, bool main) {
@@ -108,6 +149,8 @@ VoiceId Audio::Start(AudioSource& source, AssetRef<AudioClip> clip, float volume
     v.sentVolume = EffectiveVolume(source, v);
     v.sentPitch = std::isfinite(source.pitch) ? source.pitch : 1.f;
     v.sentLoop = main && source.loop;
+    v.sentPlacement = PlacementOf(source);
+    backend_->SetPlacement(v.id, v.sentPlacement);
     backend_->StartVoice(v.id, v.clip, v.sentVolume, v.sentPitch, v.sentLoop, 0.0);
     if (paused_) backend_->SetPaused(v.id, true);
     voices_.push_back(std::move(v));
@@ -151,6 +194,8 @@ double Audio::MainTime(const AudioSource& source) const {
 void Audio::OnInput(Engine& engine) {
     const double dt = paused_ ? 0.0 : engine.clock().unscaledDeltaTime;
     const int64_t frame = engine.clock().frameCount;
+    // Only a playing voice needs ears, so a quiet scene does not search for its camera.
+    if (!voices_.empty()) UpdateListener();
     for (size_t i = 0; i < voices_.size();) {
         Voice& v = voices_[i];
         auto* s = static_cast<AudioSource*>(Object::Resolve(v.source));

@@ -31,6 +31,18 @@ public:
     virtual void SetPitch(VoiceId id, float pitch) = 0;
     virtual void SetLoop(VoiceId id, bool loop) = 0;
     virtual void SetPaused(VoiceId id, bool paused) = 0;
+    // Where a voice sounds from, in world units. A voice that is not `spatial` sounds at the
+    // listener (interface sounds); a spatial one fades with distance from `minDistance` on and
+    // grows no quieter past `maxDistance`. Sent before StartVoice and whenever it changes.
+    struct Placement {
+        bool spatial = false;
+        Vec3 position{0, 0, 0};
+        float minDistance = 1, maxDistance = 500;
+        bool operator==(const Placement&) const = default;
+    };
+    virtual void SetPlacement(VoiceId id, const Placement& placement) {}
+    // The ears: the main camera's place and facing, sent each frame one is found.
+    virtual void SetListener(const Vec3& position, const Vec3& forward, const Vec3& up) {}
 };
 
 class SilentBackend : public AudioBackend {
@@ -88,7 +100,9 @@ private:
         double position = 0;  // seconds into the clip
         float sentVolume, sentPitch;
         bool sentLoop;
+        AudioBackend::Placement sentPlacement;
     };
+    void UpdateListener();
     float EffectiveVolume(const AudioSource& s, const Voice& v) const;
     void Sync(Voice& v, const AudioSource& s);
     void Remove(size_t index);
@@ -99,6 +113,7 @@ private:
     VoiceId nextId_ = 1;
     float master_ = 1;
     bool paused_ = false;
+    Handle listener_{};  // the object tagged MainCamera, found again when it goes
 };
 
 }  // namespace sh

@@ -9,6 +9,9 @@ SH_REFLECT(AudioSource, "AudioSource") {
     r.Field("loop", &AudioSource::loop);
     r.Field("playOnAwake", &AudioSource::playOnAwake);
     r.Field("mute", &AudioSource::mute);
+    r.Field("spatialBlend", &AudioSource::spatialBlend);
+    r.Field("minDistance", &AudioSource::minDistance);
+    r.Field("maxDistance", &AudioSource::maxDistance);
     r.Method("Play", &AudioSource::Play);
     r.Method("Stop", &AudioSource::Stop);
     r.Method("Pause", &AudioSource::Pause);

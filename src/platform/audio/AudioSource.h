@@ -16,6 +16,12 @@ class AudioSource : public Component {
     bool loop = false;
     bool playOnAwake = false;  // plays each time the source is enabled
     bool mute = false;
+    // 0 plays flat at the listener (interface sounds); from 0.5 up the sound comes from this
+    // object's place and fades with distance between minDistance and maxDistance. A device
+    // cannot blend the two, so the value is a switch.
+    float spatialBlend = 0;
+    float minDistance = 1;
+    float maxDistance = 500;
 
     // Starts the clip from the beginning (restarting it if it plays).
     void Play();
