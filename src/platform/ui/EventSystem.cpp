@@ -143,8 +143,7 @@ PointerEventData DataAt(Vec2 p) {
 
 // A finger's tap on one object, as the scenario driver asks for it. `hovered` is what the live
 // pointer already hovers: a tap there sends no second enter (nor the leave that would pair it).
-bool Tap(Engine& engine, const std::string& path, GameObject* hovered) {
-    GameObject* o = engine.FindObject(path);
+bool Tap(Engine& engine, GameObject* o, const std::string& path, GameObject* hovered) {
     if (!o) {
         log::EngineError("click: no object at '" + path + "'");
         return false;
@@ -294,7 +293,11 @@ void EventSystem::Up(GameObject* hit, Vec2 position) {
 }
 
 bool EventSystem::ClickByPath(const std::string& path) {
-    return Tap(engine_, path, hoverReceiver_.Get());
+    return Tap(engine_, engine_.FindObject(path), path, hoverReceiver_.Get());
+}
+
+bool EventSystem::ClickObject(GameObject* object) {
+    return Tap(engine_, object, object ? object->Path() : "", hoverReceiver_.Get());
 }
 
 void EventSystem::MovePointer(Vec2 position) {
@@ -305,7 +308,12 @@ void EventSystem::MovePointer(Vec2 position) {
 
 bool ClickByPath(Engine& engine, const std::string& path) {
     if (EventSystem* s = engine.Get<EventSystem>()) return s->ClickByPath(path);
-    return Tap(engine, path, nullptr);
+    return Tap(engine, engine.FindObject(path), path, nullptr);
+}
+
+bool ClickObject(Engine& engine, GameObject* object) {
+    if (EventSystem* s = engine.Get<EventSystem>()) return s->ClickObject(object);
+    return Tap(engine, object, object ? object->Path() : "", nullptr);
 }
 
 void MovePointer(Engine& engine, Vec2 position) {

@@ -37,6 +37,8 @@ public:
     // engine log line naming the path, when there is no such object, it is hidden, nothing on
     // it or above it handles the pointer, or a canvas group or the button turns it off.
     bool ClickByPath(const std::string& path);
+    // The same for an object already found (one a path cannot tell from a namesake sibling).
+    bool ClickObject(GameObject* object);
     // Moves the pointer (canvas pixels, y up); enter and leave are sent at once.
     void MovePointer(Vec2 position);
 
@@ -60,6 +62,7 @@ private:
 
 // The scenario driver's entry points; they work with or without an installed event system.
 bool ClickByPath(Engine& engine, const std::string& path);
+bool ClickObject(Engine& engine, GameObject* object);
 void MovePointer(Engine& engine, Vec2 position);
 
 }  // namespace sh

@@ -1,0 +1,373 @@
+// What a player's hands do: keys, mouse look, and fingers on the screen. Taps go through the
+// UI's own pointer events, so they reach only what a finger could reach; `click` and the
+// pointer-* commands call handlers directly but refuse what a finger could not touch.
+#include <algorithm>
+#include <cmath>
+
+#include "main/ScenarioCommands.h"
+#include "platform/kit/Kit.h"
+#include "platform/ui/EventSystem.h"
+
+namespace sh::scenario {
+
+namespace {
+
+// Far outside every canvas: where a lifted finger leaves the pointer.
+constexpr Vec2 kOffScreen{-100000.f, -100000.f};
+
+bool Key(const ScenarioArgs& a, KeyCode& key, std::string& error) {
+    auto k = KeyFromName(a[0]);
+    if (!k) {
+        error = "unknown key '" + a[0] + "'";
+        return false;
+    }
+    key = *k;
+    return true;
+}
+
+bool IsInside(const GameObject* inner, const GameObject* outer) {
+    for (const GameObject* o = inner; o; o = o->parent())
+        if (o == outer) return true;
+    return false;
+}
+
+// Whether a finger could touch the object: shown, and what the pointer hits at its centre is
+// the object itself, a part of it, or what holds it.
+bool Touchable(Engine& e, GameObject* o, const std::string& path, std::string& error) {
+    if (!o->activeInHierarchy()) {
+        error = "'" + path + "' is hidden";
+        return false;
+    }
+    const RectTransform* rect = o->GetComponent<RectTransform>();
+    if (!rect) return true;  // not on a canvas, so nothing on one can cover it
+    const Vec2 c = rect->Center();
+    GameObject* hit = RaycastUi(e, c);
+    if (hit && (IsInside(hit, o) || IsInside(o, hit))) return true;
+    const std::string at =
+        " at (" + std::to_string(int(c.x)) + ", " + std::to_string(int(c.y)) + ")";
+    error = hit ? "'" + path + "' is covered by '" + hit->Path() + "'" + at
+                : "nothing takes the pointer at the centre of '" + path + "'" + at;
+    return false;
+}
+
+// The object a command addresses, checked as a finger would find it unless --force was given.
+GameObject* Reachable(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
+    const bool force = a.TakeFlag("--force");
+    if (a.empty()) {
+        error = "expected PATH";
+        return nullptr;
+    }
+    GameObject* o = FindPath(run.engine, a[0], &error);
+    if (!o) return nullptr;
+    if (!force && !Touchable(run.engine, o, a[0], error)) {
+        error += " (add --force to reach it anyway)";
+        return nullptr;
+    }
+    return o;
+}
+
+// A screen point: X Y, or the centre of the object at PATH, which must be what a finger
+// touches there.
+bool ScreenPoint(ScenarioRun& run, const ScenarioArgs& a, bool mustTouch, Vec2& p,
+                 std::string& error) {
+    double x, y;
+    if (a.size() >= 2 && ParseNumber(a[0], x) && ParseNumber(a[1], y)) {
+        p = Vec2(float(x), float(y));
+        return true;
+    }
+    GameObject* o = FindPath(run.engine, a[0], &error);
+    if (!o) return false;
+    const RectTransform* rect = o->GetComponent<RectTransform>();
+    if (!rect) {
+        error = "'" + a[0] + "' is not on a canvas (no RectTransform)";
+        return false;
+    }
+    if (mustTouch && !Touchable(run.engine, o, a[0], error)) return false;
+    p = rect->Center();
+    return true;
+}
+
+template <class H>
+bool HasHandler(const GameObject* o) {
+    for (auto& c : o->components())
+        if (c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) return true;
+    return false;
+}
+
+template <class H>
+GameObject* Bubble(GameObject* from) {
+    for (GameObject* o = from; o; o = o->parent())
+        if (HasHandler<H>(o)) return o;
+    return nullptr;
+}
+
+// Calls the handlers of kind H on the object, each looked up again by handle since an earlier
+// one may have hidden or destroyed it.
+template <class H, class F>
+int Send(Engine& e, GameObject* o, bool evenDisabled, F call) {
+    if (!o) return 0;
+    std::vector<Handle> handles;
+    for (auto& c : o->components())
+        if (dynamic_cast<H*>(c.get()) && (evenDisabled || c->isActiveAndEnabled()))
+            handles.push_back(c->GetHandle());
+    int sent = 0;
+    for (Handle h : handles) {
+        auto* c = static_cast<Component*>(Object::Resolve(h));
+        if (!c || (!evenDisabled && !c->isActiveAndEnabled())) continue;
+        e.Guard(c, "pointer event", [&] { call(*dynamic_cast<H*>(c)); });
+        ++sent;
+    }
+    return sent;
+}
+
+PointerEventData At(Vec2 p) {
+    PointerEventData d;
+    d.position = p;
+    return d;
+}
+
+bool SendPointer(ScenarioRun& run, ScenarioArgs& a, std::string& error, const char* what,
+                 int (*send)(Engine&, GameObject*, const PointerEventData&)) {
+    GameObject* o = Reachable(run, a, error);
+    if (!o) return false;
+    if (send(run.engine, o, At(run.engine.input().pointer())) == 0) {
+        error = "'" + a[0] + "' has no handler for " + what;
+        return false;
+    }
+    return true;
+}
+
+int Enter(Engine& e, GameObject* o, const PointerEventData& d) {
+    return Send<IPointerEnterHandler>(e, o, false, [&](auto& h) { h.OnPointerEnter(d); });
+}
+int Exit(Engine& e, GameObject* o, const PointerEventData& d) {
+    return Send<IPointerExitHandler>(e, o, !o->activeInHierarchy(),
+                                     [&](auto& h) { h.OnPointerExit(d); });
+}
+int Down(Engine& e, GameObject* o, const PointerEventData& d) {
+    return Send<IPointerDownHandler>(e, o, false, [&](auto& h) { h.OnPointerDown(d); });
+}
+int Up(Engine& e, GameObject* o, const PointerEventData& d) {
+    return Send<IPointerUpHandler>(e, o, false, [&](auto& h) { h.OnPointerUp(d); });
+}
+int ClickHandlers(Engine& e, GameObject* o, const PointerEventData& d) {
+    return Send<IPointerClickHandler>(e, o, false, [&](auto& h) { h.OnPointerClick(d); });
+}
+
+GameObject* HoverReceiver(GameObject* from) {
+    for (GameObject* o = from; o; o = o->parent())
+        if (HasHandler<IPointerEnterHandler>(o) || HasHandler<IPointerExitHandler>(o)) return o;
+    return nullptr;
+}
+
+bool Shown(const Ref<GameObject>& r) {
+    return r.Get() && r.Get()->activeInHierarchy();
+}
+
+// The second finger, as the UI would see a touch: enter and down where it lands, then up,
+// click (when it lifts over what it pressed) and exit.
+bool Finger2Down(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
+    if (run.finger2Down) {
+        error = "the second finger is already down";
+        return false;
+    }
+    Vec2 p;
+    if (!ScreenPoint(run, a, true, p, error)) return false;
+    Engine& e = run.engine;
+    GameObject* hit = RaycastUi(e, p);
+    run.finger2Down = true;
+    run.finger2At = p;
+    run.finger2Target = hit;
+    run.finger2Click.Reset();
+    if (!hit) return true;
+    const Ref<GameObject> target = hit;
+    Enter(e, HoverReceiver(hit), At(p));
+    if (!Shown(target) || BlockedByCanvasGroup(target.Get())) return true;
+    run.finger2Click = Bubble<IPointerClickHandler>(target.Get());
+    Down(e, Bubble<IPointerDownHandler>(target.Get()), At(p));
+    return true;
+}
+
+bool Finger2Up(ScenarioRun& run, std::string& error) {
+    if (!run.finger2Down) {
+        error = "the second finger is not down";
+        return false;
+    }
+    Engine& e = run.engine;
+    run.finger2Down = false;
+    const Ref<GameObject> target = run.finger2Target, click = run.finger2Click;
+    run.finger2Target.Reset();
+    run.finger2Click.Reset();
+    const PointerEventData d = At(run.finger2At);
+    if (Shown(target) && !BlockedByCanvasGroup(target.Get())) {
+        Up(e, Bubble<IPointerUpHandler>(target.Get()), d);
+        if (Shown(click) && Shown(target) &&
+            Bubble<IPointerClickHandler>(target.Get()) == click.Get())
+            ClickHandlers(e, click.Get(), d);
+    }
+    if (GameObject* t = target.Get())
+        if (GameObject* hover = HoverReceiver(t)) Exit(e, hover, d);
+    return true;
+}
+
+float LookSensitivity(const GameObject* player) {
+    if (const PlayerInput* in = player->GetComponentInChildren<PlayerInput>(true))
+        return in->lookSensitivity;
+    return 0.15f;
+}
+
+float Heading(const Vec3& v) {
+    return glm::degrees(std::atan2(v.x, v.z));
+}
+float Elevation(const Vec3& v) {
+    return glm::degrees(std::asin(std::clamp(v.y, -1.f, 1.f)));
+}
+float Wrap(float degrees) {
+    while (degrees > 180) degrees -= 360;
+    while (degrees < -180) degrees += 360;
+    return degrees;
+}
+
+}  // namespace
+
+bool KeyDown(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
+    KeyCode k;
+    if (!Key(a, k, error)) return false;
+    run.engine.input().PressKey(k);
+    return true;
+}
+
+bool KeyUp(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
+    KeyCode k;
+    if (!Key(a, k, error)) return false;
+    run.engine.input().ReleaseKey(k);
+    return true;
+}
+
+bool Press(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
+    KeyCode k;
+    if (!Key(a, k, error)) return false;
+    run.engine.input().PressKey(k);
+    run.engine.Frame();
+    run.engine.input().ReleaseKey(k);
+    return true;
+}
+
+bool Look(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
+    double dx, dy;
+    if (!ParseNumber(a[0], dx) || !ParseNumber(a[1], dy)) {
+        error = "expected DX DY";
+        return false;
+    }
+    run.engine.input().AddMouseDelta(Vec2(float(dx), float(dy)));
+    run.engine.Frame();
+    return true;
+}
+
+bool TurnTo(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
+    Vec3 point;
+    if (!ParseVec3(a, 0, point)) {
+        error = "expected X Y Z";
+        return false;
+    }
+    Engine& e = run.engine;
+    // Degrees per frame: a quick but human flick, so a half turn takes a few frames.
+    constexpr float kStep = 20.f, kDone = 0.25f;
+    for (int frame = 0; frame < 600; ++frame) {
+        CameraControl* look = e.FindObjectOfType<CameraControl>();
+        GameObject* player = look ? look->playerObj.Get() : nullptr;
+        if (!player) {
+            error = "no player's camera to turn";
+            return false;
+        }
+        const Vec3 from = look->transform()->position();
+        if (glm::length(point - from) < 1e-3f) {
+            error = "the camera stands at the point it should face";
+            return false;
+        }
+        const Vec3 want = glm::normalize(point - from);
+        const Vec3 now = look->transform()->forward();
+        const float yaw = Wrap(Heading(want) - Heading(now));
+        const float pitch = Elevation(want) - Elevation(now);
+        if (std::fabs(yaw) < kDone && std::fabs(pitch) < kDone) return true;
+        const float sensitivity = LookSensitivity(player);
+        // Mouse right turns right; mouse down (positive y) tilts the view down.
+        e.input().AddMouseDelta(Vec2(std::clamp(yaw, -kStep, kStep) / sensitivity,
+                                     -std::clamp(pitch, -kStep, kStep) / sensitivity));
+        e.Frame();
+        const Vec3 after = look->transform()->forward();
+        const bool yawMoved = std::fabs(Wrap(Heading(after) - Heading(now))) > 1e-3f;
+        const bool pitchMoved = std::fabs(Elevation(after) - Elevation(now)) > 1e-3f;
+        // The view may be held at its pitch limit; facing the point's direction is then all
+        // a player could do.
+        if (!pitchMoved && std::fabs(yaw) < kDone) return true;
+        if (!yawMoved && !pitchMoved) {
+            error = "the view does not turn (is the player's input off?)";
+            return false;
+        }
+    }
+    error = "the view did not come to face the point";
+    return false;
+}
+
+bool Pointer(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
+    Vec2 p;
+    if (!ScreenPoint(run, a, false, p, error)) return false;
+    MovePointer(run.engine, p);
+    return true;
+}
+
+bool Tap(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
+    Vec2 p;
+    if (!ScreenPoint(run, a, true, p, error)) return false;
+    Engine& e = run.engine;
+    MovePointer(e, p);
+    e.input().PressKey(KeyCode::Mouse0);
+    e.Frame();
+    e.input().ReleaseKey(KeyCode::Mouse0);
+    e.Frame();
+    MovePointer(e, kOffScreen);  // the finger lifts: what it hovered is left
+    return true;
+}
+
+bool Tap2(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
+    return Finger2Down(run, a, error) && Finger2Up(run, error);
+}
+
+bool Pointer2Down(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
+    return Finger2Down(run, a, error);
+}
+
+bool Pointer2Up(ScenarioRun& run, ScenarioArgs&, std::string& error) {
+    return Finger2Up(run, error);
+}
+
+bool Click(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
+    GameObject* o = Reachable(run, a, error);
+    if (!o) return false;
+    if (Button* b = o->GetComponent<Button>(); b && !b->IsInteractable()) {
+        error = "the button '" + a[0] + "' is not interactable";
+        return false;
+    }
+    // A real tap's events (enter, down, up, click, leave), through the event system.
+    if (!ClickObject(run.engine, o)) {
+        error = "'" + a[0] + "' takes no tap (no button or pointer handler)";
+        return false;
+    }
+    return true;
+}
+
+bool PointerEnter(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
+    return SendPointer(run, a, error, "pointer-enter", Enter);
+}
+bool PointerExit(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
+    return SendPointer(run, a, error, "pointer-exit", Exit);
+}
+bool PointerDown(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
+    return SendPointer(run, a, error, "pointer-down", Down);
+}
+bool PointerUp(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
+    return SendPointer(run, a, error, "pointer-up", Up);
+}
+
+}  // namespace sh::scenario
