@@ -10,7 +10,7 @@
 namespace sh {
 
 Scenario::Scenario(Game& game, std::ostream& out)
-    : run_(std::make_unique<ScenarioRun>(ScenarioRun{game, game.engine(), out})) {
+    : run_(std::make_unique<ScenarioRun>(game, game.engine(), out)) {
     // The run checks what the game asked of the host and what came back, whichever host it is.
     run_->host = ScenarioHost::Install(game.engine(), game.options().host);
     game.engine().logger().StartCapture();

@@ -57,6 +57,8 @@ struct ScenarioMark {
 };
 
 struct ScenarioRun {
+    ScenarioRun(Game& g, Engine& e, std::ostream& o) : game(g), engine(e), out(o) {}
+
     Game& game;
     Engine& engine;
     std::ostream& out;
