@@ -25,6 +25,8 @@ const ScenarioCommand kCommands[] = {
     {"look", "look DX DY", "move the mouse by DX DY (the view's units) for one frame", 2, Look},
     {"turn-to", "turn-to X Y Z", "look at a world point, over several frames of mouse moves", 3,
      TurnTo},
+    {"walk-to", "walk-to X Z [Ts]",
+     "turn towards a ground point and walk there, with W and mouse moves", 2, WalkTo},
     {"pointer", "pointer X Y | pointer PATH",
      "move the pointer (canvas pixels, y up) onto a point or PATH", 1, Pointer},
     {"tap", "tap X Y | tap PATH", "a finger's tap; it hits only the topmost target there", 1, Tap},

@@ -66,6 +66,7 @@ bool KeyUp(ScenarioRun&, ScenarioArgs&, std::string&);
 bool Press(ScenarioRun&, ScenarioArgs&, std::string&);
 bool Look(ScenarioRun&, ScenarioArgs&, std::string&);
 bool TurnTo(ScenarioRun&, ScenarioArgs&, std::string&);
+bool WalkTo(ScenarioRun&, ScenarioArgs&, std::string&);
 bool Pointer(ScenarioRun&, ScenarioArgs&, std::string&);
 bool Tap(ScenarioRun&, ScenarioArgs&, std::string&);
 bool Tap2(ScenarioRun&, ScenarioArgs&, std::string&);

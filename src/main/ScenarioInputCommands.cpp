@@ -310,6 +310,79 @@ bool TurnTo(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     return false;
 }
 
+bool WalkTo(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
+    double x, z;
+    if (!ParseNumber(a[0], x) || !ParseNumber(a[1], z)) {
+        error = "expected X Z";
+        return false;
+    }
+    Engine& e = run.engine;
+    CameraControl* look = e.FindObjectOfType<CameraControl>();
+    GameObject* player = look ? look->playerObj.Get() : nullptr;
+    if (!player) {
+        error = "no player to walk";
+        return false;
+    }
+    const Ref<GameObject> body = player;
+    const Vec2 goal{float(x), float(z)};
+    auto flat = [&] {
+        const Vec3 p = body.Get()->transform()->position();
+        return Vec2(p.x, p.z);
+    };
+    double timeout = glm::length(goal - flat()) + 10;  // generous at walking pace
+    if (a.size() >= 3) {
+        const std::string& t = a[2];
+        if (t.size() < 2 || t.back() != 's' || !ParseNumber(t.substr(0, t.size() - 1), timeout)) {
+            error = "expected a timeout such as 5s, got '" + t + "'";
+            return false;
+        }
+    }
+    // Close enough for any trigger, and wider than one physics step of walking.
+    constexpr float kArrived = 0.15f, kStep = 20.f;
+    Input& in = e.input();
+    const double start = e.clock().unscaledTime;
+    double progressAt = start;
+    float best = glm::length(goal - flat());
+    bool holding = false;
+    auto stop = [&](std::string why) {
+        if (holding) in.ReleaseKey(KeyCode::W);
+        error = std::move(why);
+        return error.empty();
+    };
+    while (true) {
+        if (!body.Get()) return stop("the player is gone");
+        const Vec2 to = goal - flat();
+        const float distance = glm::length(to);
+        if (distance < kArrived) return stop("");
+        if (distance < best - 0.05f) {
+            best = distance;
+            progressAt = e.clock().unscaledTime;
+        }
+        const Vec3 p = body.Get()->transform()->position();
+        const std::string where = "(" + std::to_string(p.x) + ", " + std::to_string(p.z) + ")";
+        if (e.clock().unscaledTime - progressAt > 1.5)
+            return stop("walking got stuck at " + where + ", " + std::to_string(distance) +
+                        " from the point (a wall in the way, or the player's input is off)");
+        if (e.clock().unscaledTime - start > timeout)
+            return stop("walking did not arrive in time; at " + where);
+        if (e.quitRequested()) return stop("the game quit while walking");
+        const float yaw = Wrap(glm::degrees(std::atan2(to.x, to.y)) -
+                               Heading(body.Get()->transform()->forward()));
+        // Turn on the spot first, then walk on, steering as a player does.
+        if (std::fabs(yaw) > 0.2f)
+            in.AddMouseDelta(Vec2(std::clamp(yaw, -kStep, kStep) / LookSensitivity(player), 0));
+        const bool walk = std::fabs(yaw) < 30;
+        if (walk != holding) {
+            if (walk)
+                in.PressKey(KeyCode::W);
+            else
+                in.ReleaseKey(KeyCode::W);
+            holding = walk;
+        }
+        e.Frame();
+    }
+}
+
 bool Pointer(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     Vec2 p;
     if (!ScreenPoint(run, a, false, p, error)) return false;

@@ -247,6 +247,19 @@ TEST_F(ScenarioWorld, TurnToFacesThePointThroughMouseMovesOverSeveralFrames) {
     EXPECT_NE(Run("turn-to 10 1.6 0").find("the view does not turn"), std::string::npos);
 }
 
+TEST_F(ScenarioWorld, WalkToWalksByTheKeysAndStopsAtAWall) {
+    ASSERT_EQ(Run("load Gameplay\nwait 0.2\ntap HUD/PopupGameStart/Panel/StartButton\n"
+                  "tap HUD/PopupTasks/Panel/CloseButton\nset-position Player 3 0 -12\n"
+                  "wait-frames 1"),
+              "");
+    const std::string walked =
+        Run("walk-to 5 -11\nexpect position Player 5 0 -11 0.15\nmark\n"
+            "walk-to 5 -6");
+    EXPECT_NE(walked.find("scenario:4: walking got stuck at ("), std::string::npos)
+        << "the fence stands between; " << walked;
+    EXPECT_EQ(Run("expect velocity Player 0 0 0"), "") << "W is let go when the walk ends";
+}
+
 // ---- expectations ---------------------------------------------------------------------------
 
 TEST_F(ScenarioWorld, ExpectFormsCheckStateOfEveryKind) {
