@@ -90,7 +90,7 @@ const ScenarioExpectation kExpectations[] = {
     {"host-call", "host-call NAME [COUNT]",
      "the host took NAME since the mark (exactly COUNT times)", 1, ExpectHostCall},
     {"host-message", "host-message OBJECT METHOD [TEXT]",
-     "the host sent this message since the mark", 2, ExpectHostMessage, true},
+     "the host sent it since the mark (waits keep to the wall clock)", 2, ExpectHostMessage, true},
 };
 
 }  // namespace

@@ -63,7 +63,7 @@ int LogCount(ScenarioRun& run, const std::string& text) {
 
 bool NeedHost(ScenarioRun& run, std::string& message) {
     if (run.host) return true;
-    message = "no host bridge in this run";
+    message = "the game runs without a host (--host none)";
     return false;
 }
 

@@ -87,6 +87,8 @@ ScenarioHost::ScenarioHost(std::unique_ptr<HostBridge> inner, HostSettings setti
     : inner_(std::move(inner)), settings_(std::move(settings)) {}
 
 ScenarioHost* ScenarioHost::Install(Engine& engine, const HostSettings& settings) {
+    // The game tells a missing host from a live one by its type; a run without one stays so.
+    if (settings.kind == HostKind::None) return nullptr;
     auto host = std::make_unique<ScenarioHost>(MakeHostBridge(settings), settings);
     return static_cast<ScenarioHost*>(InstallHost(engine, std::move(host)));
 }

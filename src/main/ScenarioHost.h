@@ -17,7 +17,8 @@ class ScenarioHost final : public HostBridge {
 public:
     ScenarioHost(std::unique_ptr<HostBridge> inner, HostSettings settings);
 
-    // Replaces the engine's bridge with a recording one of the same kind.
+    // Replaces the engine's bridge with a recording one of the same kind; null, leaving the
+    // bridge as it is, when the game runs without a host.
     static ScenarioHost* Install(Engine& engine, const HostSettings& settings);
 
     HostResult<bool> CallVoid(std::string_view method) override;

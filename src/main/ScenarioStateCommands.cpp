@@ -23,7 +23,7 @@ JsonPrintOptions Full() {
 
 bool NeedHost(ScenarioRun& run, std::string& error) {
     if (run.host) return true;
-    error = "no host bridge in this run";
+    error = "the game runs without a host (--host none)";
     return false;
 }
 
