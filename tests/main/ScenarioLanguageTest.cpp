@@ -260,6 +260,17 @@ TEST_F(ScenarioWorld, WalkToWalksByTheKeysAndStopsAtAWall) {
     EXPECT_EQ(Run("expect velocity Player 0 0 0"), "") << "W is let go when the walk ends";
 }
 
+TEST_F(ScenarioWorld, SeedInAFileReseedsTheGamesRandomSource) {
+    Random expected(42);
+    const int want = expected.Range(0, 1 << 30);
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(Run("wait-frames 3\nseed 42"), "");
+        EXPECT_EQ(game.engine().random().Range(0, 1 << 30), want) << "run " << run;
+    }
+    for (const char* bad : {"seed -1", "seed 1.5", "seed many"})
+        EXPECT_NE(Run(bad).find("expected a seed"), std::string::npos) << bad;
+}
+
 // ---- expectations ---------------------------------------------------------------------------
 
 TEST_F(ScenarioWorld, ExpectFormsCheckStateOfEveryKind) {
