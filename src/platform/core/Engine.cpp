@@ -731,14 +731,18 @@ int Engine::SendMessage(std::string_view objectName, std::string_view method,
     for (Handle h : ComponentHandles(o)) {
         Component* c = As<Component>(h);
         if (!c) continue;
+        // A message may carry a text; a method that takes none is called without it.
         if (const MethodInfo* m = c->Type().FindMethod(method, ArgKind::String)) {
             CallMethod(*c, *m, MethodArg{text});
+            ++taken;
+        } else if (const MethodInfo* bare = c->Type().FindMethod(method, ArgKind::None)) {
+            CallMethod(*c, *bare, MethodArg{});
             ++taken;
         }
     }
     if (taken == 0)
         log::EngineWarning("message " + std::string(method) + ": no component of '" + o->Path() +
-                           "' has that method with a text argument");
+                           "' has that method with a text argument or none");
     return taken;
 }
 

@@ -137,8 +137,8 @@ public:
     void StopRoutinesOf(const Component& owner);
     size_t RoutineCount() const;
 
-    // Calls method M with one text argument on each component of the active object named N.
-    // Returns how many components took it.
+    // Calls method M on each component of the active object named N: with the text when M
+    // takes one, without it when M takes no argument. Returns how many components took it.
     int SendMessage(std::string_view objectName, std::string_view method, const std::string& text);
 
     // Runs on the main thread at the start of the next frame; callable from any thread.

@@ -104,7 +104,7 @@ TEST_F(ObjectsTest, EulerHelpersRoundTrip) {
     }
 }
 
-TEST_F(ObjectsTest, SendMessageCallsTheTextMethodOnEveryComponentThatHasIt) {
+TEST_F(ObjectsTest, SendMessageCallsTheMethodOnEveryComponentThatHasIt) {
     EventLog log;
     Recorder::log = &log;
     GameObject* o = engine.CreateObject("Target");
@@ -114,7 +114,12 @@ TEST_F(ObjectsTest, SendMessageCallsTheTextMethodOnEveryComponentThatHasIt) {
     EXPECT_EQ(engine.SendMessage("Target", "Say", "hi"), 2);
     EXPECT_EQ(log, (EventLog{"Target:Say:hi", "Target:Say:hi"}));
     EXPECT_EQ(engine.SendMessage("Nobody", "Say", "hi"), 0);
-    EXPECT_EQ(engine.SendMessage("Target", "Ping", "x"), 0) << "Ping takes no text";
+    log.clear();
+    EXPECT_EQ(engine.SendMessage("Target", "Ping", "ignored"), 2)
+        << "a method without a parameter is called without the text";
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].rfind("Target:Ping@", 0), 0u) << log[0];
+    EXPECT_EQ(engine.SendMessage("Target", "Count", "3"), 0) << "only text or no argument";
     o->SetActive(false);
     EXPECT_EQ(engine.SendMessage("Target", "Say", "hi"), 0) << "only active objects take messages";
     Recorder::log = nullptr;
