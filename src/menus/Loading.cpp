@@ -1,6 +1,11 @@
 #include "menus/Loading.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <memory>
 
 SH_REFLECT(Loading, "Loading") {
     r.Field("loadingBar", &Loading::loadingBar);
@@ -13,15 +18,74 @@ constexpr float kButtonLoadDelay = 0.8f;
 constexpr size_t kPercentChars = 4;
 }  // namespace
 
-std::string LoadingCounterText(float progress) {
+std::string LoadingCounterText(float progress, char decimalSeparator) {
     // The percent is written as a 32-bit float's default text (up to 7 significant digits, no
     // trailing zeros) and cut to four characters, so "76.47059" shows as "76.4".
     const float pct = progress * 100.0f;
     char buffer[32];
+    // The process keeps the "C" numeric locale, so the point is always '.' here.
     std::snprintf(buffer, sizeof buffer, "%.7g", static_cast<double>(pct));
     std::string text(buffer);
     if (text.size() > kPercentChars) text.resize(kPercentChars);
+    std::replace(text.begin(), text.end(), '.', decimalSeparator);
     return text + " %";
+}
+
+namespace {
+
+// The host's word on the device culture, kept per engine.
+struct HostCulture {
+    std::string name;
+};
+
+// Languages whose decimal separator is a comma, and the regions of those languages that write
+// a point all the same.
+constexpr std::string_view kCommaLanguages[] = {
+    "af", "az", "be", "bg", "bs", "ca", "cs", "da", "de", "el", "es", "et", "eu", "fi", "fo", "fr",
+    "gl", "hr", "hu", "hy", "id", "is", "it", "ka", "kk", "ky", "lb", "lt", "lv", "mk", "mn", "nb",
+    "nl", "nn", "no", "pl", "pt", "ro", "ru", "sk", "sl", "sq", "sr", "sv", "tr", "uk", "uz", "vi"};
+constexpr std::string_view kPointRegions[] = {"de_CH", "de_LI", "es_MX", "es_US", "es_PR",
+                                              "es_GT", "es_HN", "es_NI", "es_PA", "es_SV",
+                                              "es_DO", "it_CH", "fr_CH"};
+
+}  // namespace
+
+std::string DisplayCulture(const sh::Engine& engine) {
+    if (const HostCulture* host = engine.Get<HostCulture>(); host && !host->name.empty())
+        return host->name;
+    return CultureFromEnvironment(
+        [](const char* name) -> const char* { return std::getenv(name); });
+}
+
+void SetDisplayCulture(sh::Engine& engine, std::string culture) {
+    engine.Install(std::make_shared<HostCulture>(HostCulture{std::move(culture)}));
+}
+
+std::string CultureFromEnvironment(const char* (*getenv)(const char*)) {
+    // The POSIX order of precedence for the numeric category.
+    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const char* value = getenv(variable);
+        if (value && *value) return value;
+    }
+    return {};
+}
+
+char DecimalSeparatorOf(std::string_view culture) {
+    // "de_DE.UTF-8@euro" and "de-DE" both come down to language "de", region "DE".
+    const std::string_view base = culture.substr(0, culture.find_first_of(".@"));
+    const size_t cut = base.find_first_of("_-");
+    std::string language(base.substr(0, cut));
+    for (char& c : language) c = char(std::tolower(static_cast<unsigned char>(c)));
+    std::string region(cut == std::string_view::npos ? std::string_view() : base.substr(cut + 1));
+    for (char& c : region) c = char(std::toupper(static_cast<unsigned char>(c)));
+    const std::string tag = language + "_" + region;
+    if (std::find(std::begin(kPointRegions), std::end(kPointRegions), tag) !=
+        std::end(kPointRegions))
+        return '.';
+    return std::find(std::begin(kCommaLanguages), std::end(kCommaLanguages), language) !=
+                   std::end(kCommaLanguages)
+               ? ','
+               : '.';
 }
 
 void Loading::LoadLevel(std::string level, float delay) {
@@ -38,16 +102,20 @@ void Loading::OnClickLoad(std::string scene) {
     LoadLevel(std::move(scene), kButtonLoadDelay);
 }
 
+std::string Loading::CounterText(float progress) const {
+    return LoadingCounterText(progress, DecimalSeparatorOf(DisplayCulture(sh::Engine::Current())));
+}
+
 void Loading::OnEnable() {
     if (sh::Image* bar = loadingBar.Get()) bar->SetFillAmount(0);
-    if (sh::Text* counter = LoadingCounter.Get()) counter->text = LoadingCounterText(0);
+    if (sh::Text* counter = LoadingCounter.Get()) counter->text = CounterText(0);
 }
 
 void Loading::Update() {
     if (!a) return;
     const float progress = a->progress();
     if (sh::Image* bar = loadingBar.Get()) bar->SetFillAmount(progress);
-    if (sh::Text* counter = LoadingCounter.Get()) counter->text = LoadingCounterText(progress);
+    if (sh::Text* counter = LoadingCounter.Get()) counter->text = CounterText(progress);
     if (a->isDone()) sh::Engine::Current().Destroy(gameObject());
 }
 

@@ -4,12 +4,25 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/core/Core.h"
 #include "platform/ui/Ui.h"
 
-// The counter's text for a load progress of 0..1: "76.4 %", "100 %", "5 %".
-std::string LoadingCounterText(float progress);
+// The counter's text for a load progress of 0..1: "76.4 %", "100 %", "5 %", written with the
+// given decimal separator ("76,4 %" for a German reader).
+std::string LoadingCounterText(float progress, char decimalSeparator = '.');
+
+// The culture numbers are shown in, by its POSIX or BCP 47 name ("de_DE.UTF-8", "pt-BR").
+// The phone's host tells the engine the device's culture through SetDisplayCulture; without it
+// the desktop's LC_ALL, LC_NUMERIC or LANG is used, the first one set. Empty when none is.
+std::string DisplayCulture(const sh::Engine& engine);
+void SetDisplayCulture(sh::Engine& engine, std::string culture);
+// The name the desktop's environment gives, read through `getenv` so tests need not change
+// the process environment.
+std::string CultureFromEnvironment(const char* (*getenv)(const char*));
+// ',' for a culture that writes decimals with a comma, '.' for every other and for none.
+char DecimalSeparatorOf(std::string_view culture);
 
 class Loading : public sh::Component {
     SH_COMPONENT(Loading, sh::Component)
@@ -29,6 +42,7 @@ class Loading : public sh::Component {
     void Update() override;
 
 private:
+    std::string CounterText(float progress) const;
     sh::Routine loadLevel(std::string level, float delay);
     sh::Routine loadLevel(int level, float delay);
 };

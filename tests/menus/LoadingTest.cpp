@@ -25,6 +25,59 @@ TEST(LoadingCounterText, PercentIsTheFloatsShortTextCutToFourCharacters) {
     for (const Case& c : cases) EXPECT_EQ(LoadingCounterText(c.progress), c.want) << c.progress;
 }
 
+TEST(LoadingCounterText, DecimalSeparatorFollowsTheCulture) {
+    struct Case {
+        const char* culture;
+        const char* want;  // the counter at 76.47 %
+    };
+    const Case cases[] = {
+        {"", "76.4 %"},
+        {"C", "76.4 %"},
+        {"POSIX", "76.4 %"},
+        {"C.UTF-8", "76.4 %"},
+        {"en_US.UTF-8", "76.4 %"},
+        {"zh_CN.UTF-8", "76.4 %"},
+        {"de_DE.UTF-8", "76,4 %"},
+        {"de_DE@euro", "76,4 %"},
+        {"fr-FR", "76,4 %"},
+        {"ru", "76,4 %"},
+        {"PT_br", "76,4 %"},
+        // A comma language in a region that writes a point.
+        {"de_CH.UTF-8", "76.4 %"},
+        {"es-MX", "76.4 %"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LoadingCounterText(0.7647059f, DecimalSeparatorOf(c.culture)), c.want)
+            << c.culture;
+    EXPECT_EQ(LoadingCounterText(0.9f, ','), "90 %") << "a whole percent has no separator";
+}
+
+TEST(LoadingCounterText, DesktopCultureIsTheFirstOfLcAllLcNumericLangThatIsSet) {
+    struct Case {
+        const char* lcAll;
+        const char* lcNumeric;
+        const char* lang;
+        const char* want;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, ""},      {nullptr, nullptr, "de_DE.UTF-8", "de_DE.UTF-8"},
+        {nullptr, "fr_FR", "en_US", "fr_FR"}, {"C", "de_DE", "de_DE", "C"},
+        {"", "", "pl_PL", "pl_PL"},  // an empty variable counts as unset
+    };
+    static const Case* current = nullptr;
+    for (const Case& c : cases) {
+        current = &c;
+        const std::string got = CultureFromEnvironment([](const char* name) -> const char* {
+            const std::string n = name;
+            return n == "LC_ALL"       ? current->lcAll
+                   : n == "LC_NUMERIC" ? current->lcNumeric
+                   : n == "LANG"       ? current->lang
+                                       : nullptr;
+        });
+        EXPECT_EQ(got, c.want);
+    }
+}
+
 namespace {
 
 struct LoadingScreen {
@@ -134,6 +187,8 @@ TEST_F(LoadingTest, WaitIsInGameTimeSoAPausedGameNeverStartsTheLoad) {
 }
 
 TEST_F(LoadingTest, DisplayFollowsTheOperationAndTheScreenGoesWhenItIsDone) {
+    // Whatever the machine's locale, the host's culture decides.
+    SetDisplayCulture(*engine, "en_GB");
     LoadingScreen s = MakeLoadingScreen();
     s.root->SetActive(true);
     auto op = std::make_shared<sh::AsyncOperation>();
@@ -143,6 +198,11 @@ TEST_F(LoadingTest, DisplayFollowsTheOperationAndTheScreenGoesWhenItIsDone) {
     engine->Frame();
     EXPECT_FLOAT_EQ(s.bar->fillAmount, 0.7647059f);
     EXPECT_EQ(s.counter->text, "76.4 %");
+
+    SetDisplayCulture(*engine, "de_DE.UTF-8");
+    op->ReportProgress(0.7647059f);
+    engine->Frame();
+    EXPECT_EQ(s.counter->text, "76,4 %");
 
     op->ReportProgress(0.9f);
     engine->Frame();
