@@ -9,12 +9,29 @@ namespace sh {
 LayerMatrix::LayerMatrix() {
     rows_.fill(kAllLayersMask);
     SetCollides(kCarriedItemLayer, kPlayerLayer, false);
+    // The hand, not the solver, places a carried item: a wall pushing it would only move it off
+    // the hand and leave it drifting with the push. It still meets triggers, so an item poked
+    // into a hiding zone counts as the player.
+    SetSolidContacts(kCarriedItemLayer, false);
 }
 
 LayerMatrix LayerMatrix::AllCollide() {
     LayerMatrix matrix;
     matrix.rows_.fill(kAllLayersMask);
+    matrix.solid_ = kAllLayersMask;
     return matrix;
+}
+
+void LayerMatrix::SetSolidContacts(std::uint32_t layer, bool on) {
+    if (layer >= kLayerCount) {
+        log::EngineError("LayerMatrix::SetSolidContacts: layer " + std::to_string(layer) +
+                         " is outside 0.." + std::to_string(kLayerCount - 1) + "; ignored");
+        return;
+    }
+    if (on)
+        solid_ |= 1u << layer;
+    else
+        solid_ &= ~(1u << layer);
 }
 
 void LayerMatrix::SetCollides(std::uint32_t a, std::uint32_t b, bool collides) {

@@ -27,7 +27,8 @@ inline constexpr std::uint32_t kDefaultRaycastMask =
 
 class LayerMatrix {
 public:
-    // The game's defaults: every pair collides except the carried item with the player.
+    // The game's defaults: every pair collides except the carried item with the player, and
+    // the carried item has no solid contacts.
     LayerMatrix();
     // Every pair collides; a starting point for tests and tools.
     static LayerMatrix AllCollide();
@@ -41,10 +42,19 @@ public:
     // The layers that collide with `layer`, one bit each (0 for a layer outside 0..31).
     std::uint32_t Mask(std::uint32_t layer) const { return layer < kLayerCount ? rows_[layer] : 0; }
 
+    // A layer without solid contacts meets triggers as the matrix allows, but its solid colliders
+    // never touch another solid: nothing pushes it and it pushes nothing. A layer outside 0..31
+    // is logged and ignored.
+    void SetSolidContacts(std::uint32_t layer, bool on);
+    bool SolidContacts(std::uint32_t layer) const {
+        return layer < kLayerCount && (solid_ & (1u << layer)) != 0;
+    }
+
     bool operator==(const LayerMatrix&) const = default;
 
 private:
     std::array<std::uint32_t, kLayerCount> rows_{};
+    std::uint32_t solid_ = kAllLayersMask;
 };
 
 }  // namespace sh

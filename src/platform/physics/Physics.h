@@ -14,6 +14,12 @@ class Collider;
 class Rigidbody;
 
 // What a component's OnCollisionEnter/Exit receives: the other side of the contact.
+//
+// Handlers run after the step that found the contact, so a Rigidbody's velocity() read there is
+// what the solver left once it had resolved the contact (for a thrown item stopped by a pane,
+// a fraction of a unit per second, whatever the throw). The speed of the impact itself is
+// relativeVelocity: each dynamic body counts with its velocity from before the step (for a
+// fast swept body, from before its sweep braked it ahead of the contact).
 struct Collision {
     Collider* collider = nullptr;      // the other collider
     Rigidbody* rigidbody = nullptr;    // the other body's Rigidbody, if it has one
@@ -38,6 +44,7 @@ class Rigidbody : public Component {
     float drag = 0;
     float angularDrag = 0.05f;
 
+    // The velocity now; in a collision handler, after the solver (see Collision).
     Vec3 velocity() const;
     void SetVelocity(const Vec3& v);
     void AddForce(const Vec3& force, ForceMode mode = ForceMode::Force);

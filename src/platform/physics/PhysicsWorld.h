@@ -8,7 +8,8 @@
 //   2. then the step's own events, sorted by (colliderA, colliderB), at most one per pair.
 // A pair is considered only when the layer matrix lets the two bodies' layers collide, the
 // colliders belong to different bodies, and
-//   - for two solid colliders: at least one body is dynamic (collision enter/exit);
+//   - for two solid colliders: at least one body is dynamic and both layers have solid
+//     contacts (collision enter/exit);
 //   - for a pair with a trigger: the bodies are not both static (trigger enter/stay/exit).
 // "Touching" means a contact point no further apart than kContactSlop, found at the poses the
 // bodies had when the step began (so a MoveKinematic before Step shows in that Step's events).

@@ -223,6 +223,7 @@ struct PhysicsWorld::Impl {
     // Exits for every touching pair the predicate picks.
     template <typename Pred>
     void QueueExits(Pred involves);
+    void ForgetTriggerContacts();
     void ComputeEvents();
 };
 

@@ -34,6 +34,8 @@ bool PhysicsWorld::Impl::PairAllowed(const btCollisionObject* o0,
     if (i0.body == nullptr || i1.body == nullptr || i0.body == i1.body) return false;
     if (!matrix.Collides(i0.body->layer, i1.body->layer)) return false;
     if (!i0.trigger && !i1.trigger) {
+        if (!matrix.SolidContacts(i0.body->layer) || !matrix.SolidContacts(i1.body->layer))
+            return false;
         return i0.body->kind == BodyKind::Dynamic || i1.body->kind == BodyKind::Dynamic;
     }
     return i0.body->kind != BodyKind::Static || i1.body->kind != BodyKind::Static;
@@ -83,6 +85,19 @@ void PhysicsWorld::Impl::QueueExitsForBody(const Body& b) {
 
 void PhysicsWorld::Impl::QueueExitsForCollider(const Collider& c) {
     QueueExits([&](const Pair& p) { return p.a == &c || p.b == &c; });
+}
+
+// Bullet keeps a pair's old contact points from step to step and only drops one once it has
+// drifted past a breaking distance, measured along the normal it was found with. A trigger
+// that the player left sideways, or stands just outside, could hold on to such a point for
+// good. Nothing pushes on trigger pairs, so nothing is lost by finding their points afresh.
+void PhysicsWorld::Impl::ForgetTriggerContacts() {
+    btDispatcher* d = world.getDispatcher();
+    for (int i = 0, n = d->getNumManifolds(); i < n; ++i) {
+        btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0) continue;
+        if (Describe(m->getBody0()).trigger || Describe(m->getBody1()).trigger) m->clearManifold();
+    }
 }
 
 void PhysicsWorld::Impl::ComputeEvents() {
@@ -182,6 +197,7 @@ const std::vector<ContactEvent>& PhysicsWorld::Step(float dt) {
         }
         body->swept = false;
     }
+    w.ForgetTriggerContacts();
     // Exactly one step of dt: no fixed-step accumulator, no interpolation.
     w.world.stepSimulation(dt, 0);
     const auto& predictive = w.world.PredictiveManifolds();

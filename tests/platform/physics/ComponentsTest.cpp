@@ -129,17 +129,22 @@ TEST_F(PhysicsComponents, HidingAnObjectInsideATriggerSendsItsExit) {
     engine.RunFrames(3);
 }
 
-TEST_F(PhysicsComponents, CarriedItemLayerPassesThroughThePlayerAndRestsOnTheFloor) {
+// The carried-item layer touches no solid at all, the player least of all, but still meets
+// triggers.
+TEST_F(PhysicsComponents, CarriedItemLayerPassesThroughSolidsButMeetsTriggers) {
     GameObject* player =
         Box("Player", Vec3(0, 0.9f, 0), Vec3(0.6f, 1.8f, 0.6f), false, int(kPlayerLayer));
     Body(player, true);
+    GameObject* zone = Box("Zone", Vec3(0, -2, 0), Vec3(2, 1, 2), true);
+    auto* zoneLog = zone->AddComponent<ContactLog>();
     GameObject* item =
         Box("Item", Vec3(0, 3, 0), Vec3(0.2f, 0.2f, 0.2f), false, int(kCarriedItemLayer));
     Body(item);
     auto* log = item->AddComponent<ContactLog>();
-    engine.RunFor(3.0);
-    EXPECT_NEAR(item->transform()->position().y, 0.1f, 0.05f);
-    EXPECT_EQ(log->events, (std::vector<std::string>{"hit Floor"}));
+    engine.RunFor(1.5);
+    EXPECT_LT(item->transform()->position().y, -3.5f) << "through the player and the floor";
+    EXPECT_EQ(log->events, (std::vector<std::string>{"enter Zone", "stay Zone", "exit Zone"}));
+    EXPECT_EQ(zoneLog->events, (std::vector<std::string>{"enter Item", "stay Item", "exit Item"}));
 
     // Back on the default layer, the same drop lands on the player.
     item->SetLayer(0);
@@ -308,6 +313,21 @@ INSTANTIATE_TEST_SUITE_P(Table, PhysicsCarry,
                                            CarryCase{"TurningSlowly", Vec3(0), 0.05f},
                                            CarryCase{"TurningFast", Vec3(0), 3.f}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The hand goes where the player goes, walls or not; a held item pushed back by one must not be
+// left behind, or drift off with the push once past it.
+TEST_F(PhysicsComponents, HeldItemWalkedThroughAWallIsBackOnTheHandBeyondIt) {
+    Box("Wall", Vec3(2, 1.5f, 0), Vec3(0.2f, 3, 3));
+    GameObject* hand = Hand();
+    GameObject* item = HeldItem(hand);
+    for (int i = 0; i < 60; ++i) {
+        hand->transform()->SetPosition(Vec3(i * 0.1f, 1.5f, 0));
+        engine.Frame();
+    }
+    engine.RunFrames(10);
+    EXPECT_LT(glm::length(item->transform()->localPosition), 1e-3f);
+    EXPECT_LT(glm::length(item->GetComponent<Rigidbody>()->velocity()), 1e-3f);
+}
 
 TEST_F(PhysicsComponents, ItemThrownFromAMovingHandFliesFromWhereItWasLetGo) {
     GameObject* hand = Hand();

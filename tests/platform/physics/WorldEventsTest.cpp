@@ -1,5 +1,6 @@
 // Trigger and collision event sequences from a real world: when pairs enter, stay and exit, what
 // removals owe, and what the pair rules keep quiet.
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -315,6 +316,64 @@ TEST(WorldEventDetails, LandingCarriesImpactSpeedPointAndNormal) {
     EXPECT_NEAR(e.normal.y, -1.0f, 1e-3f);
     EXPECT_NEAR(e.point.y, 0.0f, 0.05f);
     EXPECT_LE(std::abs(e.point.x), 0.26f);
+}
+
+// A trigger lets go as soon as the shapes stop overlapping, whichever side the player left by,
+// whether the player then stands still or creeps on, and holds on while they still overlap.
+TEST(WorldEventDetails, TriggerExitComesWhenTheShapesPartWhicheverWayThePlayerCame) {
+    struct Case {
+        const char* what;
+        glm::vec3 half;  // the trigger box, centred on the origin at capsule height
+        float from;      // the side the walk starts on (-1 west, +1 east), in trigger widths
+        float gap;       // where the walk stops: the capsule's edge this far outside the box
+        bool creep;      // keep moving a millimetre per step after stopping
+        bool inside;     // whether the pair should still be touching there
+    };
+    const Case cases[] = {
+        {"hedge, from the west, 0.15 out", {1.0f, 1.0f, 1.0f}, -1, 0.15f, false, false},
+        {"hedge, from the east, 0.15 out", {1.0f, 1.0f, 1.0f}, +1, 0.15f, false, false},
+        {"hedge, from the west, creeping on", {1.0f, 1.0f, 1.0f}, -1, 0.15f, true, false},
+        {"key, from the west, 0.05 out", {0.6f, 0.5f, 0.6f}, -1, 0.05f, false, false},
+        {"key, from the east, 0.05 out", {0.6f, 0.5f, 0.6f}, +1, 0.05f, false, false},
+        {"key, from the west, a centimetre out", {0.6f, 0.5f, 0.6f}, -1, 0.011f, false, false},
+        {"key, from the east, a centimetre out", {0.6f, 0.5f, 0.6f}, +1, 0.011f, false, false},
+        {"hedge, still overlapping", {1.0f, 1.0f, 1.0f}, -1, -0.02f, false, true},
+        {"key, still overlapping from the east", {0.6f, 0.5f, 0.6f}, +1, -0.02f, false, true},
+    };
+    constexpr float kRadius = 0.35f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PhysicsWorld world;
+        world.CreateBody(StaticBox(10, {0.0f, 0.9f, 0.0f}, c.half, true));
+        BodyDesc player;
+        player.userId = 20;
+        player.kind = BodyKind::Kinematic;
+        player.layer = kPlayerLayer;
+        player.shapes.push_back(ShapeDesc::Capsule(kRadius, 1.8f));
+        // The walk crosses the whole box and stops on the far side.
+        const float start = c.from * (c.half.x + kRadius + 2.0f);
+        const float stop = -c.from * (c.half.x + kRadius + c.gap);
+        player.position = {start, 0.9f, 0.0f};
+        const BodyId body = world.CreateBody(player);
+        const glm::quat upright(1.0f, 0.0f, 0.0f, 0.0f);
+        const float stride = 0.1f;  // 5 m/s at 50 steps a second
+        const int strides = int(std::ceil(std::abs(stop - start) / stride));
+        int enters = 0, exits = 0;
+        bool touching = false;
+        for (int i = 1; i <= strides + 100; ++i) {
+            float x = i <= strides ? start + (stop - start) * float(i) / float(strides) : stop;
+            if (c.creep && i > strides) x += -c.from * 0.001f * float(i - strides);
+            world.MoveKinematic(body, {x, 0.9f, 0.0f}, upright);
+            for (const ContactEvent& e : world.Step(0.02f)) {
+                if (e.kind == ContactEventKind::TriggerEnter) ++enters, touching = true;
+                if (e.kind == ContactEventKind::TriggerExit) ++exits, touching = false;
+            }
+            if (i == strides + 1) EXPECT_EQ(touching, c.inside) << "one step after stopping";
+        }
+        EXPECT_EQ(enters, 1);
+        EXPECT_EQ(exits, c.inside ? 0 : 1);
+        EXPECT_EQ(touching, c.inside) << "after standing two seconds";
+    }
 }
 
 }  // namespace

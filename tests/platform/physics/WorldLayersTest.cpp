@@ -15,7 +15,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-TEST(LayerMatrix, DefaultsLetEverythingCollideButTheCarriedItemWithThePlayer) {
+TEST(LayerMatrix, DefaultsLetEverythingCollideButTheCarriedItemWithThePlayerOrAnySolid) {
     struct Pair {
         std::uint32_t a, b;
         bool collides;
@@ -35,6 +35,11 @@ TEST(LayerMatrix, DefaultsLetEverythingCollideButTheCarriedItemWithThePlayer) {
         EXPECT_EQ(m.Collides(p.a, p.b), p.collides) << p.a << " / " << p.b;
     }
     EXPECT_EQ(m.Mask(kPlayerLayer), kAllLayersMask & ~LayerBit(kCarriedItemLayer));
+    for (std::uint32_t layer : {kDefaultLayer, kPlayerLayer, kIgnoreRaycastLayer, 31u})
+        EXPECT_TRUE(m.SolidContacts(layer)) << layer;
+    EXPECT_FALSE(m.SolidContacts(kCarriedItemLayer));
+    EXPECT_FALSE(m.SolidContacts(32));
+    EXPECT_TRUE(LayerMatrix::AllCollide().SolidContacts(kCarriedItemLayer));
     EXPECT_EQ(kDefaultRaycastMask & LayerBit(kIgnoreRaycastLayer), 0u);
     EXPECT_EQ(kDefaultRaycastMask | LayerBit(kIgnoreRaycastLayer), kAllLayersMask);
 }
@@ -51,6 +56,13 @@ TEST(LayerMatrix, SetCollidesIsSymmetricAndRejectsLayersPast31) {
     m.SetCollides(40, 1, false);
     EXPECT_EQ(m, LayerMatrix::AllCollide());
     EXPECT_TRUE(logs.Contains("(40, 1) is outside 0..31"));
+}
+
+// The default matrix with solid contacts for the carried-item layer, to see the pair rules on it.
+void CarriedItemTouchesSolids(PhysicsWorld& world) {
+    LayerMatrix m;
+    m.SetSolidContacts(kCarriedItemLayer, true);
+    world.SetLayerMatrix(m);
 }
 
 // A box dropped from 3 m right above the player capsule (feet on the floor, top at 1.8 m).
@@ -90,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WorldLayerDrops,
                          ::testing::Values(DropCase{"CarriedItemFallsThroughThePlayerOntoTheFloor",
                                                     kCarriedItemLayer,
                                                     kPlayerLayer,
-                                                    nullptr,
+                                                    CarriedItemTouchesSolids,
                                                     kBoxHalf,
                                                     {"CollisionEnter 1-30"}},
                                            DropCase{"OrdinaryItemLandsOnThePlayer",
@@ -102,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WorldLayerDrops,
                                            DropCase{"CarriedItemLandsOnACapsuleOnAnotherLayer",
                                                     kCarriedItemLayer,
                                                     9,
-                                                    nullptr,
+                                                    CarriedItemTouchesSolids,
                                                     1.8f + kBoxHalf,
                                                     {"CollisionEnter 20-30"}},
                                            DropCase{"PairSwitchedOffByTheGame",
@@ -117,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WorldLayerDrops,
 
 TEST(WorldLayerChange, PickingUpARestingItemDropsItThroughThePlayerAtTheNextStep) {
     PhysicsWorld world;
+    CarriedItemTouchesSolids(world);
     world.CreateBody(Floor(1));
     world.CreateBody(PlayerCapsule(20, {0.0f, 0.0f, 0.0f}));
     BodyDesc box = DynamicBox(30, {0.0f, 2.5f, 0.0f}, glm::vec3(kBoxHalf));
