@@ -53,7 +53,7 @@ void Task::OnTriggerEnter(sh::Collider* other) {
 }
 
 void Task::OnTriggerExit(sh::Collider*) {
-    HidePickupButton();
+    WithdrawOnExit();
 }
 
 void Task::OnCollisionEnter(const sh::Collision& collision) {
@@ -68,19 +68,31 @@ void Task::OnCollisionEnter(const sh::Collision& collision) {
             Pickitem();
         return;
     }
-    sh::Rigidbody* body = rigidbody.Get();
-    if (!other->CompareTag("Glass") || !body) return;
-    const float speed = glm::length(body->velocity());
+    if (!other->CompareTag("Glass") || !rigidbody.Get()) return;
+    // The speed it hit with: by the time this runs the solver has already taken most of it.
+    const float speed = glm::length(collision.relativeVelocity);
     sh::log::Info(gameplay::NumberText(speed));
     if (sh::Breakable* glass = other->GetComponent<sh::Breakable>())
         glass->Damage(speed * kGlassDamagePerSpeed);
 }
 
 void Task::OnCollisionExit(const sh::Collision&) {
+    WithdrawOnExit();
+}
+
+// Leaving a task object hides the pick-up button, whatever it offers. An exit that comes of this
+// object hiding itself, or of it riding in the hand, is no one walking away, though: it may only
+// withdraw its own offer, never one that another object, still holding the player, has made.
+void Task::WithdrawOnExit() {
+    const bool walkedAway = gameObject()->activeInHierarchy() && !pickupItem::InHand(gameObject());
+    if (!walkedAway && !OffersItself()) return;
     HidePickupButton();
 }
 
 void Task::OfferToPickupButton(bool testHand) {
+    // An item already in the hand is never offered again: taking it twice would list it twice
+    // and leave a hidden copy behind to be thrown.
+    if (pickupItem::InHand(gameObject())) return;
     UIController* hud = UIController::instence.Get();
     sh::GameObject* button = hud ? hud->pickupButtun.Get() : nullptr;
     pickupItem* picker = button ? button->GetComponent<pickupItem>() : nullptr;
@@ -95,6 +107,10 @@ void Task::OfferToPickupButton(bool testHand) {
     }
     picker->SetItemToPic(gameObject(), showItemOnPlayerHand);
     button->SetActive(true);
+}
+
+bool Task::OffersItself() const {
+    return pickupItem::_itemToPic.Get() == gameObject();
 }
 
 void Task::HidePickupButton() {

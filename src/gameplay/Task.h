@@ -34,6 +34,8 @@ class Task : public sh::Component {
 private:
     void OfferToPickupButton(bool testHand);
     void HidePickupButton();
+    bool OffersItself() const;
+    void WithdrawOnExit();
     bool ShowOpenPrerequisite();
     void PlayCompletionSound();
 

@@ -1,5 +1,7 @@
 #include "gameplay/pickupItem.h"
 
+#include <algorithm>
+
 #include "gameplay/GameplaySupport.h"
 #include "gameplay/Task.h"
 #include "gameplay/UIController.h"
@@ -46,6 +48,11 @@ void pickupItem::btnPickupItem() {
 }
 
 void pickupItem::CarryOfferedItem(sh::GameObject* item) {
+    // The hand holds each item once; an offer of one it already holds takes nothing.
+    if (InHand(item)) {
+        sh::log::EngineWarning(Path() + ": '" + item->Path() + "' is already in the hand");
+        return;
+    }
     sh::GameObject* hand = playerCenterPoint.Get();
     if (!hand) {
         sh::log::EngineError(Path() +
@@ -68,6 +75,11 @@ void pickupItem::CarryOfferedItem(sh::GameObject* item) {
         gameplay::SetShown(hud->ShuffleButton, true, *hud, "ShuffleButton");
     _itemToHold = item;
     if (hud) gameplay::SetShown(hud->dropButtun, true, *hud, "dropButtun");
+}
+
+bool pickupItem::InHand(const sh::GameObject* item) {
+    return item && std::any_of(inHandItems.begin(), inHandItems.end(),
+                               [&](const sh::Ref<sh::GameObject>& r) { return r.Get() == item; });
 }
 
 sh::GameObject* pickupItem::GetPickedItem() {

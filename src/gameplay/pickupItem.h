@@ -24,6 +24,8 @@ class pickupItem : public sh::Component {
     void btnPickupItem();
 
     static sh::GameObject* GetPickedItem();
+    // Whether the item is one of the carried items.
+    static bool InHand(const sh::GameObject* item);
     // Holds and shows the most recently picked item still in the hand; false when it is empty.
     static bool SetPickedItem();
     static void SetPickedItem(sh::GameObject* item);

@@ -42,6 +42,34 @@ TEST_F(CarriedItems, ASecondItemIsHeldAndTheFirstWaitsHiddenInTheHand) {
     EXPECT_TRUE(Shown("HUD/Shuffle"));
 }
 
+// Walking up to a window with the ball in the hand: the ball must neither offer itself nor be
+// taken a second time, or a hidden copy of it is what the next throw throws.
+TEST_F(CarriedItems, AnItemInTheHandIsNeverOfferedOrTakenAgain) {
+    StartPlay();
+    Make("Window", sh::Vec3(0, 1.3f, 3), [](sh::GameObject& o) {
+        o.SetTag("Glass");
+        o.AddComponent<sh::BoxCollider>()->size = sh::Vec3(2, 1, 0.04f);
+        o.AddComponent<sh::Breakable>();
+    });
+    sh::GameObject* ball = MakeItem("Ball", sh::Vec3(3, 1, 3));
+    PickUp(ball);
+    sh::Transform* player = Object("Player")->transform();
+    for (int i = 0; i < 60; ++i) {
+        player->SetPosition(sh::Vec3(0, 0, 0.05f * float(i)));
+        engine->Frame();
+    }
+    EXPECT_FALSE(Shown("HUD/Pickup")) << "the held ball offered itself";
+    EXPECT_LT(glm::length(ball->transform()->localPosition), 1e-3f) << "the window moved the ball";
+
+    // Even offered by hand, the ball is not taken twice.
+    PickUp(ball);
+    EXPECT_EQ(pickupItem::inHandItems.size(), 1u);
+    EXPECT_TRUE(ball->activeSelf());
+    EXPECT_EQ(pickupItem::GetPickedItem(), ball);
+    EXPECT_FALSE(Shown("HUD/Shuffle"));
+    EXPECT_TRUE(Shown("HUD/Drop"));
+}
+
 TEST_F(CarriedItems, PressingForATakeTaskCompletesItAndLeavesTheHandAlone) {
     StartPlay();
     sh::GameObject* held = MakeItem("Held", sh::Vec3(3, 1, 3));

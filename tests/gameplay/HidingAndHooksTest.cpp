@@ -37,6 +37,43 @@ TEST_F(HidingZones, LeavingOneOfTwoOverlappingZonesHidesThePlayerAgainAtTheNextS
     EXPECT_FALSE(Invisible());
 }
 
+// The zone lets go as soon as the player is out of it, whichever way the player came and
+// whether the player stops there or creeps on.
+TEST_F(HidingZones, LeavingTheHedgeEndsTheHidingAtOnceFromEitherSide) {
+    struct Case {
+        const char* what;
+        float from;  // the side the walk starts on
+        bool creep;
+    };
+    const Case cases[] = {
+        {"walking east, stopping", -1, false},
+        {"walking west, stopping", +1, false},
+        {"walking east, creeping on", -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartPlay();
+        MakeZone("Hedge", sh::Vec3(7, 1, -5), sh::Vec3(2, 2, 2));
+        engine->RunFrames(1);
+        sh::Transform* player = Object("Player")->transform();
+        const float edge = 1 + 0.35f;  // half the hedge and the capsule's radius
+        const float start = 7 + c.from * (edge + 2), stop = 7 - c.from * (edge + 0.15f);
+        bool hidden = false;
+        for (float x = start; c.from < 0 ? x < stop : x > stop; x -= c.from * 0.08f) {
+            player->SetPosition(sh::Vec3(x, 0, -5));
+            engine->Frame();
+            hidden = hidden || Invisible();
+        }
+        ASSERT_TRUE(hidden) << "the walk went through the hedge";
+        for (int i = 0; i < 120; ++i) {
+            const float x = stop - (c.creep ? c.from * 0.0005f * float(i) : 0.f);
+            player->SetPosition(sh::Vec3(x, 0, -5));
+            engine->Frame();
+            if (i >= 3) ASSERT_FALSE(Invisible()) << "0.15 outside the hedge, frame " << i;
+        }
+    }
+}
+
 TEST_F(HidingZones, ACarriedItemInAZoneHidesThePlayerOutsideIt) {
     StartPlay();
     MakeZone("Zone", sh::Vec3(10, 1, -10), sh::Vec3(1, 1, 1));

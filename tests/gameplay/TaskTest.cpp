@@ -32,11 +32,23 @@ protected:
     sh::Collider* PlayerCollider() const {
         return Object("Player")->GetComponent<sh::CapsuleCollider>();
     }
-    sh::Collision TouchBy(sh::GameObject* other) const {
+    sh::Collision TouchBy(sh::GameObject* other, sh::Vec3 relativeVelocity = sh::Vec3(0)) const {
         sh::Collision c;
         c.gameObject = other;
         c.collider = other->GetComponent<sh::Collider>();
+        c.relativeVelocity = relativeVelocity;
         return c;
+    }
+    // Walks the player to x (at z), half a metre a step's worth at a time, one frame each.
+    void WalkPlayerTo(float x, float z) {
+        sh::Transform* t = Object("Player")->transform();
+        const sh::Vec3 to(x, 0, z);
+        while (glm::distance(t->position(), to) > 1e-4f) {
+            const sh::Vec3 d = to - t->position();
+            const float step = std::min(glm::length(d), 0.08f);
+            t->SetPosition(t->position() + glm::normalize(d) * step);
+            engine->Frame();
+        }
     }
 };
 
@@ -195,21 +207,99 @@ TEST_F(TaskObjects, OnlyAFreeItemDamagesGlassByThreeTimesItsSpeed) {
     sh::GameObject* ball = MakeItem("Ball", sh::Vec3(0, 1, 30));
     Task* task = ball->GetComponent<Task>();
     ASSERT_EQ(task->rigidbody.Get(), ball->GetComponent<sh::Rigidbody>());
-    ball->GetComponent<sh::Rigidbody>()->SetVelocity(sh::Vec3(0, 0, 4));
+    const sh::Vec3 impact(0, 0, 4);
 
-    task->OnCollisionEnter(TouchBy(glass));
+    task->OnCollisionEnter(TouchBy(glass, impact));
     EXPECT_FLOAT_EQ(glass->GetComponent<sh::Breakable>()->hitPoints, 88);
     EXPECT_TRUE(Logged("4"));
-    task->OnCollisionEnter(TouchBy(wall));
+    task->OnCollisionEnter(TouchBy(wall, impact));
     EXPECT_FLOAT_EQ(wall->GetComponent<sh::Breakable>()->hitPoints, 100);
-    task->OnCollisionEnter(TouchBy(plainGlass));  // nothing to break, nothing happens
+    task->OnCollisionEnter(TouchBy(plainGlass, impact));  // nothing to break, nothing happens
 
-    // The same item in the hand counts as the player touching the glass.
+    // The same item in the hand counts as the player touching the glass, and is not offered
+    // again: it is already held.
     PickUp(ball);
-    ball->GetComponent<sh::Rigidbody>()->SetVelocity(sh::Vec3(0, 0, 4));
-    task->OnCollisionEnter(TouchBy(glass));
+    task->OnCollisionEnter(TouchBy(glass, impact));
     EXPECT_FLOAT_EQ(glass->GetComponent<sh::Breakable>()->hitPoints, 88);
-    EXPECT_TRUE(Shown("HUD/Pickup"));
+    EXPECT_FALSE(Shown("HUD/Pickup"));
+}
+
+// The damage is three times the speed the item hit with, as the physics step saw the impact,
+// not what the solver left of it by the time the handler runs.
+TEST_F(TaskObjects, AThrownItemDamagesGlassByThreeTimesItsImpactSpeed) {
+    for (float speed : {4.f, 10.f, 22.f}) {
+        SCOPED_TRACE(speed);
+        StartPlay();
+        sh::GameObject* glass = Make("Pane", sh::Vec3(0, 1, 34), [](sh::GameObject& o) {
+            o.SetTag("Glass");
+            o.AddComponent<sh::BoxCollider>()->size = sh::Vec3(2, 1, 0.04f);
+            o.AddComponent<sh::Breakable>()->hitPoints = 1000;
+        });
+        sh::GameObject* ball = MakeItem("Ball", sh::Vec3(0, 1, 30));
+        ball->GetComponent<sh::SphereCollider>()->radius = 0.15f;
+        ball->GetComponent<sh::Rigidbody>()->mass = 0.5f;
+        ball->GetComponent<sh::Rigidbody>()->SetVelocity(sh::Vec3(0, 0, speed));
+        engine->RunFor(1.5);
+        const float damage = 1000 - glass->GetComponent<sh::Breakable>()->hitPoints;
+        EXPECT_NEAR(damage, 3 * speed, 0.05f * 3 * speed);
+        EXPECT_LT(ball->transform()->position().z, 34.f) << "the pane stops the ball";
+    }
+}
+
+// The shed key's trigger and a contact task inside it: completing the inner one hides it with
+// the player still standing in the key's trigger, which must keep its offer.
+TEST_F(TaskObjects, AnObjectHidingItselfWithdrawsNoOfferItDidNotMake) {
+    StartPlay();
+    Make("Key", sh::Vec3(0, 1, 20), [](sh::GameObject& o) {
+        auto* box = o.AddComponent<sh::BoxCollider>();
+        box->size = sh::Vec3(4, 2, 4);
+        box->isTrigger = true;
+        auto* task = o.AddComponent<Task>();
+        task->taskNumber = 1;
+        task->picupItem = true;
+    });
+    sh::GameObject* inner = Make("Gate", sh::Vec3(1, 1, 20), [](sh::GameObject& o) {
+        auto* box = o.AddComponent<sh::BoxCollider>();
+        box->size = sh::Vec3(1, 2, 1);
+        box->isTrigger = true;
+        o.AddComponent<Task>()->taskNumber = 0;
+    });
+    WalkPlayerTo(-1, 20);
+    ASSERT_TRUE(Shown("HUD/Pickup"));
+    ASSERT_EQ(pickupItem::_itemToPic.Get(), Object("Key"));
+    WalkPlayerTo(1, 20);
+    engine->RunFrames(5);
+    EXPECT_FALSE(inner->activeSelf()) << "the inner task is done";
+    EXPECT_TRUE(Shown("HUD/Pickup")) << "the key's offer stands";
+    EXPECT_EQ(pickupItem::_itemToPic.Get(), Object("Key"));
+    // Walking out of the key's trigger still withdraws it.
+    WalkPlayerTo(-6, 20);
+    engine->RunFrames(2);
+    EXPECT_FALSE(Shown("HUD/Pickup"));
+}
+
+// A task trigger lets go as soon as the player is out of it, whichever side the player came
+// from, standing still after.
+TEST_F(TaskObjects, TheKeysOfferGoesAsSoonAsThePlayerIsOutOfItsTrigger) {
+    for (float side : {-1.f, 1.f}) {
+        SCOPED_TRACE(side);
+        StartPlay();
+        Make("Key", sh::Vec3(0, 0.5f, 20), [](sh::GameObject& o) {
+            auto* box = o.AddComponent<sh::BoxCollider>();
+            box->size = sh::Vec3(1.2f, 1, 1.2f);
+            box->isTrigger = true;
+            auto* task = o.AddComponent<Task>();
+            task->taskNumber = 1;
+            task->picupItem = true;
+        });
+        const float edge = 0.6f + 0.35f;  // half the box and the capsule's radius
+        WalkPlayerTo(side * (edge + 2), 20);
+        WalkPlayerTo(0, 20);
+        ASSERT_TRUE(Shown("HUD/Pickup"));
+        WalkPlayerTo(-side * (edge + 0.05f), 20);
+        engine->RunFrames(3);
+        EXPECT_FALSE(Shown("HUD/Pickup")) << "0.05 outside the trigger";
+    }
 }
 
 TEST_F(TaskObjects, TheCompletionSoundOutlivesTheHiddenObjectForTheLengthOfItsClip) {
