@@ -204,6 +204,23 @@ TEST_F(AdFacadeTest, RewardPanelWithTextOnlyAsksAtOnceAndPaysNothing) {
     EXPECT_FALSE(facade->onReward);
 }
 
+// The host's messages name a method and may carry a text; these two take none.
+TEST_F(AdFacadeTest, HostMessagesReachTheMethodsThatTakeNoText) {
+    const sh::Json empty = {{"objects", sh::Json::array()}};
+    UseScenes({{"Splash", empty}, {"Level", empty}});
+    engine.scenes().LoadNow(1);
+    ASSERT_EQ(AdEmpty::Instance.Get(), facade);
+    facade->AdTag = false;
+    host->Post(sh::HostMessage{"AdEmpty", "SetAdTagToTrue", ""});
+    host->Post(sh::HostMessage{"AdEmpty", "ShowLoopDialog", "ignored"});
+    ClearLog();
+    engine.RunFrames(2);
+    EXPECT_TRUE(facade->AdTag);
+    EXPECT_TRUE(Dialog("LoopDialog")->activeSelf());
+    for (const std::string& line : engine.logger().CapturedTexts(true))
+        EXPECT_EQ(line.find("no component"), std::string::npos) << line;
+}
+
 TEST_F(AdFacadeTest, LoopDialogStaysAwayFromTheSplashAndItsVideoPaysNothing) {
     const sh::MethodInfo* showLoop = facade->Type().FindMethod("ShowLoopDialog", sh::ArgKind::None);
     ASSERT_NE(showLoop, nullptr);
