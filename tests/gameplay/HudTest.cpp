@@ -120,6 +120,52 @@ TEST_F(HudPanels, AVideoWatchedAfterAGameOverClosesThePopupAndClearsTheFailedFla
     EXPECT_FALSE(Object("Player")->GetComponent<sh::PlayerInput>()->enabled());
 }
 
+// The game-over popup's Video button, bound as the play scene binds it: the video is asked for
+// through the advert facade, and only a video that paid lets the caught player go on.
+TEST_F(HudPanels, AWatchedVideoLetsTheCaughtPlayerPlayOn) {
+    for (const char* answer : {"Reward", "fail"}) {
+        SCOPED_TRACE(answer);
+        const bool paid = std::string(answer) == "Reward";
+        StartPlay([](sh::Json& scene) {
+            Describe(scene, "HUD/GameOver")["components"] = sh::Json::parse(R"([
+              {"type": "GameOver", "onVideoWatched": [
+                {"target": "HUD", "component": "UIController", "method": "OnVideoComplete"},
+                {"target": "HUD/GameOver", "component": "GameOver", "method": "ResumePlay"}]},
+              {"type": "Button", "onClick": [
+                {"target": "HUD", "component": "UIController", "method": "OnCLickWatchVideo"},
+                {"target": "HUD/GameOver", "component": "GameOver", "method": "btnWatchVideo"}]}])");
+        });
+        host->Settings().rewardAnswer = answer;
+        host->Settings().rewardDelaySeconds = 0.3;
+        Registry().GameOver();
+        engine->RunFor(2.1);
+        LevelsController::isGameOver = true;
+        ASSERT_TRUE(Shown("HUD/GameOver"));
+        ASSERT_EQ(sh::Time::timeScale(), 0.f);
+        ASSERT_TRUE(Shown("NeighbourCamera"));
+        sh::PlayerInput* input = Object("Player")->GetComponent<sh::PlayerInput>();
+        ASSERT_FALSE(input->enabled());
+
+        host->ClearCalls();
+        Object("HUD/GameOver")->GetComponent<sh::Button>()->onClick.Invoke();
+        EXPECT_EQ(HostCalls("ADShowReward:Reward"), 1);
+        EXPECT_TRUE(Shown("HUD/GameOver")) << "the popup waits for the video";
+        engine->RunFor(0.5);
+
+        EXPECT_EQ(Shown("HUD/GameOver"), !paid);
+        EXPECT_EQ(LevelsController::isGameOver, !paid);
+        EXPECT_EQ(input->enabled(), paid);
+        EXPECT_EQ(Shown("NeighbourCamera"), !paid);
+        if (paid) EXPECT_EQ(sh::Time::timeScale(), 1.f);
+
+        // A later video (a hint's) does not grant the continue again.
+        Object("HUD/GameOver")->SetActive(true);
+        AdEmpty::Instance->ShowRewardPanel("", sh::Callback(std::function<void()>([] {})));
+        engine->RunFor(0.5);
+        EXPECT_TRUE(Shown("HUD/GameOver"));
+    }
+}
+
 TEST_F(HudPanels, TheGameOverComponentAsksForAnInterstitialEachTimeItIsShown) {
     StartPlay();
     sh::GameObject* popup = Object("HUD/GameOver");
