@@ -69,7 +69,9 @@ TEST_F(HidingZones, LeavingTheHedgeEndsTheHidingAtOnceFromEitherSide) {
             const float x = stop - (c.creep ? c.from * 0.0005f * float(i) : 0.f);
             player->SetPosition(sh::Vec3(x, 0, -5));
             engine->Frame();
-            if (i >= 3) ASSERT_FALSE(Invisible()) << "0.15 outside the hedge, frame " << i;
+            if (i >= 3) {
+                ASSERT_FALSE(Invisible()) << "0.15 outside the hedge, frame " << i;
+            }
         }
     }
 }

@@ -156,7 +156,9 @@ TEST_F(HudPanels, AWatchedVideoLetsTheCaughtPlayerPlayOn) {
         EXPECT_EQ(LevelsController::isGameOver, !paid);
         EXPECT_EQ(input->enabled(), paid);
         EXPECT_EQ(Shown("NeighbourCamera"), !paid);
-        if (paid) EXPECT_EQ(sh::Time::timeScale(), 1.f);
+        if (paid) {
+            EXPECT_EQ(sh::Time::timeScale(), 1.f);
+        }
 
         // A later video (a hint's) does not grant the continue again.
         Object("HUD/GameOver")->SetActive(true);

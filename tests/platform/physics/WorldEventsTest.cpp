@@ -368,7 +368,9 @@ TEST(WorldEventDetails, TriggerExitComesWhenTheShapesPartWhicheverWayThePlayerCa
                 if (e.kind == ContactEventKind::TriggerEnter) ++enters, touching = true;
                 if (e.kind == ContactEventKind::TriggerExit) ++exits, touching = false;
             }
-            if (i == strides + 1) EXPECT_EQ(touching, c.inside) << "one step after stopping";
+            if (i == strides + 1) {
+                EXPECT_EQ(touching, c.inside) << "one step after stopping";
+            }
         }
         EXPECT_EQ(enters, 1);
         EXPECT_EQ(exits, c.inside ? 0 : 1);
