@@ -1,5 +1,6 @@
 #include "gameplay/GameHooks.h"
 #include "main/Game.h"
+#include "platform/anim/AnimationClip.h"
 #include "platform/audio/Audio.h"
 #include "platform/host/HostPump.h"
 #include "platform/physics/Physics.h"
@@ -11,6 +12,7 @@ void Game::InstallRooms() {
     Engine& e = *engine_;
     InstallHost(e, MakeHostBridge(options_.host));
     Audio::Install(e);
+    InstallAnimationClips(e);
     EventSystem::Install(e);
     PhysicsSystem::Install(e);
     InstallGameHooks();

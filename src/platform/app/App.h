@@ -80,7 +80,10 @@ public:
     std::vector<Resolution> resolutions{{1280, 720}, {1600, 900}, {1920, 1080}};
     Resolution currentResolution{1280, 720};
     bool fullScreen = false;
+    // The main camera's width over height: the screen's, unless a fixed aspect is set.
+    float fixedCameraAspect = 0;
     float cameraAspect() const {
+        if (fixedCameraAspect > 0) return fixedCameraAspect;
         return float(currentResolution.width) / float(currentResolution.height);
     }
     void SetResolution(int width, int height, bool fullScreen);

@@ -1,0 +1,61 @@
+#include "platform/anim/Animation.h"
+
+#include <cmath>
+
+namespace sh {
+
+SH_REFLECT(Animation, "Animation") {
+    r.Field("clip", &Animation::clip);
+    r.Field("playAutomatically", &Animation::playAutomatically);
+    r.Field("speed", &Animation::speed);
+    r.Method("Play", &Animation::Play);
+    r.Method("Stop", &Animation::Stop);
+}
+
+SH_REFLECT(Animator, "Animator") {
+    r.Field("clip", &Animator::clip);
+    r.Field("speed", &Animator::speed);
+}
+
+void Animation::Play() {
+    if (!clip) {
+        log::EngineWarning("Play on " + Path() + ": it has no clip");
+        return;
+    }
+    time_ = 0;
+    playing_ = true;
+    clip->SampleInto(*gameObject(), 0);
+}
+
+void Animation::Stop() {
+    playing_ = false;
+}
+
+void Animation::Start() {
+    if (playAutomatically && clip) Play();
+}
+
+void Animation::Update() {
+    if (!playing_) return;
+    if (!clip) {
+        playing_ = false;
+        return;
+    }
+    const float step = Time::deltaTime() * (std::isfinite(speed) ? speed : 0.f);
+    time_ += step;
+    if (time_ >= clip->length) {
+        time_ = clip->length;
+        playing_ = false;
+    }
+    clip->SampleInto(*gameObject(), time_);
+}
+
+void Animator::Update() {
+    if (!clip || !(clip->length > 0)) return;
+    time_ =
+        std::fmod(time_ + Time::deltaTime() * (std::isfinite(speed) ? speed : 0.f), clip->length);
+    if (time_ < 0) time_ += clip->length;
+    clip->SampleInto(*gameObject(), time_);
+}
+
+}  // namespace sh
