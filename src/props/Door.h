@@ -1,0 +1,30 @@
+// A door worked with Q while the look ray from this object meets something with the door's
+// tag: the presses alternate the open and close clips, each with the lock sound, and a press
+// while a clip still plays is ignored.
+#pragma once
+
+#include <string>
+
+#include "platform/anim/Animation.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Core.h"
+#include "platform/physics/Physics.h"
+
+class Door : public sh::Component {
+    SH_COMPONENT(Door, sh::Component)
+
+    sh::Ref<sh::AudioSource> _AudioSource;
+    sh::AssetRef<sh::AudioClip> audioClipLock;
+    sh::Ref<sh::Animation> _Animation;
+    sh::AssetRef<sh::AnimationClip> animationOpenClip;
+    sh::AssetRef<sh::AnimationClip> animationCloseClip;
+    float RayDistance = 0;
+    sh::RaycastHit hit;
+    std::string NameTagLock;
+    int num = 0;  // 0: the next press opens; 1: it closes
+
+    void Update() override;
+
+private:
+    bool warned_ = false;
+};

@@ -1,0 +1,24 @@
+// Saves a slot (the player's position, the time, which listed objects are gone) and, when the
+// level starts, puts its own object at the restored slot's position or at the start position.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/Core.h"
+#include "platform/ui/Ui.h"
+
+class Menu;
+class SavedTriggers;
+
+class LoadSave : public sh::Component {
+    SH_COMPONENT(LoadSave, sh::Component)
+
+    sh::Ref<sh::Transform> Player;
+    sh::Vec3 ZeroPosition{0, 0, 0};
+    std::vector<sh::Ref<sh::Text>> ButtonsSaved;
+    sh::Ref<SavedTriggers> _SavedTriggers;
+    sh::Ref<Menu> _Menu;
+
+    void Start() override;
+    void PlayerSaved(int numSaved);
+};

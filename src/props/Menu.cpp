@@ -1,0 +1,244 @@
+#include "props/Menu.h"
+
+#include <cmath>
+
+#include "gameplay/GameplaySupport.h"
+#include "platform/app/App.h"
+#include "platform/store/PrefsStore.h"
+#include "props/LoadSave.h"
+#include "props/SavedTriggers.h"
+
+SH_REFLECT(Menu, "Menu") {
+    r.Field("Obvod", &Menu::Obvod);
+    r.Field("Obvod2", &Menu::Obvod2);
+    r.Field("_LoadScene", &Menu::_LoadScene);
+    r.Field("MenuParentObject", &Menu::MenuParentObject);
+    r.Field("FoneLoad", &Menu::FoneLoad);
+    r.Field("LoadParentObject", &Menu::LoadParentObject);
+    r.Field("OptionsParentObject", &Menu::OptionsParentObject);
+    r.Field("CreditsParentObject", &Menu::CreditsParentObject);
+    r.Field("SaveLoadParentObject", &Menu::SaveLoadParentObject);
+    r.Field("SliderSound", &Menu::SliderSound);
+    r.Field("SliderGraph", &Menu::SliderGraph);
+    r.Field("SliderResolut", &Menu::SliderResolut);
+    r.Field("TextTime", &Menu::TextTime);
+    r.Field("_AudioSource", &Menu::_AudioSource);
+    r.Field("UnderLineClip", &Menu::UnderLineClip);
+    r.Field("ClickClip", &Menu::ClickClip);
+    r.Field("ButtonsSaved", &Menu::ButtonsSaved);
+    r.Method("OnOptions", &Menu::OnOptions);
+    r.Method("OnCredits", &Menu::OnCredits);
+    r.Method("OnSaveLoad", &Menu::OnSaveLoad);
+    r.Method("ExitSaveLoad", &Menu::ExitSaveLoad);
+    r.Method("OnExitCredits", &Menu::OnExitCredits);
+    r.Method("SaveOptions", &Menu::SaveOptions);
+    r.Method("OnExit", &Menu::OnExit);
+    r.Method("OnObvodka", &Menu::OnObvodka);
+    r.Method("OnObvodka2", &Menu::OnObvodka2);
+    r.Method("OnLoadLevel", &Menu::OnLoadLevel);
+    r.Method("OnLoadGame", &Menu::OnLoadGame);
+}
+
+int QualityLevelFor(float sliderGraph) {
+    // nearbyint follows the default rounding mode, which sends halves to the even neighbour.
+    return int(std::nearbyint(sliderGraph + 1));
+}
+
+std::optional<ScreenSize> ResolutionFor(float v) {
+    if (v == 0) return ScreenSize{800, 600};
+    if (v == 1) return ScreenSize{1280, 720};
+    if (v == 2) return ScreenSize{1600, 900};
+    if (v == 3) return ScreenSize{1920, 1080};
+    return std::nullopt;
+}
+
+std::string ClockText(int hour, int minute) {
+    return std::to_string(hour) + ":" + (minute < 10 ? "0" : "") + std::to_string(minute);
+}
+
+bool Menu::ValidSlot(int num, const std::string& who) {
+    // A slot indexes the menu's labels, the saver's labels and the trigger flags alike; a
+    // button bound to a slot that one of them lacks would reach past its end.
+    sh::Engine& engine = sh::Engine::Current();
+    size_t slots = SIZE_MAX;
+    bool any = false;
+    if (const Menu* m = engine.FindObjectOfType<Menu>(true)) {
+        slots = std::min(slots, m->ButtonsSaved.size());
+        any = true;
+    }
+    if (const LoadSave* s = engine.FindObjectOfType<LoadSave>(true)) {
+        slots = std::min(slots, s->ButtonsSaved.size());
+        any = true;
+    }
+    if (const SavedTriggers* t = engine.FindObjectOfType<SavedTriggers>(true)) {
+        slots = std::min(slots, t->_NumsSaveds.size());
+        any = true;
+    }
+    if (num >= 0 && any && size_t(num) < slots) return true;
+    sh::log::EngineError(who + ": slot " + std::to_string(num) + " is not one of the slots (0.." +
+                         (any ? std::to_string(int64_t(slots) - 1) : std::string("-1")) +
+                         "); nothing done");
+    return false;
+}
+
+void Menu::Play(const sh::AssetRef<sh::AudioClip>& clip) {
+    sh::AudioSource* source = _AudioSource.Get();
+    if (!source || !clip) return;
+    if (source->isActiveAndEnabled()) source->PlayOneShot(clip);
+}
+
+void Menu::Click() {
+    Play(ClickClip);
+}
+
+void Menu::Show(const sh::Ref<sh::GameObject>& panel, bool shown, std::string_view field) {
+    gameplay::SetShown(panel, shown, *this, field);
+}
+
+void Menu::MoveFrame(const sh::Ref<sh::Image>& frame, sh::GameObject* to) {
+    sh::Image* image = frame.Get();
+    if (!image) return;
+    auto* rect = image->GetComponent<sh::RectTransform>();
+    if (!rect) return;
+    sh::Vec2 target(0, 0);
+    if (to)
+        if (auto* toRect = to->GetComponent<sh::RectTransform>()) target = toRect->anchoredPosition;
+    rect->anchoredPosition = target;
+}
+
+void Menu::ResetHighlight() {
+    MoveFrame(Obvod, nullptr);
+}
+
+void Menu::Start() {
+    sh::PrefsStore* store = gameplay::Store(Path());
+    if (!store) return;
+    for (size_t i = 0; i < ButtonsSaved.size(); ++i) {
+        const std::string n = std::to_string(i);
+        if (store->GetInt("Saved" + n) == 0) continue;
+        if (sh::Text* label = ButtonsSaved[i].Get())
+            label->text = "Saved: " + std::string(store->GetString("TimeSave" + n));
+    }
+    if (sh::Slider* s = SliderSound.Get()) s->SetValue(store->GetFloat("SliderSound"));
+    if (sh::Slider* s = SliderGraph.Get()) s->SetValue(store->GetFloat("SliderGraph"));
+    if (sh::Slider* s = SliderResolut.Get()) s->SetValue(store->GetFloat("SliderResolut"));
+    ApplyOptions();
+}
+
+void Menu::ApplyOptions() {
+    sh::PrefsStore* store = gameplay::Store(Path());
+    if (!store) return;
+    sh::Audio::SetMasterVolume(store->GetFloat("SliderSound"));
+    sh::App& app = sh::App::Current();
+    app.SetQualityLevel(QualityLevelFor(store->GetFloat("SliderGraph")));
+    if (auto size = ResolutionFor(store->GetFloat("SliderResolut")))
+        app.SetResolution(size->width, size->height, true);
+}
+
+void Menu::Update() {
+    sh::Text* clock = TextTime.Get();
+    if (!clock) return;
+    const std::tm now = sh::App::Current().LocalNow();
+    clock->text = ClockText(now.tm_hour, now.tm_min);
+}
+
+void Menu::OnOptions() {
+    Click();
+    Show(MenuParentObject, false, "MenuParentObject");
+    Show(OptionsParentObject, true, "OptionsParentObject");
+}
+
+void Menu::OnCredits() {
+    Click();
+    Show(MenuParentObject, false, "MenuParentObject");
+    Show(CreditsParentObject, true, "CreditsParentObject");
+}
+
+void Menu::OnSaveLoad() {
+    Click();
+    Show(MenuParentObject, false, "MenuParentObject");
+    Show(SaveLoadParentObject, true, "SaveLoadParentObject");
+}
+
+void Menu::ExitSaveLoad() {
+    Click();
+    Show(SaveLoadParentObject, false, "SaveLoadParentObject");
+    Show(MenuParentObject, true, "MenuParentObject");
+}
+
+void Menu::OnExitCredits() {
+    ResetHighlight();
+    Click();
+    Show(CreditsParentObject, false, "CreditsParentObject");
+    Show(MenuParentObject, true, "MenuParentObject");
+}
+
+void Menu::SaveOptions() {
+    ResetHighlight();
+    if (sh::PrefsStore* store = gameplay::Store(Path())) {
+        if (sh::Slider* s = SliderSound.Get()) store->SetFloat("SliderSound", s->value);
+        if (sh::Slider* s = SliderGraph.Get()) store->SetFloat("SliderGraph", s->value);
+        if (sh::Slider* s = SliderResolut.Get()) store->SetFloat("SliderResolut", s->value);
+    }
+    ApplyOptions();
+    Click();
+    Show(OptionsParentObject, false, "OptionsParentObject");
+    Show(MenuParentObject, true, "MenuParentObject");
+}
+
+void Menu::OnExit() {
+    Click();
+    sh::App::Current().Quit();
+}
+
+void Menu::OnObvodka(sh::GameObject* _text) {
+    MoveFrame(Obvod, _text);
+    Play(UnderLineClip);
+}
+
+void Menu::OnObvodka2(sh::GameObject* _text) {
+    MoveFrame(Obvod2, _text);
+    Play(UnderLineClip);
+}
+
+void Menu::StartLoading() {
+    Show(LoadParentObject, true, "LoadParentObject");
+    Show(FoneLoad, true, "FoneLoad");
+}
+
+void Menu::OnLoadLevel() {
+    Click();
+    Show(MenuParentObject, false, "MenuParentObject");
+    Show(SaveLoadParentObject, false, "SaveLoadParentObject");
+    Show(CreditsParentObject, false, "CreditsParentObject");
+    Show(OptionsParentObject, false, "OptionsParentObject");
+    StartLoading();
+    LoadScene* loader = _LoadScene.Get();
+    if (loader) loader->isLoading = true;
+    if (sh::PrefsStore* store = gameplay::Store(Path())) store->SetInt("Load", 0);
+    if (loader)
+        loader->StartCoroutine("_Start");
+    else
+        sh::log::EngineError(Path() + ": '_LoadScene' is not set; the level is not loaded");
+}
+
+void Menu::OnLoadGame(int num) {
+    if (!ValidSlot(num, Path())) return;
+    sh::PrefsStore* store = gameplay::Store(Path());
+    if (!store || store->GetInt("Saved" + std::to_string(num)) == 0) return;
+    Show(MenuParentObject, false, "MenuParentObject");
+    Show(SaveLoadParentObject, false, "SaveLoadParentObject");
+    Show(CreditsParentObject, false, "CreditsParentObject");
+    Show(OptionsParentObject, false, "OptionsParentObject");
+    store->SetInt("Load", 1);
+    store->SetInt("NmSav", num);
+    Click();
+    StartLoading();
+    LoadScene* loader = _LoadScene.Get();
+    if (!loader) {
+        sh::log::EngineError(Path() + ": '_LoadScene' is not set; the slot is not loaded");
+        return;
+    }
+    loader->isLoading = true;
+    loader->StartCoroutine("_Start");
+}

@@ -1,0 +1,18 @@
+#include "props/SimpleFade.h"
+
+SH_REFLECT(SimpleFade, "SimpleFade") {
+    r.Field("Panel", &SimpleFade::Panel);
+    r.Field("alphaSizeFrom", &SimpleFade::alphaSizeFrom);
+    r.Field("alphaSizeTo", &SimpleFade::alphaSizeTo);
+    r.Field("time", &SimpleFade::time);
+    r.Field("easeType", &SimpleFade::easeType);
+}
+
+void SimpleFade::OnEnable() {
+    Panel = GetComponent<sh::RectTransform>();
+    sh::TweenEngine::Current()
+        .Alpha(Panel.Get(), alphaSizeTo, time)
+        .setFrom(alphaSizeFrom)
+        .setDelay(0)
+        .setEase(easeType);
+}

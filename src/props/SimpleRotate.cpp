@@ -1,0 +1,19 @@
+#include "props/SimpleRotate.h"
+
+SH_REFLECT(SimpleRotate, "SimpleRotate") {
+    r.Field("Panel", &SimpleRotate::Panel);
+    r.Field("time", &SimpleRotate::time);
+    r.Field("easeType", &SimpleRotate::easeType);
+}
+
+namespace {
+constexpr float kSwingDegrees = 90;
+}
+
+void SimpleRotate::OnEnable() {
+    Panel = gameObject();
+    sh::TweenEngine::Current()
+        .RotateAround(Panel.Get(), sh::Vec3(0, 1, 0), kSwingDegrees, time)
+        .setEase(easeType)
+        .setLoopPingPong();
+}

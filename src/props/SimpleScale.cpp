@@ -1,0 +1,16 @@
+#include "props/SimpleScale.h"
+
+SH_REFLECT(SimpleScale, "SimpleScale") {
+    r.Field("Panel", &SimpleScale::Panel);
+    r.Field("finalSize", &SimpleScale::finalSize);
+    r.Field("time", &SimpleScale::time);
+    r.Field("easeType", &SimpleScale::easeType);
+}
+
+void SimpleScale::OnEnable() {
+    Panel = GetComponent<sh::RectTransform>();
+    sh::TweenEngine::Current()
+        .Scale(Panel.Get(), finalSize, time)
+        .setEase(easeType)
+        .setLoopPingPong();
+}

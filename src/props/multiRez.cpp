@@ -1,0 +1,17 @@
+#include "props/multiRez.h"
+
+#include "platform/app/App.h"
+
+SH_REFLECT(multiRez, "multiRez") {}
+
+namespace {
+constexpr int kNeverSleep = -1;
+}
+
+void multiRez::Awake() {
+    sh::App::Current().sleepTimeout = kNeverSleep;
+}
+
+void multiRez::Start() {
+    sh::App::Current().fixedCameraAspect = kPortraitAspect;
+}
