@@ -16,6 +16,9 @@ TweenHandle& TweenHandle::setFrom(const Vec3& value) {
     if (auto* t = engine_ ? engine_->Find(id_) : nullptr) {
         t->from = value;
         t->hasFrom = true;
+        // Shown at once, so a fade-in never flashes its end value for a frame first.
+        if (t->delay == 0 && t->kind != TweenKind::RotateAround)
+            if (Component* target = t->target.Get()) engine_->Apply(*t, *target, 0);
     }
     return *this;
 }
