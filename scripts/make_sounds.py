@@ -174,6 +174,36 @@ def sting(rng, seconds, notes, step):
     return lowpass(mix(seconds, *parts), 2500)
 
 
+def footstep(rng, seconds, cutoff, burst, toe_at, rings=()):
+    """A step: a heel and a softer toe burst of filtered noise; hard floors ring a little.
+    `cutoff` sets how bright the surface sounds, `rings` are (Hz, gain, seconds)."""
+    def tap():
+        return scale(lowpass(noise(rng, burst), cutoff), envelope(frames(burst), 0.003, True, 3))
+    parts = [(0.0, tap(), 1.0), (toe_at, tap(), 0.6)]
+    for freq, gain, ring in rings:
+        parts.append((0.0, scale(tone(freq, ring), envelope(frames(ring), 0.002, True, 4)), gain))
+    return mix(seconds, *parts)
+
+
+def splash(rng, seconds, chirps):
+    """A step into shallow water: a hiss and a few rising bubble chirps."""
+    hiss = scale(highpass(noise(rng, seconds), 700), envelope(frames(seconds), 0.01, True, 3))
+    parts = [(0.0, hiss, 0.8)]
+    for k in range(chirps):
+        base = rng.uniform(450, 900)
+        bubble = scale(tone(base, 0.06, glide_to=base * 1.8), envelope(frames(0.06), 0.002, True, 3))
+        parts.append((0.02 + 0.05 * k, bubble, 0.4))
+    return mix(seconds, *parts)
+
+
+def latch(rng, seconds, freq):
+    """A door lock: a bright click, a short rattle and a low clunk as the bolt lands."""
+    snap = scale(highpass(noise(rng, 0.02), 2000), envelope(frames(0.02), 0.0005, True, 5))
+    rattle = scale(highpass(noise(rng, 0.06), 1200), envelope(frames(0.06), 0.002, True, 3))
+    clunk = scale(tone(freq, 0.15, glide_to=freq * 0.7), envelope(frames(0.15), 0.003, True, 4))
+    return mix(seconds, (0.0, snap, 1.0), (0.06, rattle, 0.5), (0.12, clunk, 0.9))
+
+
 # name: (recipe, seconds, peak 0..1, seed, parameters)
 CLIPS = {
     "glass_break": (glass_break, 0.9, 0.9, 1, dict(shards=14)),
@@ -186,6 +216,23 @@ CLIPS = {
     "door_close": (thud, 0.3, 0.8, 8, dict(freq=90)),
     "neighbour_alert": (alert, 0.5, 0.7, 9, dict(low=440, high=880)),
     "game_over": (sting, 1.2, 0.7, 10, dict(notes=[392.0, 311.13, 261.63], step=0.2)),
+    # Two steps per surface, so walking never sounds like one clip on a loop.
+    "step_metal_1": (footstep, 0.38, 0.6, 11, dict(cutoff=5000, burst=0.05, toe_at=0.07,
+                                                     rings=[(820, 0.25, 0.12), (1370, 0.15, 0.08)])),
+    "step_metal_2": (footstep, 0.36, 0.6, 12, dict(cutoff=5000, burst=0.05, toe_at=0.07,
+                                                     rings=[(760, 0.25, 0.12), (1290, 0.15, 0.08)])),
+    "step_wood_1": (footstep, 0.38, 0.6, 21, dict(cutoff=1500, burst=0.05, toe_at=0.07,
+                                                    rings=[(180, 0.4, 0.07)])),
+    "step_wood_2": (footstep, 0.36, 0.6, 22, dict(cutoff=1300, burst=0.05, toe_at=0.07,
+                                                    rings=[(165, 0.4, 0.07)])),
+    "step_grass_1": (footstep, 0.40, 0.5, 31, dict(cutoff=3500, burst=0.09, toe_at=0.09)),
+    "step_grass_2": (footstep, 0.38, 0.5, 32, dict(cutoff=3800, burst=0.085, toe_at=0.085)),
+    "step_dirt_1": (footstep, 0.36, 0.6, 41, dict(cutoff=700, burst=0.06, toe_at=0.07)),
+    "step_dirt_2": (footstep, 0.34, 0.6, 42, dict(cutoff=600, burst=0.06, toe_at=0.07)),
+    "step_water_1": (splash, 0.42, 0.5, 51, dict(chirps=3)),
+    "step_water_2": (splash, 0.40, 0.5, 52, dict(chirps=2)),
+    "door_lock": (latch, 0.35, 0.8, 61, dict(freq=140)),
+    "menu_highlight": (blip, 0.08, 0.4, 62, dict(start=880, end=990, shape="sine")),
 }
 
 

@@ -1,0 +1,137 @@
+// The props as the play scene places them: the shed door, footsteps on the house and garden
+// floors, the Escape menu and a save slot restored across a reload of the level.
+#include <gtest/gtest.h>
+
+#include "main/Game.h"
+#include "platform/anim/Animation.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/store/PrefsStore.h"
+#include "platform/ui/Ui.h"
+#include "props/Door.h"
+#include "props/LoadSave.h"
+#include "props/Menu.h"
+#include "support/TempDir.h"
+
+namespace sh::test {
+namespace {
+
+class PlaySceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameOptions o;
+        o.assetsDir = AssetsDir();
+        o.dataDir = dir.File("data");
+        o.echoLog = false;
+        o.startFirstScene = false;
+        o.frameTime = 0.02;
+        game = std::make_unique<Game>(o);
+        Start();
+    }
+    void Start() {
+        for (const auto& p : engine().scenes().LoadNow("Gameplay")) ADD_FAILURE() << p.Format();
+        engine().RunFrames(2);
+        Press("HUD/PopupGameStart/Panel/StartButton");
+        if (Obj("HUD/PopupTasks")->activeInHierarchy()) Press("HUD/PopupTasks/Panel/CloseButton");
+        engine().RunFrames(2);
+    }
+    Engine& engine() { return game->engine(); }
+    GameObject* Obj(const std::string& path) {
+        GameObject* o = engine().FindObject(path);
+        if (!o) throw std::runtime_error("no object at " + path);
+        return o;
+    }
+    void Press(const std::string& path) { Obj(path)->GetComponent<Button>()->Press(); }
+    void Place(Vec3 at, float yaw) {
+        Transform* t = Obj("Player")->transform();
+        t->SetPosition(at);
+        t->SetRotation(FromEuler(Vec3(0, yaw, 0)));
+        engine().RunFrames(2);
+    }
+    void Tap(KeyCode k) {
+        engine().input().PressKey(k);
+        engine().RunFrames(1);
+        engine().input().ReleaseKey(k);
+        engine().RunFrames(1);
+    }
+
+    TempDir dir;
+    std::unique_ptr<Game> game;
+};
+
+TEST_F(PlaySceneTest, QOpensAndClosesTheShedDoorWithItsLockSound) {
+    Place(Vec3(-4.2f, 0, -5), -90);
+    auto* anim = Obj("Environment/Garden/ShedDoor")->GetComponent<Animation>();
+    auto* sound = Obj("Environment/Garden/ShedDoor")->GetComponent<AudioSource>();
+    Tap(KeyCode::Q);
+    ASSERT_TRUE(anim->clip) << "the look ray from the camera found no door";
+    EXPECT_EQ(anim->clip->name, "shed_door_open");
+    EXPECT_EQ(sound->clip->path, "sounds/door_lock.wav");
+    EXPECT_TRUE(sound->isPlaying());
+    engine().RunFor(1);
+    EXPECT_NEAR(Obj("Environment/Garden/ShedDoor")->transform()->localEulerAngles().y, 95, 0.5);
+    // Open, the leaf has swung out of the ray: Q does nothing until the player faces it again.
+    Tap(KeyCode::Q);
+    EXPECT_EQ(anim->clip->name, "shed_door_open");
+    Place(Vec3(-4.2f, 0, -8.5f), 0);
+    Tap(KeyCode::Q);
+    EXPECT_EQ(anim->clip->name, "shed_door_close");
+}
+
+TEST_F(PlaySceneTest, FootstepsFollowTheFloorsOfTheHouseAndGarden) {
+    struct Case {
+        Vec3 at;
+        const char* clip;  // part of the clip's name; "" for silence
+    };
+    const Case cases[] = {{Vec3(-3, 0, 4), "step_wood"},    {Vec3(3, 0, 8.5f), "step_metal"},
+                          {Vec3(-4, 0, -12), "step_grass"}, {Vec3(0, 0, -5), "step_dirt"},
+                          {Vec3(5, 0, -12), "step_water"},  {Vec3(-8, 0, -5), ""}};
+    auto* source = Obj("Player/Feet")->GetComponent<AudioSource>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clip);
+        Place(c.at, 0);
+        engine().input().PressKey(KeyCode::A);
+        engine().RunFrames(2);
+        const std::string playing =
+            source->isPlaying() && source->clip ? source->clip->path : std::string();
+        if (*c.clip)
+            EXPECT_NE(playing.find(c.clip), std::string::npos) << playing;
+        else
+            EXPECT_EQ(playing, "");
+        engine().input().ReleaseKey(KeyCode::A);
+        engine().RunFrames(1);
+    }
+}
+
+TEST_F(PlaySceneTest, EscapeOpensTheMenuWithTheCursorAndASavedSlotComesBackAfterAReload) {
+    Input& input = engine().input();
+    EXPECT_FALSE(input.cursorVisible);
+    Tap(KeyCode::Escape);
+    EXPECT_TRUE(Obj("GameMenu/Main")->activeInHierarchy());
+    EXPECT_TRUE(input.cursorVisible);
+    Press("GameMenu/Main/SaveLoad");
+    Place(Vec3(2, 0, -6), 0);
+    Press("GameMenu/SaveLoad/Save1");
+    EXPECT_EQ(game->store().GetInt("Saved1"), 1);
+    EXPECT_EQ(Obj("GameMenu/SaveLoad/Save1/Label")->GetComponent<Text>()->text.rfind("Saved: ", 0),
+              0u);
+    Press("GameMenu/SaveLoad/Load1");
+    for (int i = 0; i < 100 && engine().FindObject("GameMenu/Loading") &&
+                    engine().FindObject("GameMenu/Loading")->activeInHierarchy();
+         ++i)
+        engine().RunFrames(1);
+    engine().RunFrames(3);
+    // The player controller settles the body onto the ground, a hair above it.
+    const Vec3 at = Obj("Player")->transform()->position();
+    EXPECT_NEAR(at.x, 2, 1e-3);
+    EXPECT_NEAR(at.y, 0, 0.01);
+    EXPECT_NEAR(at.z, -6, 1e-3);
+    EXPECT_FALSE(Obj("GameMenu")->activeSelf());
+    Tap(KeyCode::Escape);
+    EXPECT_TRUE(Obj("GameMenu/Main/LoadEntry/Text")->activeSelf());
+    Tap(KeyCode::Escape);
+    EXPECT_FALSE(Obj("GameMenu")->activeSelf());
+    EXPECT_FALSE(input.cursorVisible);
+}
+
+}  // namespace
+}  // namespace sh::test
