@@ -1,8 +1,10 @@
 // Engine core costs: frame dispatch against a plain loop of virtual calls, delayed calls with
-// many pending, and scene load throughput.
+// many pending, scene load throughput, and unloading many roots.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
+#include <vector>
 
 #include "platform/core/Core.h"
 
@@ -131,6 +133,61 @@ void BM_SceneLoad_5000Objects(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 5000);
 }
 BENCHMARK(BM_SceneLoad_5000Objects)->Unit(benchmark::kMillisecond);
+
+// Unloading N roots, on a scene switch and when the engine goes, against making the same N roots
+// in the same run: the ratio stays flat over N while unloading is linear in N.
+template <class Teardown>
+void RunTeardown(benchmark::State& state, Teardown teardown) {
+    using Clock = std::chrono::steady_clock;
+    const int64_t n = state.range(0);
+    double buildNs = 0, teardownNs = 0;
+    for (auto _ : state) {
+        auto engine = std::make_unique<sh::Engine>();
+        engine->logger().SetEcho(false);
+        const auto t0 = Clock::now();
+        for (int64_t i = 0; i < n; ++i) engine->CreateObject("O");
+        const auto t1 = Clock::now();
+        teardown(engine);
+        const auto t2 = Clock::now();
+        engine.reset();
+        buildNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        teardownNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    }
+    const double objects = double(state.iterations()) * double(n);
+    state.counters["build_ns_per_root"] = buildNs / objects;
+    state.counters["teardown_ns_per_root"] = teardownNs / objects;
+    state.counters["ratio"] = teardownNs / buildNs;
+}
+
+void BM_Teardown_SceneSwitch(benchmark::State& state) {
+    RunTeardown(state, [](std::unique_ptr<sh::Engine>& e) { e->DestroySceneObjects(); });
+}
+BENCHMARK(BM_Teardown_SceneSwitch)
+    ->RangeMultiplier(4)
+    ->Range(5000, 320000)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Teardown_EngineEnd(benchmark::State& state) {
+    RunTeardown(state, [](std::unique_ptr<sh::Engine>& e) { e.reset(); });
+}
+BENCHMARK(BM_Teardown_EngineEnd)
+    ->RangeMultiplier(4)
+    ->Range(5000, 320000)
+    ->Unit(benchmark::kMillisecond);
+
+// Every root destroyed in one frame, as a level clearing its props does.
+void BM_Teardown_DestroyAllInOneFrame(benchmark::State& state) {
+    RunTeardown(state, [](std::unique_ptr<sh::Engine>& e) {
+        std::vector<sh::GameObject*> all;
+        for (auto& r : e->roots()) all.push_back(r.get());
+        for (sh::GameObject* o : all) e->Destroy(o);
+        e->Frame();
+    });
+}
+BENCHMARK(BM_Teardown_DestroyAllInOneFrame)
+    ->RangeMultiplier(4)
+    ->Range(5000, 320000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -75,9 +75,9 @@ RoutineHandle Component::StartCoroutine(std::string_view method) {
     }
     // The routine the call starts (if any) takes the next id; routines it starts come after.
     Engine& e = Engine::Current();
-    const uint64_t id = e.nextRoutineId_;
+    const uint64_t id = e.scheduler_.nextRoutineId();
     m->call(*this, MethodArg{});
-    return e.nextRoutineId_ > id ? RoutineHandle{id} : RoutineHandle{};
+    return e.scheduler_.nextRoutineId() > id ? RoutineHandle{id} : RoutineHandle{};
 }
 
 void Component::StopCoroutine(RoutineHandle h) {

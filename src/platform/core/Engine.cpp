@@ -17,15 +17,6 @@ std::vector<Engine*>& Alive() {
     return alive;
 }
 Engine* g_current = nullptr;
-// Delays arrive as 32-bit floats (0.8f is a hair above 0.8); this keeps them on the frame a
-// designer expects without moving any wait by a noticeable amount.
-constexpr double kTimeEpsilon = 1e-5;
-
-bool HeapLess(const auto& a, const auto& b) {
-    // std heaps are max-heaps; invert for the earliest due first, then the earliest scheduled.
-    if (a.due != b.due) return a.due > b.due;
-    return a.seq > b.seq;
-}
 
 std::vector<Handle> ComponentHandles(const GameObject* o) {
     std::vector<Handle> out;
@@ -38,10 +29,6 @@ std::vector<Handle> ChildHandles(const GameObject* o) {
     out.reserve(o->childCount());
     for (auto& c : o->children()) out.push_back(c->GetHandle());
     return out;
-}
-template <class T>
-T* As(Handle h) {
-    return static_cast<T*>(Object::Resolve(h));
 }
 }  // namespace
 
@@ -57,14 +44,9 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), assets_(config
 Engine::~Engine() {
     g_current = this;
     Logger::SetCurrent(&logger_);
-    // Every object gets its OnDisable and OnDestroy, as on quit.
-    while (!roots_.empty()) {
-        GameObject* last = roots_.back().get();
-        DestroyObjectNow(last);
-    }
-    for (auto& r : routines_)
-        if (r->frame) r->frame.destroy();
-    routines_.clear();
+    // Every object gets its OnDisable and OnDestroy, as on quit, the newest root first.
+    while (GameObject* last = LastRoot()) DestroyObjectNow(last);
+    scheduler_.DropRoutines();
     // Newest first, each out of the table before it goes, and while the scenes still stand.
     while (!serviceOrder_.empty()) {
         const std::type_index key = serviceOrder_.back();
@@ -101,8 +83,6 @@ void Engine::RemoveSystem(EngineSystem* system) {
 // ---- frames -------------------------------------------------------------------------------
 
 void Engine::Frame(double realDelta) {
-    g_current = this;
-    Logger::SetCurrent(&logger_);
     clock_.unscaledDeltaTime = realDelta;
     clock_.deltaTime = realDelta * clock_.timeScale;
     clock_.unscaledTime += realDelta;
@@ -119,8 +99,8 @@ void Engine::Frame(double realDelta) {
     UpdatePass();
     LateUpdatePass();
     for (auto* s : std::vector<EngineSystem*>(systems_)) s->OnAfterUpdate(*this);
-    InvokePass();
-    RoutinePass();
+    scheduler_.InvokePass();
+    scheduler_.RoutinePass();
     scenes_->ProcessPending();
     DestroyPass();
     CompactLists();
@@ -142,7 +122,7 @@ void Engine::RunPendingStarts() {
         std::vector<Handle> batch;
         batch.swap(pendingStarts_);
         for (Handle h : batch) {
-            Component* c = As<Component>(h);
+            Component* c = ResolveAs<Component>(h);
             if (!c || c->started_ || !c->enabledCalled_) continue;
             c->started_ = true;
             Guard(c, "Start", [&] { c->Start(); });
@@ -189,208 +169,6 @@ void Engine::LateUpdatePass() {
     }
 }
 
-// ---- delayed calls ------------------------------------------------------------------------
-
-bool Engine::Invoke(Component& target, std::string_view method, float seconds) {
-    const MethodInfo* m = target.Type().FindMethod(method, ArgKind::None);
-    if (!m) {
-        log::EngineError("Invoke: '" + std::string(method) +
-                         "' is not a registered method without argument of " + target.Type().name +
-                         " (" + target.Path() + ")");
-        return false;
-    }
-    invokes_.push_back(
-        PendingInvoke{clock_.time + std::max(0.f, seconds), invokeSeq_++, target.GetHandle(), m});
-    std::push_heap(invokes_.begin(), invokes_.end(), HeapLess<PendingInvoke, PendingInvoke>);
-    return true;
-}
-
-void Engine::CancelInvoke(const Component& target, std::string_view method) {
-    const Handle h = target.GetHandle();
-    auto matches = [&](const PendingInvoke& p) {
-        return p.target == h && (method.empty() || p.method->name == method);
-    };
-    std::erase_if(invokesHeld_, matches);
-    auto gone = std::remove_if(invokes_.begin(), invokes_.end(), matches);
-    if (gone == invokes_.end()) return;
-    invokes_.erase(gone, invokes_.end());
-    std::make_heap(invokes_.begin(), invokes_.end(), HeapLess<PendingInvoke, PendingInvoke>);
-}
-
-bool Engine::IsInvoking(const Component& target, std::string_view method) const {
-    const Handle h = target.GetHandle();
-    auto matches = [&](const PendingInvoke& p) {
-        return p.target == h && (method.empty() || p.method->name == method);
-    };
-    return std::any_of(invokes_.begin(), invokes_.end(), matches) ||
-           std::any_of(invokesHeld_.begin(), invokesHeld_.end(), matches);
-}
-
-void Engine::InvokePass() {
-    const uint64_t passSeq = invokeSeq_;
-    // Work scheduled during this pass is held aside until it ends, still visible to
-    // IsInvoking and CancelInvoke from the calls that run meanwhile.
-    invokesHeld_.clear();
-    while (!invokes_.empty() && invokes_.front().due <= clock_.time + kTimeEpsilon) {
-        std::pop_heap(invokes_.begin(), invokes_.end(), HeapLess<PendingInvoke, PendingInvoke>);
-        PendingInvoke p = invokes_.back();
-        invokes_.pop_back();
-        if (p.seq >= passSeq) {
-            invokesHeld_.push_back(p);
-            continue;
-        }
-        // Runs even when the object was hidden meanwhile; dropped once the component is gone.
-        if (Component* c = As<Component>(p.target)) CallMethod(*c, *p.method, MethodArg{});
-    }
-    for (auto& p : invokesHeld_) {
-        invokes_.push_back(p);
-        std::push_heap(invokes_.begin(), invokes_.end(), HeapLess<PendingInvoke, PendingInvoke>);
-    }
-    invokesHeld_.clear();
-}
-
-// ---- routines -----------------------------------------------------------------------------
-
-RoutineHandle Engine::StartRoutine(Component& owner, Routine routine) {
-    Routine::Handle frame = routine.Release();
-    if (!frame) return {};
-    if (!owner.gameObject() || !owner.gameObject()->activeInHierarchy()) {
-        log::EngineError("routine not started: the object of " + owner.Path() + " is inactive");
-        frame.destroy();
-        return {};
-    }
-    auto entry = std::make_unique<RoutineEntry>();
-    entry->id = nextRoutineId_++;
-    entry->frame = frame;
-    entry->owner = owner.GetHandle();
-    RoutineEntry& e = *entry;
-    routines_.push_back(std::move(entry));
-    const uint64_t id = e.id;
-    Resume(e);  // runs at once up to its first wait
-    if (!routinePassActive_) CollectRoutineGarbage();
-    return RoutineHandle{id};
-}
-
-void Engine::Resume(RoutineEntry& e) {
-    e.running = true;
-    e.frame.promise().wait = WaitRequest{};
-    e.frame.resume();
-    e.running = false;
-    auto& promise = e.frame.promise();
-    if (promise.error) {
-        try {
-            std::rethrow_exception(promise.error);
-        } catch (const std::exception& ex) {
-            ReportException(As<Component>(e.owner), "routine", ex.what());
-        } catch (...) {
-            ReportException(As<Component>(e.owner), "routine", "unknown exception");
-        }
-        e.dead = true;
-    }
-    if (e.dead || e.frame.done()) {
-        e.frame.destroy();
-        e.frame = {};
-        e.dead = true;
-        return;
-    }
-    e.wait = promise.wait;
-    e.suspendSeq = ++suspendSeq_;
-    switch (e.wait.kind) {
-        case WaitKind::ScaledSeconds:
-            e.until = clock_.time + e.wait.seconds;
-            break;
-        case WaitKind::RealSeconds:
-            e.until = clock_.unscaledTime + e.wait.seconds;
-            break;
-        case WaitKind::NextFrame:
-            // Suspended before this frame's routine pass (from an Update, say), it still waits
-            // for the next frame.
-            e.frameReady = clock_.frameCount + 1;
-            break;
-        default:
-            break;
-    }
-}
-
-bool Engine::RoutineReady(const RoutineEntry& e) const {
-    switch (e.wait.kind) {
-        case WaitKind::None:
-            return true;
-        case WaitKind::NextFrame:
-            return clock_.frameCount >= e.frameReady;
-        case WaitKind::ScaledSeconds:
-            return clock_.time + kTimeEpsilon >= e.until;
-        case WaitKind::RealSeconds:
-            return clock_.unscaledTime + kTimeEpsilon >= e.until;
-        case WaitKind::Operation:
-            return !e.wait.operation || e.wait.operation->isDone();
-        case WaitKind::Routine:
-            for (auto& r : routines_)
-                if (r->id == e.wait.routineId && !r->dead) return false;
-            return true;
-    }
-    return true;
-}
-
-void Engine::RoutinePass() {
-    routinePassActive_ = true;
-    const uint64_t passSeq = suspendSeq_;
-    for (size_t i = 0; i < routines_.size(); ++i) {
-        RoutineEntry& e = *routines_[i];
-        if (e.dead || e.suspendSeq > passSeq) continue;
-        if (!As<Component>(e.owner)) {
-            e.frame.destroy();
-            e.frame = {};
-            e.dead = true;
-            continue;
-        }
-        if (RoutineReady(e)) Resume(e);
-    }
-    routinePassActive_ = false;
-    CollectRoutineGarbage();
-}
-
-void Engine::CollectRoutineGarbage() {
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                   [](const std::unique_ptr<RoutineEntry>& e) {
-                                       return e->dead && !e->running;
-                                   }),
-                    routines_.end());
-}
-
-void Engine::StopRoutine(RoutineHandle handle) {
-    for (auto& e : routines_) {
-        if (e->id != handle.id || e->dead) continue;
-        e->dead = true;
-        // A routine that stops itself ends at its next wait; its frame is never resumed again.
-        if (!e->running) {
-            e->frame.destroy();
-            e->frame = {};
-        }
-    }
-    if (!routinePassActive_) CollectRoutineGarbage();
-}
-
-void Engine::StopRoutinesOf(const Component& owner) {
-    const Handle h = owner.GetHandle();
-    bool any = false;
-    for (auto& e : routines_) {
-        if (e->owner != h || e->dead) continue;
-        any = true;
-        e->dead = true;
-        if (!e->running) {
-            e->frame.destroy();
-            e->frame = {};
-        }
-    }
-    if (any && !routinePassActive_) CollectRoutineGarbage();
-}
-
-size_t Engine::RoutineCount() const {
-    return size_t(
-        std::count_if(routines_.begin(), routines_.end(), [](auto& e) { return !e->dead; }));
-}
-
 // ---- lifecycle ----------------------------------------------------------------------------
 
 void Engine::Register(Component* c) {
@@ -418,6 +196,7 @@ void Engine::Unregister(Component* c) {
 }
 
 void Engine::CompactLists() {
+    CompactRoots();
     if (!listsDirty_) return;
     listsDirty_ = false;
     auto compact = [](std::vector<Component*>& list, int32_t Component::*slot) {
@@ -455,17 +234,17 @@ void Engine::ActivateTree(GameObject* o) {
     o->activeInHierarchy_ = true;
     const Handle self = o->GetHandle();
     for (Handle h : ComponentHandles(o)) {
-        Component* c = As<Component>(h);
+        Component* c = ResolveAs<Component>(h);
         if (!c || !Object::Resolve(self) || !o->activeInHierarchy_) break;
         if (!c->awoken_) {
             c->awoken_ = true;
             Guard(c, "Awake", [&] { c->Awake(); });
         }
-        c = As<Component>(h);
+        c = ResolveAs<Component>(h);
         if (c && c->enabled_ && o->activeInHierarchy_ && !c->destroyRequested_) EnableComponent(c);
     }
     for (Handle h : ChildHandles(o)) {
-        GameObject* child = As<GameObject>(h);
+        GameObject* child = ResolveAs<GameObject>(h);
         if (!Object::Resolve(self) || !o->activeInHierarchy_) return;
         if (child && child->parent_ == o && child->activeSelf_) ActivateTree(child);
     }
@@ -474,15 +253,15 @@ void Engine::ActivateTree(GameObject* o) {
 void Engine::DeactivateTree(GameObject* o) {
     if (!o->activeInHierarchy_) return;
     for (Handle h : ChildHandles(o)) {
-        GameObject* child = As<GameObject>(h);
+        GameObject* child = ResolveAs<GameObject>(h);
         if (child && child->parent_ == o) DeactivateTree(child);
     }
     o->activeInHierarchy_ = false;
     for (Handle h : ComponentHandles(o)) {
-        Component* c = As<Component>(h);
+        Component* c = ResolveAs<Component>(h);
         if (!c) continue;
         DisableComponent(c);
-        if ((c = As<Component>(h))) StopRoutinesOf(*c);
+        if ((c = ResolveAs<Component>(h))) scheduler_.StopRoutinesOf(*c);
     }
 }
 
@@ -512,7 +291,7 @@ GameObject* Engine::CreateObject(std::string name, Transform* parent) {
 GameObject* Engine::AddRoot(std::unique_ptr<GameObject> object) {
     GameObject* raw = object.get();
     raw->parent_ = nullptr;
-    roots_.push_back(std::move(object));
+    PutRoot(std::move(object));
     AttachTree(raw, true);
     if (raw->activeSelf_) ActivateTree(raw);
     return raw;
@@ -525,13 +304,13 @@ void Engine::AddRoots(std::vector<std::unique_ptr<GameObject>> objects) {
         if (!object) continue;
         GameObject* raw = object.get();
         raw->parent_ = nullptr;
-        roots_.push_back(std::move(object));
+        PutRoot(std::move(object));
         AttachTree(raw, true);
         added.push_back(raw->GetHandle());
     }
     // An earlier Awake may have destroyed, hidden or moved a later root meanwhile.
     for (Handle h : added) {
-        GameObject* o = As<GameObject>(h);
+        GameObject* o = ResolveAs<GameObject>(h);
         if (o && o->attached_ && o->activeSelf_ && (!o->parent_ || o->parent_->activeInHierarchy_))
             ActivateTree(o);
     }
@@ -541,7 +320,7 @@ GameObject* Engine::FindObject(std::string_view path) const {
     if (path.empty()) return nullptr;
     const size_t slash = path.find('/');
     const std::string_view first = path.substr(0, slash);
-    for (auto& r : roots_) {
+    for (auto& r : roots()) {
         if (r->name() != first) continue;
         if (slash == std::string_view::npos) return r.get();
         if (GameObject* o = r->Find(path.substr(slash + 1))) return o;
@@ -550,16 +329,33 @@ GameObject* Engine::FindObject(std::string_view path) const {
 }
 
 namespace {
-GameObject* FindActive(GameObject* o, std::string_view name) {
+// An inactive object hides its whole tree.
+template <class Match>
+GameObject* FindActive(GameObject* o, const Match& match) {
     if (!o->activeInHierarchy()) return nullptr;
-    if (o->name() == name) return o;
+    if (match(*o)) return o;
     for (auto& c : o->children())
-        if (GameObject* f = FindActive(c.get(), name)) return f;
+        if (GameObject* f = FindActive(c.get(), match)) return f;
+    return nullptr;
+}
+}  // namespace
+
+GameObject* Engine::FindActiveByName(std::string_view name) const {
+    const auto named = [&](const GameObject& o) { return o.name() == name; };
+    for (auto& r : roots())
+        if (GameObject* f = FindActive(r.get(), named)) return f;
     return nullptr;
 }
 
-void CloneInto(const GameObject& src, GameObject& dst, RemapTable& table,
-               std::vector<Component*>& made) {
+GameObject* Engine::FindActiveWithTag(std::string_view tag) const {
+    const auto tagged = [&](const GameObject& o) { return o.CompareTag(tag); };
+    for (auto& r : roots())
+        if (GameObject* f = FindActive(r.get(), tagged)) return f;
+    return nullptr;
+}
+
+void Engine::CloneInto(const GameObject& src, GameObject& dst, RemapTable& table,
+                       std::vector<Component*>& made) {
     dst.SetTag(src.tag());
     dst.SetLayer(src.layer());
     table.Add(src.GetHandle(), dst.GetHandle());
@@ -585,13 +381,6 @@ void CloneInto(const GameObject& src, GameObject& dst, RemapTable& table,
         dst.AdoptChild(std::move(copy));
         CloneInto(*child, ref, table, made);
     }
-}
-}  // namespace
-
-GameObject* Engine::FindActiveByName(std::string_view name) const {
-    for (auto& r : roots_)
-        if (GameObject* f = FindActive(r.get(), name)) return f;
-    return nullptr;
 }
 
 GameObject* Engine::Instantiate(const GameObject& original, Transform* parent) {
@@ -644,24 +433,24 @@ void Engine::DestroyPass() {
         std::vector<Handle> components;
         components.swap(destroyComponents_);
         for (Handle h : components)
-            if (Component* c = As<Component>(h)) DestroyComponentNow(c);
+            if (Component* c = ResolveAs<Component>(h)) DestroyComponentNow(c);
         std::vector<Handle> objects;
         objects.swap(destroyObjects_);
         for (Handle h : objects)
-            if (GameObject* o = As<GameObject>(h)) DestroyObjectNow(o);
+            if (GameObject* o = ResolveAs<GameObject>(h)) DestroyObjectNow(o);
     }
 }
 
 void Engine::DestroyCallbacks(GameObject* o) {
     for (Handle h : ChildHandles(o))
-        if (GameObject* child = As<GameObject>(h)) DestroyCallbacks(child);
+        if (GameObject* child = ResolveAs<GameObject>(h)) DestroyCallbacks(child);
     o->activeInHierarchy_ = false;
     for (Handle h : ComponentHandles(o)) {
-        Component* c = As<Component>(h);
+        Component* c = ResolveAs<Component>(h);
         if (!c) continue;
         DisableComponent(c);
-        if (!(c = As<Component>(h))) continue;
-        StopRoutinesOf(*c);
+        if (!(c = ResolveAs<Component>(h))) continue;
+        scheduler_.StopRoutinesOf(*c);
         if (c->awoken_ && !c->destroyedCalled_) {
             c->destroyedCalled_ = true;
             Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
@@ -672,19 +461,13 @@ void Engine::DestroyCallbacks(GameObject* o) {
 void Engine::DestroyObjectNow(GameObject* o) {
     const Handle self = o->GetHandle();
     DestroyCallbacks(o);
-    o = As<GameObject>(self);
+    o = ResolveAs<GameObject>(self);
     if (!o) return;
     std::unique_ptr<GameObject> owned;
     if (o->parent_) {
         owned = o->parent_->ReleaseChild(o);
     } else {
-        for (auto it = roots_.begin(); it != roots_.end(); ++it) {
-            if (it->get() == o) {
-                owned = std::move(*it);
-                roots_.erase(it);
-                break;
-            }
-        }
+        owned = TakeRoot(o);
     }
     // Unregister everything left before the memory goes.
     std::function<void(GameObject*)> unregister = [&](GameObject* g) {
@@ -698,23 +481,70 @@ void Engine::DestroyObjectNow(GameObject* o) {
 void Engine::DestroyComponentNow(Component* c) {
     const Handle h = c->GetHandle();
     DisableComponent(c);
-    if (!(c = As<Component>(h))) return;
-    StopRoutinesOf(*c);
+    if (!(c = ResolveAs<Component>(h))) return;
+    scheduler_.StopRoutinesOf(*c);
     if (c->awoken_ && !c->destroyedCalled_) {
         c->destroyedCalled_ = true;
         Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
     }
-    if (!(c = As<Component>(h))) return;
+    if (!(c = ResolveAs<Component>(h))) return;
     Unregister(c);
     if (GameObject* o = c->gameObject()) o->RemoveComponentNow(c);
 }
 
 void Engine::DestroySceneObjects() {
     std::vector<Handle> doomed;
-    for (auto& r : roots_)
+    for (auto& r : roots())
         if (!r->keep_) doomed.push_back(r->GetHandle());
     for (Handle h : doomed)
-        if (GameObject* o = As<GameObject>(h)) DestroyObjectNow(o);
+        if (GameObject* o = ResolveAs<GameObject>(h)) DestroyObjectNow(o);
+    CompactRoots();
+}
+
+// ---- the list of roots --------------------------------------------------------------------
+
+const std::vector<std::unique_ptr<GameObject>>& Engine::roots() const {
+    CompactRoots();
+    return roots_;
+}
+
+void Engine::PutRoot(std::unique_ptr<GameObject> object) {
+    object->rootSlot_ = int32_t(roots_.size());
+    roots_.push_back(std::move(object));
+}
+
+std::unique_ptr<GameObject> Engine::TakeRoot(GameObject* object) {
+    const int32_t slot = object->rootSlot_;
+    if (slot < 0 || size_t(slot) >= roots_.size() || roots_[size_t(slot)].get() != object)
+        return nullptr;
+    object->rootSlot_ = -1;
+    // The hole is closed by the next compaction, so that unloading a whole scene moves every
+    // remaining root once instead of once per root unloaded.
+    if (size_t(slot) + 1 == roots_.size()) {
+        std::unique_ptr<GameObject> owned = std::move(roots_.back());
+        roots_.pop_back();
+        return owned;
+    }
+    rootHoles_ = true;
+    return std::move(roots_[size_t(slot)]);
+}
+
+GameObject* Engine::LastRoot() {
+    while (!roots_.empty() && !roots_.back()) roots_.pop_back();
+    return roots_.empty() ? nullptr : roots_.back().get();
+}
+
+void Engine::CompactRoots() const {
+    if (!rootHoles_) return;
+    rootHoles_ = false;
+    size_t w = 0;
+    for (size_t r = 0; r < roots_.size(); ++r) {
+        if (!roots_[r]) continue;
+        if (w != r) roots_[w] = std::move(roots_[r]);
+        roots_[w]->rootSlot_ = int32_t(w);
+        ++w;
+    }
+    roots_.resize(w);
 }
 
 // ---- messages and application events -----------------------------------------------------
@@ -729,7 +559,7 @@ int Engine::SendMessage(std::string_view objectName, std::string_view method,
     }
     int taken = 0;
     for (Handle h : ComponentHandles(o)) {
-        Component* c = As<Component>(h);
+        Component* c = ResolveAs<Component>(h);
         if (!c) continue;
         // A message may carry a text; a method that takes none is called without it.
         if (const MethodInfo* m = c->Type().FindMethod(method, ArgKind::String)) {

@@ -1,12 +1,13 @@
-// The engine: one object that owns the scene objects, the clocks, delayed calls, routines,
-// input, the random source, assets, scenes and the services other rooms install.
+// The engine: one object that owns the scene objects, the clocks, the scheduler of delayed calls
+// and routines, input, the random source, assets, scenes and the services other rooms install.
 //
 // One frame, in this order:
-//   posted main-thread work (worker completions, host messages) -> input ->
+//   posted main-thread work (worker completions, host messages) -> input (then systems' input) ->
 //   physics steps (fixed 0.02 s of scaled time from an accumulator, at most a few per frame,
 //   none at time scale 0; components' FixedUpdate, then each system's step) ->
 //   per-frame updates -> late updates -> systems' after-update -> delayed calls and routines
-//   that are due -> pending scene switch -> deferred destroys.
+//   that are due -> pending scene switch -> deferred destroys -> compaction of the update lists
+//   (slots emptied by disabled or destroyed components) -> systems' end-of-frame pass.
 // Start runs once per component just before its first update (or physics step).
 // Lifecycle: Awake once when the object is first active in the hierarchy; OnEnable each time it
 // becomes active and enabled (parent first); OnDisable and OnDestroy children first.
@@ -29,11 +30,13 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Routine.h"
+#include "platform/core/Scheduler.h"
 #include "platform/core/Time.h"
 
 namespace sh {
 
 class Engine;
+class RemapTable;
 class SceneManager;
 
 // A room that takes part in the frame (physics, UI events, audio, the window).
@@ -104,14 +107,16 @@ public:
     GameObject* AddRoot(std::unique_ptr<GameObject> object);
     // Adds a whole scene's roots before any of them wakes, so every Awake can find the rest.
     void AddRoots(std::vector<std::unique_ptr<GameObject>> objects);
-    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+    const std::vector<std::unique_ptr<GameObject>>& roots() const;
     // By path from the roots ("Root/Child"), active or not.
     GameObject* FindObject(std::string_view path) const;
-    // The first active object with this name anywhere in the hierarchy.
+    // The first active object with this name (or tag) anywhere in the hierarchy, searched from
+    // the roots in order, each tree parent first.
     GameObject* FindActiveByName(std::string_view name) const;
+    GameObject* FindActiveWithTag(std::string_view tag) const;
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        for (auto& r : roots_)
+        for (auto& r : roots())
             if (T* c = r->GetComponentInChildren<T>(includeInactive)) return c;
         return nullptr;
     }
@@ -126,16 +131,24 @@ public:
     void DestroySceneObjects();
 
     // Delayed calls.
-    bool Invoke(Component& target, std::string_view method, float seconds);
-    void CancelInvoke(const Component& target, std::string_view method = {});
-    bool IsInvoking(const Component& target, std::string_view method) const;
-    size_t PendingInvokeCount() const { return invokes_.size() + invokesHeld_.size(); }
+    bool Invoke(Component& target, std::string_view method, float seconds) {
+        return scheduler_.Invoke(target, method, seconds);
+    }
+    void CancelInvoke(const Component& target, std::string_view method = {}) {
+        scheduler_.CancelInvoke(target, method);
+    }
+    bool IsInvoking(const Component& target, std::string_view method) const {
+        return scheduler_.IsInvoking(target, method);
+    }
+    size_t PendingInvokeCount() const { return scheduler_.PendingInvokeCount(); }
 
     // Routines.
-    RoutineHandle StartRoutine(Component& owner, Routine routine);
-    void StopRoutine(RoutineHandle handle);
-    void StopRoutinesOf(const Component& owner);
-    size_t RoutineCount() const;
+    RoutineHandle StartRoutine(Component& owner, Routine routine) {
+        return scheduler_.StartRoutine(owner, std::move(routine));
+    }
+    void StopRoutine(RoutineHandle handle) { scheduler_.StopRoutine(handle); }
+    void StopRoutinesOf(const Component& owner) { scheduler_.StopRoutinesOf(owner); }
+    size_t RoutineCount() const { return scheduler_.RoutineCount(); }
 
     // Calls method M on each component of the active object named N: with the text when M
     // takes one, without it when M takes no argument. Returns how many components took it.
@@ -156,12 +169,6 @@ public:
     void SetPaused(bool paused);
     void SetFocus(bool focused);
 
-    // Lifecycle plumbing used by GameObject and Component.
-    void ActivateTree(GameObject* object);
-    void DeactivateTree(GameObject* object);
-    void EnableComponent(Component* c);
-    void DisableComponent(Component* c);
-    void AttachTree(GameObject* object, bool attached);
     // Runs a callback, logging an exception that escapes it with the object's path.
     template <class F>
     void Guard(Component* c, const char* what, F&& fn) {
@@ -176,43 +183,36 @@ public:
     void ReportException(const Component* c, const char* what, const char* message);
 
 private:
-    friend class Component;  // reads the id a routine started by name took
+    // The lifecycle plumbing below is theirs to call.
+    friend class Component;
+    friend class GameObject;
+    friend class Transform;
 
-    struct PendingInvoke {
-        double due;
-        uint64_t seq;
-        Handle target;
-        const MethodInfo* method;
-    };
-    struct RoutineEntry {
-        uint64_t id;
-        Routine::Handle frame;
-        Handle owner;
-        uint64_t suspendSeq = 0;
-        WaitRequest wait;
-        double until = 0;
-        int64_t frameReady = 0;
-        bool running = false;
-        bool dead = false;
-    };
+    void ActivateTree(GameObject* object);
+    void DeactivateTree(GameObject* object);
+    void EnableComponent(Component* c);
+    void DisableComponent(Component* c);
+    void AttachTree(GameObject* object, bool attached);
 
     void RunPendingStarts();
     void PhysicsSteps();
     void UpdatePass();
     void LateUpdatePass();
-    void InvokePass();
-    void RoutinePass();
     void DestroyPass();
     void CompactLists();
     void DrainPosted();
-    void Resume(RoutineEntry& entry);
-    bool RoutineReady(const RoutineEntry& entry) const;
     void DestroyCallbacks(GameObject* object);
     void DestroyComponentNow(Component* c);
     void DestroyObjectNow(GameObject* object);
     void Register(Component* c);
     void Unregister(Component* c);
-    void CollectRoutineGarbage();
+    // Roots know their place in the list, so taking one out does not search for it.
+    void PutRoot(std::unique_ptr<GameObject> object);
+    std::unique_ptr<GameObject> TakeRoot(GameObject* object);
+    GameObject* LastRoot();
+    void CompactRoots() const;
+    static void CloneInto(const GameObject& src, GameObject& dst, RemapTable& table,
+                          std::vector<Component*>& made);
 
     EngineConfig config_;
     Logger logger_;
@@ -225,21 +225,16 @@ private:
     std::vector<std::type_index> serviceOrder_;  // as installed
     std::vector<EngineSystem*> systems_;
 
-    std::vector<std::unique_ptr<GameObject>> roots_;
+    // Taken roots leave holes (null) until the next compaction; roots() never shows one.
+    mutable std::vector<std::unique_ptr<GameObject>> roots_;
+    mutable bool rootHoles_ = false;
     std::vector<Component*> updates_, lateUpdates_, fixedUpdates_;
     bool listsDirty_ = false;
     std::vector<Handle> pendingStarts_;
     std::vector<Handle> destroyObjects_, destroyComponents_;
     double physicsAccumulator_ = 0;
 
-    std::vector<PendingInvoke> invokes_;      // a min-heap on (due, seq)
-    std::vector<PendingInvoke> invokesHeld_;  // due, but scheduled during the running pass
-    uint64_t invokeSeq_ = 0;
-
-    std::vector<std::unique_ptr<RoutineEntry>> routines_;
-    uint64_t nextRoutineId_ = 1;
-    uint64_t suspendSeq_ = 0;
-    bool routinePassActive_ = false;
+    Scheduler scheduler_{*this};
 
     std::mutex postedMutex_;
     std::vector<std::function<void()>> posted_;

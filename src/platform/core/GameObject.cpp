@@ -248,14 +248,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (GameObject* old = self->parent()) {
         owned = old->ReleaseChild(self);
     } else {
-        auto& roots = const_cast<std::vector<std::unique_ptr<GameObject>>&>(e.roots());
-        for (auto it = roots.begin(); it != roots.end(); ++it) {
-            if (it->get() == self) {
-                owned = std::move(*it);
-                roots.erase(it);
-                break;
-            }
-        }
+        owned = e.TakeRoot(self);
     }
     if (!owned) return;
     const bool wasActive = self->activeInHierarchy();
@@ -264,8 +257,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         target->children_.push_back(std::move(owned));
     } else {
         self->parent_ = nullptr;
-        auto& roots = const_cast<std::vector<std::unique_ptr<GameObject>>&>(e.roots());
-        roots.push_back(std::move(owned));
+        e.PutRoot(std::move(owned));
     }
     if (worldPositionStays) {
         SetPosition(worldPos);

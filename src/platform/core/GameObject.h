@@ -78,6 +78,13 @@ public:
     // Attached means reachable from the engine's roots: only then do lifecycle calls happen.
     bool attached() const { return attached_; }
 
+private:
+    friend class Engine;
+    friend class Transform;
+    friend class SceneLoader;
+    // The lifecycle tests build detached trees so that attaching is the step under test.
+    friend struct DetachedTreeBuilder;
+
     // For the engine and the loader: take over a child, remove a child.
     void AdoptChild(std::unique_ptr<GameObject> child, int index = -1);
     std::unique_ptr<GameObject> ReleaseChild(GameObject* child);
@@ -85,11 +92,6 @@ public:
     Component* AdoptComponentForCopy(std::unique_ptr<Component> c);
     void SetActiveSelfForCopy(bool active) { activeSelf_ = active; }
     void RemoveComponentNow(Component* c);
-
-private:
-    friend class Engine;
-    friend class Transform;
-    friend class SceneLoader;
 
     std::string name_;
     std::string tag_ = "Untagged";
@@ -101,6 +103,7 @@ private:
     bool destroyRequested_ = false;
     Transform* transform_ = nullptr;
     GameObject* parent_ = nullptr;
+    int32_t rootSlot_ = -1;  // the place in the engine's roots while this is a root
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<std::unique_ptr<GameObject>> children_;
 };

@@ -31,6 +31,12 @@ private:
     Handle handle_;
 };
 
+// The object a handle names, as the type its holder knows it to have; null once it is gone.
+template <class T>
+T* ResolveAs(Handle h) {
+    return static_cast<T*>(Object::Resolve(h));
+}
+
 // A weak, generation-checked reference. Copyable, comparable, resolved at every use.
 template <class T>
 class Ref {

@@ -4,6 +4,21 @@
 
 #include "TestComponents.h"
 
+namespace sh {
+// Builds trees outside the engine, as the scene loader does, without any lifecycle call yet.
+struct DetachedTreeBuilder {
+    static std::unique_ptr<GameObject> Make(const std::string& name, bool active) {
+        auto o = std::make_unique<GameObject>(name);
+        o->SetActiveSelfForCopy(active);
+        o->AdoptComponentForCopy(std::make_unique<test::Recorder>());
+        return o;
+    }
+    static void Adopt(GameObject& parent, std::unique_ptr<GameObject> child) {
+        parent.AdoptChild(std::move(child));
+    }
+};
+}  // namespace sh
+
 namespace sh::test {
 namespace {
 
@@ -18,12 +33,10 @@ public:  // the case table drives the fixture from outside
 
     GameObject* Make(const std::string& name, GameObject* parent = nullptr, bool active = true) {
         // Build detached, so activation is the case's own step.
-        auto o = std::make_unique<GameObject>(name);
-        o->SetActiveSelfForCopy(active);
-        o->AdoptComponentForCopy(std::make_unique<Recorder>());
+        auto o = DetachedTreeBuilder::Make(name, active);
         GameObject* raw = o.get();
         if (parent)
-            parent->AdoptChild(std::move(o));
+            DetachedTreeBuilder::Adopt(*parent, std::move(o));
         else
             pending.push_back(std::move(o));
         return raw;

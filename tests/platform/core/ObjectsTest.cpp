@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "TestComponents.h"
 
 namespace sh::test {
@@ -146,6 +150,83 @@ TEST_F(ObjectsTest, SeededRandomIsRepeatableAndCoversTheRange) {
     }
     for (int n : seen) EXPECT_GT(n, 0);
     EXPECT_EQ(a.Range(3, 3), 3);
+}
+
+// Notes, as it goes, which roots the engine still lists; one of them makes a new root on the way.
+class RootsWitness : public Component {
+    SH_COMPONENT(RootsWitness, Component)
+    static EventLog* log;
+    bool spawnOnDestroy = false;
+    void OnDestroy() override {
+        std::string seen = name() + ":";
+        for (auto& r : Engine::Current().roots()) seen += " " + r->name();
+        log->push_back(seen);
+        if (spawnOnDestroy) Engine::Current().CreateObject("Spawned");
+    }
+};
+EventLog* RootsWitness::log = nullptr;
+SH_REFLECT(RootsWitness, "TestRootsWitness") {}
+
+std::string RootNames(const Engine& engine) {
+    std::string out;
+    for (auto& r : engine.roots()) out += (out.empty() ? "" : " ") + r->name();
+    return out;
+}
+
+// Unloading takes each root out without searching the list for it; the list must stay in order
+// at every step, with the right places for later moves.
+TEST(RootList, StaysInOrderWhileRootsAreUnloaded) {
+    struct Case {
+        const char* name;
+        std::function<void(std::unique_ptr<Engine>&)> unload;
+        EventLog seen;
+        std::string left;
+    };
+    const std::vector<Case> cases = {
+        {"scene switch, front to back, keeping K",
+         [](std::unique_ptr<Engine>& e) { e->DestroySceneObjects(); },
+         {"A: A K B C", "B: K B C", "C: K C Spawned"},
+         "K Spawned"},
+        {"destroyed in one frame, in the order asked",
+         [](std::unique_ptr<Engine>& e) {
+             e->Destroy(e->FindObject("C"));
+             e->Destroy(e->FindObject("A"));
+             e->Frame();
+         },
+         {"C: A K B C", "A: A K B"},
+         "K B"},
+        {"the engine ends, newest first",
+         [](std::unique_ptr<Engine>& e) { e.reset(); },
+         {"C: A K B C", "B: A K B", "K: A K", "A: A"},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventLog log;
+        RootsWitness::log = &log;
+        auto engine = std::make_unique<Engine>();
+        engine->logger().SetEcho(false);
+        for (const char* name : {"A", "K", "B", "C"})
+            engine->CreateObject(name)->AddComponent<RootsWitness>()->spawnOnDestroy =
+                std::string(name) == "B";
+        engine->DontDestroyOnLoad(engine->FindObject("K"));
+        engine->Frame();
+        c.unload(engine);
+        EXPECT_EQ(log, c.seen);
+        if (engine) {
+            EXPECT_EQ(RootNames(*engine), c.left);
+            // The roots left must still know their places: move the first under the last and
+            // back to the top.
+            GameObject* first = engine->roots().front().get();
+            GameObject* last = engine->roots().back().get();
+            first->transform()->SetParent(last->transform());
+            EXPECT_EQ(RootNames(*engine), last->name());
+            first->transform()->SetParent(nullptr);
+            EXPECT_EQ(RootNames(*engine), std::string(last->name()) + " " + first->name());
+        }
+        engine.reset();
+        RootsWitness::log = nullptr;
+    }
 }
 
 }  // namespace
