@@ -52,15 +52,6 @@ constexpr const char* kAward = "Reward";
 constexpr const char* kLoopDialogPath = "CustomCanvas/Panel/LoopDialog";
 constexpr const char* kRewardDialogPath = "CustomCanvas/Panel/RewardDialog";
 
-// The first active object with this tag, searching the hierarchy from the roots.
-sh::GameObject* FindActiveWithTag(sh::GameObject* o, std::string_view tag) {
-    if (!o->activeInHierarchy()) return nullptr;
-    if (o->CompareTag(tag)) return o;
-    for (auto& child : o->children())
-        if (sh::GameObject* found = FindActiveWithTag(child.get(), tag)) return found;
-    return nullptr;
-}
-
 void SetDialogActive(sh::GameObject* dialog, bool active, const char* path) {
     if (dialog) {
         dialog->SetActive(active);
@@ -346,10 +337,7 @@ sh::GameObject* AdEmpty::m_Canvas() {
     if (sh::GameObject* cached = canvas.Get()) return cached;
     sh::GameObject* root = Published().gameObject();
     sh::GameObject* found = root ? root->Find("CustomCanvas") : nullptr;
-    if (!found) {
-        for (auto& r : sh::Engine::Current().roots())
-            if ((found = FindActiveWithTag(r.get(), "CustomCanvas"))) break;
-    }
+    if (!found) found = sh::Engine::Current().FindActiveWithTag("CustomCanvas");
     canvas = found;
     return found;
 }

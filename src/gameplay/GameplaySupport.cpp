@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <functional>
 
 #include "platform/store/PrefsStore.h"
 
@@ -23,19 +22,8 @@ std::string NumberText(float value) {
 }
 
 sh::GameObject* FindMainCamera() {
-    std::function<sh::GameObject*(sh::GameObject*)> search =
-        [&](sh::GameObject* o) -> sh::GameObject* {
-        if (!o->activeInHierarchy()) return nullptr;
-        if (o->CompareTag("MainCamera")) return o;
-        for (const auto& child : o->children())
-            if (sh::GameObject* found = search(child.get())) return found;
-        return nullptr;
-    };
     sh::Engine* engine = sh::Engine::CurrentOrNull();
-    if (!engine) return nullptr;
-    for (const auto& root : engine->roots())
-        if (sh::GameObject* found = search(root.get())) return found;
-    return nullptr;
+    return engine ? engine->FindActiveWithTag("MainCamera") : nullptr;
 }
 
 void SetShown(const sh::Ref<sh::GameObject>& object, bool shown, const sh::Component& owner,

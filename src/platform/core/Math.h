@@ -2,6 +2,8 @@
 // game needs: Euler angles in degrees, look rotations, blends.
 #pragma once
 
+#include <cmath>
+
 #define GLM_ENABLE_EXPERIMENTAL
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -19,6 +21,12 @@ struct Color {
     float r = 1, g = 1, b = 1, a = 1;
     bool operator==(const Color&) const = default;
 };
+
+// No NaN and no infinity in any component: values from outside (scene files, physics, callers)
+// pass this before they move anything.
+inline bool IsFinite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 inline Quat Identity() {
     return Quat(1, 0, 0, 0);
