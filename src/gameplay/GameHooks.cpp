@@ -40,8 +40,9 @@ void HeadHit() {
 }  // namespace
 
 void InstallGameHooks() {
-    sh::KitHooks::playerDamaged = PlayerDamaged;
-    sh::KitHooks::playerDied = PlayerDied;
-    sh::KitHooks::characterKilled = CharacterKilled;
-    sh::KitHooks::headHit = HeadHit;
+    sh::KitHooks& hooks = sh::KitHooks::For(sh::Engine::Current());
+    hooks.playerDamaged = PlayerDamaged;
+    hooks.playerDied = PlayerDied;
+    hooks.characterKilled = CharacterKilled;
+    hooks.headHit = HeadHit;
 }

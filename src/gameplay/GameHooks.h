@@ -2,5 +2,5 @@
 // the player's death fails the level, kills and head hits update the level's counters.
 #pragma once
 
-// Fills sh::KitHooks; calling it again installs the same hooks again.
+// Fills the running engine's sh::KitHooks; calling it again installs the same hooks again.
 void InstallGameHooks();

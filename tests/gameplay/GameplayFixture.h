@@ -67,7 +67,6 @@ protected:
 
     void TearDown() override {
         engine.reset();
-        sh::KitHooks::Reset();
         sh::PrefsStore::SetCurrent(nullptr);
         store.reset();
     }

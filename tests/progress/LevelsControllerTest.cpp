@@ -100,7 +100,6 @@ protected:
         InstallGameHooks();
     }
     void TearDown() override {
-        sh::KitHooks::Reset();
         engine.reset();
         sh::PrefsStore::SetCurrent(nullptr);
     }
@@ -383,7 +382,7 @@ TEST_F(LevelsControllerTest, DeathFailsTheLevelOnceAndEnablingClearsTheFlags) {
     LevelsController* lc = Load();
     auto* health = Find("Player")->GetComponent<sh::PlayerHealth>();
     // The damage hook needs the task registry, which this scene does not have.
-    sh::KitHooks::playerDamaged = nullptr;
+    sh::KitHooks::For(*engine).playerDamaged = nullptr;
     health->ApplyDamage(1000, nullptr, true);
     EXPECT_TRUE(LevelsController::isGameOver);
     EXPECT_TRUE(lc->IsInvoking("setLevelFaild"));

@@ -11,8 +11,19 @@
 
 namespace sh::kit {
 
-// The running engine's physics; null (reported once per caller) when none is installed.
+// The running engine's physics; null (reported once per engine) when none is installed.
 PhysicsSystem* Physics(const char* caller);
+
+// What the kit has already warned about in one engine (an engine service): a fault met every
+// frame is reported once, not once a frame.
+struct Reports {
+    static Reports& For(Engine& engine);
+    bool noPhysics = false;
+    // The last weapon reported for aiming without a camera, and the last camera control
+    // reported for looking without a player.
+    Handle aimWithoutCamera;
+    Handle lookWithoutPlayer;
+};
 
 // Level geometry a walking body cannot pass: a solid collider not moved by the simulation
 // (no Rigidbody, or a kinematic one).
@@ -27,9 +38,6 @@ using HitFilter = std::function<bool(const RaycastHit&)>;
 std::optional<RaycastHit> FirstHit(PhysicsSystem& physics, const Vec3& origin,
                                    const Vec3& direction, float maxDistance, uint32_t layerMask,
                                    const HitFilter& accept);
-
-// The first active object with this tag, searched from the engine's roots.
-GameObject* FindWithTag(std::string_view tag);
 
 // A component of the player's: on this object, else anywhere under its root.
 template <class T>
@@ -51,7 +59,5 @@ T* FindUpwards(GameObject* object) {
 // Hides `object`; `replacement` (if any) is shown in its place, lifted out of the object's
 // hierarchy first when it lives inside it so that hiding the one does not hide the other.
 void ReplaceWith(GameObject* object, GameObject* replacement);
-
-bool Finite(const Vec3& v);
 
 }  // namespace sh::kit

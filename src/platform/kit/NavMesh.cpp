@@ -1,6 +1,7 @@
 #include "platform/kit/NavMesh.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Math.h"
 
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshBuilder.h>
@@ -62,10 +63,6 @@ using DetailPtr = std::unique_ptr<rcPolyMeshDetail, Freer<rcPolyMeshDetail, rcFr
 using DetourMeshPtr = std::unique_ptr<dtNavMesh, Freer<dtNavMesh, dtFreeNavMesh>>;
 using DetourQueryPtr = std::unique_ptr<dtNavMeshQuery, Freer<dtNavMeshQuery, dtFreeNavMeshQuery>>;
 
-bool Finite(const glm::vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 std::string Num(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", double(v));
@@ -107,7 +104,7 @@ std::string CheckGeometry(const NavMeshInput& in) {
         return "is too large to bake in one piece";
     }
     for (std::size_t i = 0; i < in.vertices.size(); ++i) {
-        if (!Finite(in.vertices[i])) return "vertex " + std::to_string(i) + " is not finite";
+        if (!IsFinite(in.vertices[i])) return "vertex " + std::to_string(i) + " is not finite";
     }
     for (std::size_t i = 0; i < in.indices.size(); ++i) {
         if (in.indices[i] >= in.vertices.size()) {
@@ -143,7 +140,7 @@ struct NavMesh::Impl {
         dtPolyRef ref = 0;
         const float ext[3] = {std::abs(halfExtents.x), std::abs(halfExtents.y),
                               std::abs(halfExtents.z)};
-        if (!Finite(p) || !Finite(halfExtents)) return 0;
+        if (!IsFinite(p) || !IsFinite(halfExtents)) return 0;
         if (dtStatusFailed(query->findNearestPoly(glm::value_ptr(p), ext, &filter, &ref, onMesh)))
             return 0;
         return ref;
@@ -370,7 +367,7 @@ bool NavMesh::Raycast(const glm::vec3& from, const glm::vec3& to, glm::vec3* hit
     if (!impl_) return true;
     glm::vec3 start;
     const dtPolyRef startRef = impl_->Nearest(from, {1.f, 2.f, 1.f}, glm::value_ptr(start));
-    if (!startRef || !Finite(to)) {
+    if (!startRef || !IsFinite(to)) {
         if (hitPoint) *hitPoint = from;
         return true;
     }

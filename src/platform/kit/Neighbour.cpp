@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "platform/kit/Damage.h"
 #include "platform/kit/KitNavigation.h"
 #include "platform/kit/KitQueries.h"
 
@@ -37,9 +39,14 @@ constexpr float kArrivalRadius = 0.5f;
 // How fast it looks about where it expected to find something (degrees per second).
 constexpr float kLookAroundSpeed = 90;
 
-std::vector<Ref<Neighbour>>& Listeners() {
-    static std::vector<Ref<Neighbour>> all;
-    return all;
+// The neighbours that hear noises made in one engine (an engine service).
+struct NoiseListeners {
+    std::vector<Ref<Neighbour>> all;
+};
+
+std::vector<Ref<Neighbour>>& Listeners(Engine& engine) {
+    if (NoiseListeners* existing = engine.Get<NoiseListeners>()) return existing->all;
+    return engine.Install(std::make_shared<NoiseListeners>())->all;
 }
 
 float FlatDistance(const Vec3& a, const Vec3& b) {
@@ -53,12 +60,14 @@ float YawOf(const Vec3& direction) {
 }  // namespace
 
 void Neighbour::MakeNoise(Vec3 position, float radius) {
-    if (!kit::Finite(position) || !std::isfinite(radius) || radius < 0) {
+    if (!IsFinite(position) || !std::isfinite(radius) || radius < 0) {
         log::EngineWarning("Neighbour::MakeNoise: position or radius " + std::to_string(radius) +
                            " is not finite or negative; nobody hears it");
         return;
     }
-    auto& all = Listeners();
+    Engine* engine = Engine::CurrentOrNull();
+    if (!engine) return;
+    auto& all = Listeners(*engine);
     all.erase(std::remove_if(all.begin(), all.end(), [](const Ref<Neighbour>& n) { return !n; }),
               all.end());
     // Copied: a neighbour's reaction may enable or disable another.
@@ -68,13 +77,13 @@ void Neighbour::MakeNoise(Vec3 position, float radius) {
 }
 
 void Neighbour::OnEnable() {
-    auto& all = Listeners();
+    auto& all = Listeners(Engine::Current());
     if (std::find(all.begin(), all.end(), Ref<Neighbour>(this)) == all.end())
         all.emplace_back(this);
 }
 
 void Neighbour::OnDisable() {
-    auto& all = Listeners();
+    auto& all = Listeners(Engine::Current());
     all.erase(std::remove(all.begin(), all.end(), Ref<Neighbour>(this)), all.end());
 }
 

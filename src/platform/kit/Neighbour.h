@@ -9,10 +9,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/kit/Kit.h"
 #include "platform/kit/NeighbourMemory.h"
 #include "platform/kit/NeighbourPerception.h"
 #include "platform/kit/NeighbourStates.h"
+#include "platform/kit/PlayerController.h"
 
 namespace sh {
 

@@ -1,19 +1,14 @@
 #include "platform/kit/NeighbourMemory.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Math.h"
 
 #include <cmath>
 #include <cstdio>
 
 namespace sh {
 
-namespace {
-
-bool Finite(const glm::vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 NeighbourMemory::NeighbourMemory(MemorySettings settings, std::string owner)
     : settings_(settings), owner_(std::move(owner)) {
@@ -31,7 +26,7 @@ NeighbourMemory::NeighbourMemory(MemorySettings settings, std::string owner)
 }
 
 void NeighbourMemory::SawPlayer(const glm::vec3& position, double now) {
-    if (!Finite(position) || !std::isfinite(now)) {
+    if (!IsFinite(position) || !std::isfinite(now)) {
         log::EngineWarning("neighbour '" + owner_ + "': sighting with a non-finite " +
                            (std::isfinite(now) ? "position" : "time") + " ignored");
         return;
@@ -40,7 +35,7 @@ void NeighbourMemory::SawPlayer(const glm::vec3& position, double now) {
 }
 
 void NeighbourMemory::HeardNoise(const glm::vec3& position, double now) {
-    if (!Finite(position) || !std::isfinite(now)) {
+    if (!IsFinite(position) || !std::isfinite(now)) {
         log::EngineWarning("neighbour '" + owner_ + "': noise with a non-finite " +
                            (std::isfinite(now) ? "position" : "time") + " ignored");
         return;

@@ -1,6 +1,7 @@
 #include "platform/kit/NeighbourPerception.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Math.h"
 
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
@@ -17,10 +18,6 @@ namespace {
 // (0.01 degree off the edge at 45 degrees is a hundred times this).
 constexpr float kConeSlack = 1e-6f;
 constexpr float kRangeSlack = 1e-6f;
-
-bool Finite(const glm::vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 std::string Num(float v) {
     char buf[32];
@@ -59,7 +56,7 @@ SightResult NeighbourPerception::See(const SightInput& input,
     SightResult result;
     if (input.targetInvisible) return result;
     const float forwardLength = glm::length(input.forward);
-    if (!Finite(input.eye) || !std::isfinite(forwardLength) || forwardLength <= 0.f) {
+    if (!IsFinite(input.eye) || !std::isfinite(forwardLength) || forwardLength <= 0.f) {
         return result;
     }
     const glm::vec3 forward = input.forward / forwardLength;
@@ -68,7 +65,7 @@ SightResult NeighbourPerception::See(const SightInput& input,
 
     for (std::size_t i = 0; i < input.targets.size(); ++i) {
         const glm::vec3& target = input.targets[i];
-        if (!Finite(target)) continue;
+        if (!IsFinite(target)) continue;
         const glm::vec3 toTarget = target - input.eye;
         const float distSq = glm::dot(toTarget, toTarget);
         if (distSq > rangeSq) continue;
@@ -88,12 +85,12 @@ SightResult NeighbourPerception::See(const SightInput& input,
 
 bool NeighbourPerception::Hear(const glm::vec3& ear, const Noise& noise,
                                const LineBlockedFn* lineBlocked) const {
-    if (!std::isfinite(noise.radius) || noise.radius < 0.f || !Finite(noise.position)) {
+    if (!std::isfinite(noise.radius) || noise.radius < 0.f || !IsFinite(noise.position)) {
         log::EngineWarning("neighbour '" + owner_ + "': noise with radius " + Num(noise.radius) +
                            " or a position that is not finite; ignored");
         return false;
     }
-    if (!Finite(ear)) return false;
+    if (!IsFinite(ear)) return false;
     const glm::vec3 offset = noise.position - ear;
     const float distSq = glm::dot(offset, offset);
     if (distSq > noise.radius * noise.radius) return false;

@@ -1,6 +1,7 @@
 #include "platform/kit/NeighbourStates.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Math.h"
 
 #include <glm/geometric.hpp>
 
@@ -87,10 +88,6 @@ std::string Num(double v) {
     return buf;
 }
 
-bool Finite(const glm::vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 }  // namespace
 
 const char* ToString(NeighbourState state) {
@@ -136,7 +133,7 @@ PatrolRoute::PatrolRoute(std::vector<glm::vec3> waypoints, float arrivalRadius,
     : arrivalRadius_(arrivalRadius) {
     waypoints_.reserve(waypoints.size());
     for (std::size_t i = 0; i < waypoints.size(); ++i) {
-        if (Finite(waypoints[i])) {
+        if (IsFinite(waypoints[i])) {
             waypoints_.push_back(waypoints[i]);
         } else {
             log::EngineWarning("neighbour '" + owner + "': patrol waypoint " + std::to_string(i) +

@@ -2,11 +2,13 @@
 // moves horizontally with rays along its axis (sliding along what it meets), is pushed back out
 // of anything it ended up touching, then falls or stands on the ground found by a ray down its
 // axis. Steps lower than stepHeight are walked over because no wall ray starts below them.
+#include "platform/kit/PlayerController.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "platform/kit/Kit.h"
+#include "platform/kit/Damage.h"
 #include "platform/kit/KitQueries.h"
 #include "platform/kit/Neighbour.h"
 
@@ -295,12 +297,19 @@ void PlayerController::Land(float speed) {
         health->ApplyDamage(damage, nullptr, false);
 }
 
+// ---- input switch ---------------------------------------------------------------------------
+
+bool PlayerInputEnabled(const GameObject* anyPartOfPlayer) {
+    const PlayerInput* input = kit::FindOnPlayer<PlayerInput>(anyPartOfPlayer);
+    return !input || input->enabled();
+}
+
 // ---- look -----------------------------------------------------------------------------------
 
 void CameraControl::LateUpdate() {
     GameObject* player = playerObj.Get();
     if (!player) {
-        static Handle reported;
+        Handle& reported = kit::Reports::For(Engine::Current()).lookWithoutPlayer;
         if (!(reported == GetHandle())) {
             reported = GetHandle();
             log::EngineWarning(Path() + ": no playerObj; mouse look is off");

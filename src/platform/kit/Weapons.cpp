@@ -1,9 +1,12 @@
 // The player's weapons: a hitscan gun, a short-reach melee weapon and the inventory that switches
 // between them and fires on the left mouse button.
+#include "platform/kit/Weapons.h"
+
 #include <string>
 
-#include "platform/kit/Kit.h"
+#include "platform/kit/Damage.h"
 #include "platform/kit/KitQueries.h"
+#include "platform/kit/PlayerController.h"
 
 namespace sh {
 
@@ -34,8 +37,9 @@ namespace {
 // Where a weapon aims from: its own transform when given, else the player's view.
 Transform* AimFrom(Transform* given, const Component& weapon) {
     if (given) return given;
-    if (GameObject* camera = kit::FindWithTag("MainCamera")) return camera->transform();
-    static Handle reported;
+    if (GameObject* camera = Engine::Current().FindActiveWithTag("MainCamera"))
+        return camera->transform();
+    Handle& reported = kit::Reports::For(Engine::Current()).aimWithoutCamera;
     if (!(reported == weapon.GetHandle())) {
         reported = weapon.GetHandle();
         log::EngineWarning(

@@ -29,7 +29,7 @@ TEST(PlayerHealth, TheDamageHookComesFirstOnEveryCall) {
         p.health->invulnerable = c.invulnerable;
         p.health->dead = c.dead;
         std::vector<float> seen;
-        KitHooks::playerDamaged = [&] { seen.push_back(p.health->hitPoints); };
+        KitHooks::For(w.engine()).playerDamaged = [&] { seen.push_back(p.health->hitPoints); };
         p.health->ApplyDamage(c.amount, nullptr, true);
         EXPECT_EQ(seen, std::vector<float>{100}) << "called once, before anything was applied";
         EXPECT_EQ(p.health->hitPoints, c.hitPointsAfter);
@@ -42,9 +42,9 @@ TEST(PlayerHealth, DeathLogsStopsThePlayerAndCallsTheDeathHookOnce) {
     PlayerRig p = w.Player(Vec3(0));
     w.Run(0.2);
     HookLog hooks;
-    hooks.Install();
+    hooks.Install(w.engine());
     bool inputOffAtHook = false;
-    KitHooks::playerDied = [&] {
+    KitHooks::For(w.engine()).playerDied = [&] {
         ++hooks.died;
         inputOffAtHook = !p.input->enabled();
     };
@@ -87,7 +87,7 @@ TEST(CharacterDamage, TheKillHookFiresOnlyOnTheKillingBlowBeforeTheBodyIsHidden)
     enemy.damage->deadForm = corpse;
     int kills = 0;
     bool visibleAtHook = false;
-    KitHooks::characterKilled = [&](CharacterDamage& c) {
+    KitHooks::For(w.engine()).characterKilled = [&](CharacterDamage& c) {
         ++kills;
         EXPECT_EQ(&c, enemy.damage);
         visibleAtHook = c.gameObject()->activeSelf();
@@ -133,7 +133,7 @@ TEST(BodyPart, ForwardsDamageAndCountsHeadHitsFromThePlayerOnly) {
         SCOPED_TRACE(c.name);
         KitWorld w;
         HookLog hooks;
-        hooks.Install();
+        hooks.Install(w.engine());
         auto enemy = w.Enemy(Vec3(0), c.startHitPoints);
         BodyPart* part = c.head ? enemy.head : enemy.body;
         if (!c.linked) part->character.Reset();
@@ -147,7 +147,7 @@ TEST(BodyPart, ForwardsDamageAndCountsHeadHitsFromThePlayerOnly) {
 TEST(DamageZone, HurtsThePlayerEveryStepInside) {
     KitWorld w;
     HookLog hooks;
-    hooks.Install();
+    hooks.Install(w.engine());
     w.Floor();
     auto* zone = w.Make("Fire", Vec3(0, 1, 0), [](GameObject& o) {
                       auto* box = o.AddComponent<BoxCollider>();

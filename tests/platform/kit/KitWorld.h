@@ -12,6 +12,7 @@
 #include "platform/kit/Kit.h"
 #include "platform/kit/Neighbour.h"
 #include "platform/physics/Physics.h"
+#include "support/EngineErrors.h"
 
 namespace sh::test {
 
@@ -20,20 +21,21 @@ struct HookLog {
     int damaged = 0, died = 0, killed = 0, headHits = 0;
     std::vector<std::string> order;
 
-    void Install() {
-        KitHooks::playerDamaged = [this] {
+    void Install(Engine& engine) {
+        KitHooks& hooks = KitHooks::For(engine);
+        hooks.playerDamaged = [this] {
             ++damaged;
             order.push_back("damaged");
         };
-        KitHooks::playerDied = [this] {
+        hooks.playerDied = [this] {
             ++died;
             order.push_back("died");
         };
-        KitHooks::characterKilled = [this](CharacterDamage&) {
+        hooks.characterKilled = [this](CharacterDamage&) {
             ++killed;
             order.push_back("killed");
         };
-        KitHooks::headHit = [this] {
+        hooks.headHit = [this] {
             ++headHits;
             order.push_back("head");
         };
@@ -50,16 +52,15 @@ struct PlayerRig {
     Vec3 feet() const { return root->transform()->position(); }
 };
 
-class KitWorld {
+class KitWorld : public EngineErrorCheck {
 public:
     KitWorld() : engine_(std::make_unique<Engine>()) {
         engine_->logger().SetEcho(false);
         engine_->logger().StartCapture();
         PhysicsSystem::Install(*engine_);
-        KitHooks::Reset();
     }
     ~KitWorld() {
-        KitHooks::Reset();
+        CheckEngineErrors(engine_->logger());
         engine_.reset();
     }
     KitWorld(const KitWorld&) = delete;

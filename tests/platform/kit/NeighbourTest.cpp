@@ -112,7 +112,7 @@ bool InsideFootprint(const Vec3& p, float x0, float x1, float z, float thickness
 TEST(Neighbour, ChasesAroundAWallAttacksAndDropsAnInvisiblePlayer) {
     KitWorld w;
     HookLog hooks;
-    hooks.Install();
+    hooks.Install(w.engine());
     w.Floor();
     w.WallAlongX(-1.5f, 1.5f, 3, 1, 0.3f);
     PlayerRig p = w.Player(Vec3(0, 0, 6));

@@ -177,7 +177,7 @@ TEST(PlayerController, FallDamageByLandingSpeed) {
         SCOPED_TRACE(c.height);
         KitWorld w;
         HookLog hooks;
-        hooks.Install();
+        hooks.Install(w.engine());
         w.Floor();
         PlayerRig p = w.Player(Vec3(0, c.height, 0));
         w.Run(2.5);
@@ -200,7 +200,7 @@ TEST(PlayerController, FallDamageByLandingSpeed) {
 TEST(PlayerController, WalkingDownASmallStepIsNoFall) {
     KitWorld w;
     HookLog hooks;
-    hooks.Install();
+    hooks.Install(w.engine());
     w.Floor();
     w.Box("Landing", Vec3(0, 0.15f, 0), Vec3(2, 0.3f, 2));
     PlayerRig p = w.Player(Vec3(0, 0.3f, 0));
@@ -217,7 +217,7 @@ TEST(PlayerController, WalkingDownASmallStepIsNoFall) {
 TEST(PlayerController, JumpsAndLandsUnhurt) {
     KitWorld w;
     HookLog hooks;
-    hooks.Install();
+    hooks.Install(w.engine());
     w.Floor();
     PlayerRig p = w.Player(Vec3(0, 0, 0));
     w.Run(0.2);

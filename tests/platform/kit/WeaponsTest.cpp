@@ -74,7 +74,7 @@ TEST(Gun, AShotHitsWhatItsRayMeetsFirst) {
         SCOPED_TRACE(c.name);
         KitWorld w;
         HookLog hooks;
-        hooks.Install();
+        hooks.Install(w.engine());
         w.Floor();
         PlayerRig p = w.Player(Vec3(0));
         auto enemy = w.Enemy(Vec3(0, 0, 8));

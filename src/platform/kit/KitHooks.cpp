@@ -1,0 +1,21 @@
+#include "platform/kit/KitHooks.h"
+
+#include <memory>
+
+#include "platform/core/Engine.h"
+
+namespace sh {
+
+KitHooks& KitHooks::For(Engine& engine) {
+    if (KitHooks* existing = engine.Get<KitHooks>()) return *existing;
+    return *engine.Install(std::make_shared<KitHooks>());
+}
+
+void KitHooks::Reset() {
+    playerDamaged = nullptr;
+    playerDied = nullptr;
+    characterKilled = nullptr;
+    headHit = nullptr;
+}
+
+}  // namespace sh
