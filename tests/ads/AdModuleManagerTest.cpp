@@ -273,6 +273,7 @@ TEST_F(AdModuleManagerTest, ASecondModuleRemovesOnlyItsComponent) {
 }
 
 TEST_F(AdModuleManagerTest, WithoutALiveModuleInstanceHandsOutABareOne) {
+    ExpectEngineError("AdModuleManager: no chest panel for this orientation");
     AdModuleManager& bare = AdModuleManager::Instance();
     EXPECT_EQ(bare.gameObject(), nullptr);
     EXPECT_FLOAT_EQ(bare.showChestCD, 300.f);

@@ -19,6 +19,7 @@
 #include "platform/host/HostPump.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/ui/Ui.h"
+#include "support/EngineErrors.h"
 #include "support/TempDir.h"
 
 namespace ads_test {
@@ -61,7 +62,7 @@ private:
     }
 };
 
-class AdsFixture : public ::testing::Test {
+class AdsFixture : public ::testing::Test, public sh::test::EngineErrorCheck {
 protected:
     AdsFixture()
         : store(dir.File("data")), engine(sh::EngineConfig{.assetsDir = sh::test::AssetsDir()}) {
@@ -74,6 +75,7 @@ protected:
         AdEmpty::platform = AdEmpty::platformName::VIVO;
     }
     ~AdsFixture() override { sh::PrefsStore::SetCurrent(nullptr); }
+    void TearDown() override { CheckEngineErrors(engine.logger()); }
 
     sh::DesktopHost* UseDesktopHost(sh::DesktopHostSettings settings = {}) {
         sh::HostSettings all;

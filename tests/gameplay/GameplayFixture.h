@@ -29,6 +29,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/store/PrefsStore.h"
 #include "progress/LevelsController.h"
+#include "support/EngineErrors.h"
 #include "support/TempDir.h"
 
 namespace gameplay_test {
@@ -56,7 +57,7 @@ inline sh::Json& Describe(sh::Json& scene, const std::string& path) {
     return *found;
 }
 
-class PlayFixture : public ::testing::Test {
+class PlayFixture : public ::testing::Test, public sh::test::EngineErrorCheck {
 protected:
     void SetUp() override {
         store = std::make_unique<sh::PrefsStore>(dir.File("data"));
@@ -66,6 +67,7 @@ protected:
     }
 
     void TearDown() override {
+        if (engine) CheckEngineErrors(engine->logger());
         engine.reset();
         sh::PrefsStore::SetCurrent(nullptr);
         store.reset();
@@ -73,6 +75,7 @@ protected:
 
     sh::Engine& StartEngine(uint64_t seed = 5489u, bool physics = true,
                             std::string assetsDir = {}) {
+        if (engine) CheckEngineErrors(engine->logger());
         engine.reset();
         if (assetsDir.empty()) assetsDir = sh::test::AssetsDir();
         engine =

@@ -108,23 +108,33 @@ TEST_F(HidingZones, OnlyThePlayersHierarchyCountsAndAZoneWithoutAPlayerDoesNothi
 
 class KitHookPoints : public PlayFixture {
 protected:
-    // A level controller with one wave of `enemies`, as the kit's counters expect it.
+    // A level controller over one level with one wave of `enemies`, arming and placing the
+    // fixture's player, as the kit's counters expect it.
     LevelsController& MakeLevel(int enemies, int friendly) {
-        sh::GameObject* o = Make("Levels", sh::Vec3(0), [&](sh::GameObject& g) {
+        sh::GameObject* player = Object("Player");
+        auto* inventory = player->GetComponent<sh::WeaponInventory>();
+        if (!inventory) inventory = player->AddComponent<sh::WeaponInventory>();
+        sh::GameObject* start = Make("Start", sh::Vec3(0, 0, 30), [](sh::GameObject&) {});
+        sh::GameObject* levelObject = Make("Level", sh::Vec3(0), [&](sh::GameObject& g) {
             auto* level = g.AddComponent<LevelFreeTime>();
             Level::Wave wave;
             wave.levelsEnemy = enemies;
             wave.levelsFriendly = friendly;
             level->levelsWave = {wave};
-            g.AddComponent<LevelsController>();
+            level->playerStartPosition = start->transform();
+        });
+        sh::GameObject* o = Make("Levels", sh::Vec3(0), [&](sh::GameObject& g) {
+            auto* controller = g.AddComponent<LevelsController>();
+            controller->levels = {levelObject};
+            controller->player = inventory;
+            controller->ourPlayer = player;
         });
         auto* controller = o->GetComponent<LevelsController>();
-        controller->currentLevel = o->GetComponent<LevelFreeTime>();
-        controller->levelsWave = 0;
-        controller->wavesEnemy = enemies;
-        controller->levelsFriendly = friendly;
-        controller->levelsStar = 3;
-        controller->levelsHeadshot = 0;
+        EXPECT_EQ(controller->currentLevel.Get(), levelObject->GetComponent<LevelFreeTime>());
+        EXPECT_EQ(controller->wavesEnemy, enemies);
+        EXPECT_EQ(controller->levelsFriendly, friendly);
+        EXPECT_EQ(controller->levelsStar, 3);
+        EXPECT_EQ(controller->levelsHeadshot, 0);
         return *controller;
     }
     sh::CharacterDamage* MakeCharacter(const std::string& name, bool friendly) {

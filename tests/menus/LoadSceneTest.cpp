@@ -78,6 +78,7 @@ TEST_F(LoadSceneTest, StartEndsTheLoadingStateOnceTheLoadIsDone) {
 }
 
 TEST_F(LoadSceneTest, UnknownSceneNameEndsTheLoadingStateAndIsReported) {
+    ExpectEngineError("no scene named 'NoSuchLevel'");
     loader->levelName = "NoSuchLevel";
     loader->isLoading = true;
     loader->StartCoroutine("_Start");

@@ -222,6 +222,7 @@ TEST_F(LoadingTest, ScreenWithoutBarOrCounterStillLoads) {
 }
 
 TEST_F(LoadingTest, UnknownSceneIsReportedAndTheScreenStaysUp) {
+    ExpectEngineError("no scene named 'NoSuchLevel'");
     LoadingScreen s = MakeLoadingScreen();
     s.loading->LoadLevel(std::string("NoSuchLevel"), 0.1f);
     engine->RunFor(0.5);

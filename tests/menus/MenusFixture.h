@@ -21,6 +21,7 @@
 #include "platform/app/App.h"
 #include "platform/core/Core.h"
 #include "platform/store/PrefsStore.h"
+#include "support/EngineErrors.h"
 
 namespace menus_test {
 
@@ -49,7 +50,7 @@ inline std::string MarkerScene(const std::string& name) {
     return R"({"name": ")" + name + R"(", "objects": [{"name": ")" + name + R"(Marker"}]})";
 }
 
-class MenusFixture : public ::testing::Test {
+class MenusFixture : public ::testing::Test, public sh::test::EngineErrorCheck {
 protected:
     // Scenes written under <scratch>/assets/scenes/ and listed in build order.
     struct SceneFile {
@@ -66,6 +67,7 @@ protected:
     }
 
     void TearDown() override {
+        if (engine) CheckEngineErrors(engine->logger());
         engine.reset();
         sh::PrefsStore::SetCurrent(nullptr);
         store.reset();
@@ -85,6 +87,7 @@ protected:
     }
 
     sh::Engine& StartEngineAt(const std::string& assetsDir, bool loadBuildList) {
+        if (engine) CheckEngineErrors(engine->logger());
         engine.reset();  // engines end in the reverse order they began
         engine = std::make_unique<sh::Engine>(sh::EngineConfig{.assetsDir = assetsDir});
         engine->logger().SetEcho(false);
