@@ -199,5 +199,32 @@ TEST(Breakable, BreaksOnceAndShowsItsBrokenForm) {
     EXPECT_EQ(glass->hitPoints, 0);
 }
 
+// Engines side by side in one process (as tests make them) each call their own game's hooks
+// and wake their own neighbours.
+TEST(KitServices, EnginesSideBySideKeepTheirOwnHooksAndNoiseListeners) {
+    KitWorld older;
+    older.Floor();
+    Neighbour* olderNeighbour = older.MakeNeighbour(Vec3(0));
+    older.Step();
+
+    KitWorld newer;  // the current engine from here on
+    newer.Floor();
+    PlayerRig p = newer.Player(Vec3(0, 0, -10));
+    Neighbour* newerNeighbour = newer.MakeNeighbour(Vec3(0));
+    newer.Step();
+    HookLog newerHooks;
+    newerHooks.Install(newer.engine());
+    HookLog olderHooks;  // filled last, so process-wide hooks would be the older engine's
+    olderHooks.Install(older.engine());
+
+    p.health->ApplyDamage(10, nullptr, false);
+    EXPECT_EQ(newerHooks.damaged, 1);
+    EXPECT_EQ(olderHooks.damaged, 0);
+
+    Neighbour::MakeNoise(Vec3(1, 0, 0), 5);
+    EXPECT_TRUE(newerNeighbour->lastHeardNoise().has_value());
+    EXPECT_FALSE(olderNeighbour->lastHeardNoise().has_value());
+}
+
 }  // namespace
 }  // namespace sh::test
