@@ -36,13 +36,6 @@ SH_REFLECT(MeshCollider, "MeshCollider") {
     r.Field("indices", &MeshCollider::indices);
 }
 
-namespace {
-template <class T>
-T* As(Handle h) {
-    return static_cast<T*>(Object::Resolve(h));
-}
-}  // namespace
-
 // ---- the system ---------------------------------------------------------------------------
 
 class PhysicsScene {
@@ -206,13 +199,14 @@ public:
         bodies.erase(id);
         // Colliders that stay live on a live object become static level geometry.
         for (Handle h : attached)
-            if (Collider* c = As<Collider>(h); c && c->isActiveAndEnabled()) AttachCollider(*c);
+            if (Collider* c = ResolveAs<Collider>(h); c && c->isActiveAndEnabled())
+                AttachCollider(*c);
     }
 
     // Layer changes take effect at once, for queries too; cheap enough to check on every query.
     void SyncLayers() {
         for (auto& [id, b] : bodies) {
-            GameObject* o = As<GameObject>(b.object);
+            GameObject* o = ResolveAs<GameObject>(b.object);
             if (o && o->layer() != b.syncedLayer) {
                 world.SetLayer(id, uint32_t(o->layer()));
                 b.syncedLayer = o->layer();
@@ -236,7 +230,7 @@ public:
     // Game code moved objects, changed layers or body settings: bring the world up to date.
     void SyncToWorld() {
         for (auto& [id, b] : bodies) {
-            GameObject* o = As<GameObject>(b.object);
+            GameObject* o = ResolveAs<GameObject>(b.object);
             if (!o) continue;
             const Vec3 p = o->transform()->position();
             const Quat q = o->transform()->rotation();
@@ -265,7 +259,7 @@ public:
     void SyncFromWorld() {
         for (auto& [id, b] : bodies) {
             if (world.Kind(id) != BodyKind::Dynamic) continue;
-            GameObject* o = As<GameObject>(b.object);
+            GameObject* o = ResolveAs<GameObject>(b.object);
             if (!o) continue;
             const Vec3 p = world.Position(id);
             const Quat q = world.Rotation(id);
@@ -278,11 +272,11 @@ public:
 
     Collider* ColliderOf(ColliderId id) {
         auto it = colliders.find(id);
-        return it == colliders.end() ? nullptr : As<Collider>(it->second.collider);
+        return it == colliders.end() ? nullptr : ResolveAs<Collider>(it->second.collider);
     }
     GameObject* ObjectOfCollider(ColliderId id) {
         auto it = colliders.find(id);
-        return it == colliders.end() ? nullptr : As<GameObject>(it->second.object);
+        return it == colliders.end() ? nullptr : ResolveAs<GameObject>(it->second.object);
     }
 };
 
@@ -297,7 +291,7 @@ std::vector<Handle> ReceiverHandles(PhysicsScene& s, ColliderId id) {
     auto it = s.colliders.find(id);
     if (it != s.colliders.end()) {
         if (auto* b = s.BodyFor(it->second.body)) {
-            GameObject* bo = As<GameObject>(b->object);
+            GameObject* bo = ResolveAs<GameObject>(b->object);
             if (bo && bo != o) out.push_back(bo->GetHandle());
         }
     }
@@ -309,7 +303,7 @@ void Deliver(Engine& engine, GameObject* o, const char* what, Fn fn) {
     std::vector<Handle> comps;
     for (auto& c : o->components()) comps.push_back(c->GetHandle());
     for (Handle h : comps) {
-        Component* c = As<Component>(h);
+        Component* c = ResolveAs<Component>(h);
         if (!c || !c->enabled()) continue;
         engine.Guard(c, what, [&] { fn(*c); });
     }
@@ -346,23 +340,26 @@ void PhysicsSystem::Dispatch(const ContactEvent& e) {
         e.kind == ContactEventKind::TriggerExit || e.kind == ContactEventKind::CollisionExit;
     auto side = [&](ColliderId self, Handle otherHandle, Vec3 relative) {
         for (Handle oh : ReceiverHandles(s, self)) {
-            GameObject* o = As<GameObject>(oh);
+            GameObject* o = ResolveAs<GameObject>(oh);
             if (!o) continue;
             // A destroyed other side still ends the contact; its exit names nobody.
-            Collider* other = As<Collider>(otherHandle);
+            Collider* other = ResolveAs<Collider>(otherHandle);
             if (!other && !exit) return;
             switch (e.kind) {
                 case ContactEventKind::TriggerEnter:
-                    Deliver(engine_, o, "OnTriggerEnter",
-                            [&](Component& c) { c.OnTriggerEnter(As<Collider>(otherHandle)); });
+                    Deliver(engine_, o, "OnTriggerEnter", [&](Component& c) {
+                        c.OnTriggerEnter(ResolveAs<Collider>(otherHandle));
+                    });
                     break;
                 case ContactEventKind::TriggerStay:
-                    Deliver(engine_, o, "OnTriggerStay",
-                            [&](Component& c) { c.OnTriggerStay(As<Collider>(otherHandle)); });
+                    Deliver(engine_, o, "OnTriggerStay", [&](Component& c) {
+                        c.OnTriggerStay(ResolveAs<Collider>(otherHandle));
+                    });
                     break;
                 case ContactEventKind::TriggerExit:
-                    Deliver(engine_, o, "OnTriggerExit",
-                            [&](Component& c) { c.OnTriggerExit(As<Collider>(otherHandle)); });
+                    Deliver(engine_, o, "OnTriggerExit", [&](Component& c) {
+                        c.OnTriggerExit(ResolveAs<Collider>(otherHandle));
+                    });
                     break;
                 case ContactEventKind::CollisionEnter:
                 case ContactEventKind::CollisionExit: {
