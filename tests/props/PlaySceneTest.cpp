@@ -108,6 +108,11 @@ TEST_F(PlaySceneTest, EscapeOpensTheMenuWithTheCursorAndASavedSlotComesBackAfter
     Tap(KeyCode::Escape);
     EXPECT_TRUE(Obj("GameMenu/Main")->activeInHierarchy());
     EXPECT_TRUE(input.cursorVisible);
+    // The main panel waits, then slides up into place.
+    auto* mainPanel = Obj("GameMenu/Main")->GetComponent<RectTransform>();
+    EXPECT_EQ(mainPanel->anchoredPosition, Vec2(0, -40));
+    engine().RunFor(0.4);
+    EXPECT_EQ(mainPanel->anchoredPosition, Vec2(0, 0));
     Press("GameMenu/Main/SaveLoad");
     Place(Vec3(2, 0, -6), 0);
     Press("GameMenu/SaveLoad/Save1");
