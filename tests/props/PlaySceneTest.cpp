@@ -6,6 +6,7 @@
 #include "platform/anim/Animation.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/store/PrefsStore.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Ui.h"
 #include "props/Door.h"
 #include "props/LoadSave.h"
@@ -113,6 +114,10 @@ TEST_F(PlaySceneTest, EscapeOpensTheMenuWithTheCursorAndASavedSlotComesBackAfter
     EXPECT_EQ(mainPanel->anchoredPosition, Vec2(0, -40));
     engine().RunFor(0.4);
     EXPECT_EQ(mainPanel->anchoredPosition, Vec2(0, 0));
+    // The highlight frame follows the pointer over the menu's items.
+    MovePointer(engine(), Obj("GameMenu/Main/Options")->GetComponent<RectTransform>()->Center());
+    EXPECT_EQ(Obj("GameMenu/Main/Frame")->GetComponent<RectTransform>()->anchoredPosition,
+              Vec2(0, -20));
     Press("GameMenu/Main/SaveLoad");
     Place(Vec3(2, 0, -6), 0);
     Press("GameMenu/SaveLoad/Save1");
