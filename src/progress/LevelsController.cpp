@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/store/PrefsStore.h"
+#include "progress/LevelProgress.h"
 #include "progress/PrefsManager.h"
 
 SH_REFLECT(LevelsController, "LevelsController") {
@@ -170,6 +171,7 @@ void LevelsController::LevelFaild() {
 
 void LevelsController::LevelComplete() {
     isLevelComplete = true;
+    LevelProgress::RecordCompleted(*this);
     Invoke("setLevelComplete", 1.5f);
 }
 

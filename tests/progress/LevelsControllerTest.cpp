@@ -421,3 +421,20 @@ TEST_F(LevelsControllerTest, AStoredLevelThatDoesNotExistIsReported) {
 }
 
 }  // namespace
+
+TEST_F(LevelsControllerTest, CompletingTheLevelRecordsItAndOpensTheNext) {
+    LevelsController* lc = Load();
+    lc->levelsCountDownTime();
+    engine->RunFor(24.5);  // 25 ticks: the third star goes at 40 s left
+    ASSERT_EQ(lc->levelsTime, 35);
+    HeadShot("Wave0/E0");
+    for (const char* e : {"Wave0/E1", "Wave0/E2", "Wave1/E3", "Wave1/E4"}) Kill(e);
+    ASSERT_TRUE(LevelsController::isLevelComplete);
+
+    EXPECT_EQ(PrefsManager::getLevelCompleteStatus(0), "Completed");
+    EXPECT_EQ(PrefsManager::getLevelsStars(0), 2);
+    EXPECT_EQ(PrefsManager::getLevelBestTime(0), 25) << "a time trial records the time it took";
+    EXPECT_EQ(PrefsManager::getCurrentLevelStatus(1), "Unlocked");
+    EXPECT_EQ(PrefsManager::getCurrentLevelStatus(2), "") << "only the next level opens";
+    EXPECT_FALSE(store->Dirty()) << "saved at once";
+}

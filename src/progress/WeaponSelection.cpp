@@ -1,0 +1,143 @@
+#include "progress/WeaponSelection.h"
+
+#include <string>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/store/PrefsStore.h"
+#include "progress/PrefsManager.h"
+#include "progress/WeaponStatus.h"
+
+SH_REFLECT(WeaponSelection, "WeaponSelection") {
+    r.Field("guns", &WeaponSelection::guns);
+    r.Field("totalCash", &WeaponSelection::totalCash);
+    r.Field("selectedWeapon", &WeaponSelection::selectedWeapon);
+    r.Field("mainCanvas", &WeaponSelection::mainCanvas);
+    r.Field("gunBuyPopUp", &WeaponSelection::gunBuyPopUp);
+    r.Field("notEnoughCash", &WeaponSelection::notEnoughCash);
+    r.Field("clicksound", &WeaponSelection::clicksound);
+    r.Method("OnClickGunButton", &WeaponSelection::OnClickGunButton);
+    r.Method("OnClickBuy", &WeaponSelection::OnClickBuy);
+    r.Method("OnClickYes", &WeaponSelection::OnClickYes);
+    r.Method("OnClickNo", &WeaponSelection::OnClickNo);
+    r.Method("OnClickNotEnoughCashOK", &WeaponSelection::OnClickNotEnoughCashOK);
+    r.Method("OnClickFreeCash", &WeaponSelection::OnClickFreeCash);
+    r.Method("ShowRewardedAd", &WeaponSelection::ShowRewardedAd);
+    r.Method("sounds", &WeaponSelection::sounds);
+}
+
+sh::Ref<WeaponSelection> WeaponSelection::instance;
+bool WeaponSelection::isStartGame = true;
+
+namespace {
+
+constexpr int kStartingCash = 10000;
+constexpr int kStartingGun = 1;
+
+void Show(const sh::Ref<sh::GameObject>& object, bool on) {
+    if (sh::GameObject* o = object.Get()) o->SetActive(on);
+}
+
+}  // namespace
+
+void WeaponSelection::SeedFirstRun() {
+    if (PrefsManager::getFirstTimePlay() == PrefsManager::no) return;
+    PrefsManager::setGunStatus(kStartingGun, PrefsManager::unLocked);
+    PrefsManager::setCurrentLevelStatus(0, PrefsManager::unLocked);
+    PrefsManager::setCurrentLevel(0);
+    PrefsManager::setSelectedGun(kStartingGun);
+    PrefsManager::setTotalCash(kStartingCash);
+    // Last, so that an interrupted seeding runs again in full.
+    PrefsManager::setFirstTimePlay(PrefsManager::no);
+}
+
+sh::GameObject* WeaponSelection::Gun(int index) const {
+    if (index < 0 || size_t(index) >= guns.size()) {
+        sh::log::EngineError(Path() + ": gun " + std::to_string(index) + " is not one of its " +
+                             std::to_string(guns.size()) + " gun panels");
+        return nullptr;
+    }
+    sh::GameObject* gun = guns[size_t(index)].Get();
+    if (!gun) sh::log::EngineError(Path() + ": guns[" + std::to_string(index) + "] is not set");
+    return gun;
+}
+
+void WeaponSelection::Awake() {
+    instance = this;
+    SeedFirstRun();
+    for (const auto& gun : guns) Show(gun, false);
+}
+
+void WeaponSelection::Start() {
+    if (sh::GameObject* gun = Gun(PrefsManager::getSelectedGun())) gun->SetActive(true);
+    sh::GameObject* shown = Gun(PrefsManager::getSelectedGun());
+    selectedWeapon = shown ? shown->GetComponent<WeaponStatus>() : nullptr;
+    if (WeaponStatus* status = selectedWeapon.Get())
+        status->updateGunStatus(PrefsManager::getSelectedGun());
+    else if (shown)
+        sh::log::EngineError(shown->Path() + ": a gun panel needs a WeaponStatus");
+    if (isStartGame) isStartGame = false;
+}
+
+void WeaponSelection::Update() {
+    if (sh::Text* label = totalCash.Get())
+        label->text = std::to_string(PrefsManager::getTotalCash());
+}
+
+void WeaponSelection::OnClickGunButton(int gunIndex) {
+    for (const auto& gun : guns) Show(gun, false);
+    if (sh::GameObject* gun = Gun(gunIndex)) gun->SetActive(true);
+}
+
+void WeaponSelection::OnClickBuy() {
+    WeaponStatus* weapon = selectedWeapon.Get();
+    if (!weapon) {
+        sh::log::EngineError(Path() + ": no gun panel on show to buy");
+        return;
+    }
+    if (PrefsManager::getTotalCash() < weapon->gunPrice)
+        Show(notEnoughCash, true);
+    else
+        Show(gunBuyPopUp, true);
+    SetCanvasInteractable(false);
+}
+
+void WeaponSelection::OnClickYes() {
+    WeaponStatus* weapon = selectedWeapon.Get();
+    if (!weapon) {
+        sh::log::EngineError(Path() + ": no gun panel on show to buy");
+        return;
+    }
+    PrefsManager::setTotalCash(-weapon->gunPrice);
+    PrefsManager::setGunStatus(PrefsManager::getSelectedGun(), PrefsManager::unLocked);
+    weapon->updateGunStatus(PrefsManager::getSelectedGun());
+    Show(gunBuyPopUp, false);
+    SetCanvasInteractable(true);
+}
+
+void WeaponSelection::OnClickNo() {
+    Show(gunBuyPopUp, false);
+    SetCanvasInteractable(true);
+}
+
+void WeaponSelection::OnClickNotEnoughCashOK() {
+    Show(notEnoughCash, false);
+    SetCanvasInteractable(true);
+}
+
+// Cash is earned through the free-cash popup; these two stay for the buttons that name them.
+void WeaponSelection::OnClickFreeCash() {}
+void WeaponSelection::ShowRewardedAd() {}
+
+void WeaponSelection::sounds() {
+    sh::PrefsStore* store = sh::PrefsStore::Current();
+    if (store == nullptr || store->GetString("Sounds", "") != "True") return;
+    if (!clicksound) return;
+    if (sh::AudioSource* source = gameObject()->GetComponent<sh::AudioSource>())
+        source->PlayOneShot(clicksound, 1);
+    else
+        sh::log::EngineWarning(Path() + ": no AudioSource to play the click sound on");
+}
+
+void WeaponSelection::SetCanvasInteractable(bool on) {
+    if (sh::CanvasGroup* canvas = mainCanvas.Get()) canvas->interactable = on;
+}

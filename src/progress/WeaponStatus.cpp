@@ -1,0 +1,26 @@
+#include "progress/WeaponStatus.h"
+
+#include "progress/PrefsManager.h"
+#include "progress/WeaponSelection.h"
+
+SH_REFLECT(WeaponStatus, "WeaponStatus") {
+    r.Field("gunID", &WeaponStatus::gunID);
+    r.Field("gunPrice", &WeaponStatus::gunPrice);
+    r.Field("buyBtn", &WeaponStatus::buyBtn);
+    r.Field("playBtn", &WeaponStatus::playBtn);
+    r.Field("pricePanel", &WeaponStatus::pricePanel);
+    r.Method("updateGunStatus", &WeaponStatus::updateGunStatus);
+}
+
+void WeaponStatus::OnEnable() {
+    PrefsManager::setSelectedGun(gunID);
+    updateGunStatus(gunID);
+    if (WeaponSelection* shop = WeaponSelection::instance.Get()) shop->selectedWeapon = this;
+}
+
+void WeaponStatus::updateGunStatus(int id) {
+    const bool unlocked = PrefsManager::getGunStatus(id) == PrefsManager::unLocked;
+    if (sh::GameObject* o = buyBtn.Get()) o->SetActive(!unlocked);
+    if (sh::GameObject* o = pricePanel.Get()) o->SetActive(!unlocked);
+    if (sh::GameObject* o = playBtn.Get()) o->SetActive(unlocked);
+}
