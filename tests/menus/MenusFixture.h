@@ -19,6 +19,7 @@
 #include "menus/LoadingGame_Manager.h"
 #include "menus/RateUS_Popup.h"
 #include "platform/app/App.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Core.h"
 #include "platform/store/PrefsStore.h"
 #include "support/EngineErrors.h"
@@ -94,6 +95,7 @@ protected:
         engine->logger().StartCapture();
         app = engine->Install(std::make_shared<sh::App>());
         app->SetRecordOnly(true);
+        sh::Audio::Install(*engine);  // the shop's click sound is loaded with the menu
         if (loadBuildList) {
             EXPECT_TRUE(engine->scenes().LoadBuildList());
         }

@@ -237,6 +237,8 @@ bool App::OpenURL(const std::string& address) {
     }
     if (recordOnly_) {
         opened_.push_back(address);
+        // Headless runs and scenarios see which page a button would have opened.
+        log::EngineInfo("OpenURL recorded " + Printable(address));
         return true;
     }
     ReapOpeners(false);

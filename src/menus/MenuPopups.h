@@ -1,0 +1,69 @@
+// The menu's small popups: the exit and more-games confirmations with a random description,
+// the quit screen that promotes one of our other games, the new-game confirmation, and two
+// panels that only close.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Core.h"
+#include "platform/ui/Ui.h"
+
+// Puts one of `descriptions`, drawn at random, on `label` when `random` is set.
+void ShowRandomDescription(const sh::Component& owner, const std::vector<std::string>& descriptions,
+                           bool random, const sh::Ref<sh::Text>& label);
+
+class popupExit : public sh::Component {
+    SH_COMPONENT(popupExit, sh::Component)
+
+    std::vector<std::string> descritions;
+    bool showRandomDescriptions = false;
+    sh::Ref<sh::Text> descriptionText;
+
+    void OnEnable() override;
+    void btnYes();
+    void btnNo();
+};
+
+class _MoreGames : public sh::Component {
+    SH_COMPONENT(_MoreGames, sh::Component)
+
+    std::vector<std::string> descritions;
+    bool showRandomDescriptions = false;
+    sh::Ref<sh::Text> descriptionText;
+
+    void OnEnable() override;
+    void btnYes();
+    void btnNo();
+};
+
+class QuitGame_Manager : public sh::Component {
+    SH_COMPONENT(QuitGame_Manager, sh::Component)
+
+    std::vector<sh::Ref<sh::GameObject>> Games;  // one promotion panel is shown at a time
+
+    void OnEnable() override;
+    void OpenLink(std::string url);
+};
+
+class ResetPopup : public sh::Component {
+    SH_COMPONENT(ResetPopup, sh::Component)
+
+    sh::Ref<sh::GameObject> Loadingpopup;  // carries the loading screen
+
+    void btnCancel();
+    // Wipes every saved key and starts the play scene afresh.
+    void btnContinue();
+};
+
+class ShowLeaderBoard : public sh::Component {
+    SH_COMPONENT(ShowLeaderBoard, sh::Component)
+
+    void Clicked();
+};
+
+class Store : public sh::Component {
+    SH_COMPONENT(Store, sh::Component)
+
+    void close();
+};

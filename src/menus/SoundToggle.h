@@ -1,0 +1,23 @@
+// The menu's sound switch: stores "Sounds" as "True" or "False" and mutes or restores the
+// game's sound to match. A first run starts with sound on.
+#pragma once
+
+#include "platform/core/Core.h"
+#include "platform/ui/Ui.h"
+
+class SoundToggle : public sh::Component {
+    SH_COMPONENT(SoundToggle, sh::Component)
+
+    sh::Ref<sh::GameObject> onIcon;   // shown while sound is on
+    sh::Ref<sh::GameObject> offIcon;  // shown while sound is off
+
+    static bool SoundOn();
+    // Sets the stored switch and the master volume together.
+    static void SetSoundOn(bool on);
+
+    void Awake() override;
+    void OnClickToggle();
+
+private:
+    void ShowState();
+};
