@@ -144,7 +144,7 @@ TEST_F(WeaponShopTest, TheClickSoundPlaysOnlyWithSoundSwitchedOn) {
     auto* source = Find("Shop")->AddComponent<sh::AudioSource>();
     std::string error;
     shop().clicksound =
-        sh::LoadWavFile(std::string(SH_TEST_FIXTURES_DIR) + "/../assets/sounds/click.wav", error);
+        sh::LoadWavFile(std::string(SH_TEST_FIXTURES_DIR) + "/../assets/sounds/ui_click.wav", error);
     ASSERT_TRUE(shop().clicksound) << error;
     const struct {
         const char* stored;  // null: no key
