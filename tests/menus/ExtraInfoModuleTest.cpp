@@ -98,6 +98,7 @@ TEST_F(ExtraInfoModuleTest, ListTextCloseAnotherText) {
 }
 
 TEST_F(ExtraInfoModuleTest, AMissingTextSaysSoAndNamesItsPath) {
+    ExpectEngineError("could not be loaded");
     OpenList();
     Click("Info/ExtraInfoPanel/btnInfoList");
     EXPECT_EQ(State(), "reading");
