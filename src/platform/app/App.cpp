@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "platform/core/Engine.h"
+#include "platform/core/JsonFile.h"
 
 namespace sh {
 
@@ -52,13 +53,6 @@ bool HostChar(char c) {
            static_cast<unsigned char>(c) >= 0x80;  // international names
 }
 
-std::optional<std::string> ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 }  // namespace
 
 App::App() = default;
@@ -96,21 +90,16 @@ App& App::Current() {
 }
 
 bool App::LoadSettings(const std::string& path) {
-    const std::optional<std::string> text = ReadText(path);
-    if (!text) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
         log::EngineWarning("settings file " + path + " is missing; the built-in settings stay");
         return false;
     }
-    const Json doc = Json::parse(*text, nullptr, false);
-    if (doc.is_discarded()) {
-        std::string where;
-        try {
-            const Json again = Json::parse(*text);  // throws with the place of the fault
-            (void)again;
-        } catch (const Json::parse_error& e) {
-            where = std::string(": ") + e.what();
-        }
-        log::EngineError("settings file " + path + " is broken JSON" + where +
+    Json doc;
+    std::string error;
+    if (!ReadJsonFile(path, doc, error)) {
+        const bool syntax = error.rfind("broken JSON", 0) == 0;
+        log::EngineError("settings file " + path + (syntax ? " is " : ": ") + error +
                          "; the built-in settings stay");
         return false;
     }

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/JsonFile.h"
+
 namespace sh {
 
 namespace {
@@ -36,21 +38,36 @@ Assets::Assets(std::string root) : root_(std::move(root)) {
         });
     RegisterLoader<TextAsset>(
         [](const std::string& full, std::string& error) -> std::shared_ptr<Asset> {
-            std::ifstream in(full, std::ios::binary);
-            if (!in) {
-                error = "no such text resource";
+            std::string text;
+            if (!ReadTextFile(full, text, error)) {
+                error = "no such text resource (" + error + ")";
                 return nullptr;
             }
-            std::ostringstream ss;
-            ss << in.rdbuf();
             auto t = std::make_shared<TextAsset>();
-            t->text = ss.str();
+            t->text = std::move(text);
             return t;
         });
 }
 
 std::string Assets::FullPath(const std::string& relative) const {
     return (std::filesystem::path(root_) / relative).string();
+}
+
+std::string Assets::Resolve(const std::string& relative, std::string& error) const {
+    auto refuse = [&](const char* why) {
+        error = "'" + relative + "' " + why + "; asset paths stay inside the assets folder";
+        return std::string();
+    };
+    if (relative.empty()) return refuse("is empty");
+    if (relative[0] == '/') return refuse("is absolute");
+    if (relative.find('\\') != std::string::npos) return refuse("holds a backslash");
+    if (relative.find('\0') != std::string::npos) return refuse("holds a NUL byte");
+    for (size_t start = 0; start <= relative.size();) {
+        const size_t slash = std::min(relative.find('/', start), relative.size());
+        if (relative.compare(start, slash - start, "..") == 0) return refuse("climbs out with ..");
+        start = slash + 1;
+    }
+    return FullPath(relative);
 }
 
 void Assets::RegisterLoader(std::type_index type, Loader loader) {
@@ -66,11 +83,9 @@ std::shared_ptr<const Asset> Assets::Load(std::type_index type, const std::strin
         error = "no loader for this asset kind";
         return nullptr;
     }
-    if (path.find("..") != std::string::npos || (!path.empty() && path[0] == '/')) {
-        error = "asset paths stay inside the assets folder";
-        return nullptr;
-    }
-    std::shared_ptr<Asset> asset = loader->second(FullPath(path), error);
+    const std::string full = Resolve(path, error);
+    if (full.empty()) return nullptr;
+    std::shared_ptr<Asset> asset = loader->second(full, error);
     if (!asset) return nullptr;
     asset->path = path;
     cache_[key] = asset;

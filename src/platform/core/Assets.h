@@ -33,6 +33,10 @@ public:
     explicit Assets(std::string root);
     const std::string& root() const { return root_; }
     std::string FullPath(const std::string& relative) const;
+    // The one rule for every path a content file names (a sprite, a text, a scene of the build
+    // list, a piece): relative, inside the assets folder, no ".." part, no backslash. Returns the
+    // full path, or empty with `error` saying why it was refused.
+    std::string Resolve(const std::string& relative, std::string& error) const;
 
     using Loader =
         std::function<std::shared_ptr<Asset>(const std::string& fullPath, std::string& error)>;

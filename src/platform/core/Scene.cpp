@@ -7,20 +7,12 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/FieldKinds.h"
+#include "platform/core/JsonFile.h"
 
 namespace sh {
 
 namespace {
 constexpr int kMaxDepth = 64;
-
-bool ReadFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
 
 std::string SceneDir(Assets& assets) {
     return assets.FullPath("scenes");
@@ -30,23 +22,11 @@ std::string SceneDir(Assets& assets) {
 // ---- loader -------------------------------------------------------------------------------
 
 BuiltScene SceneLoader::BuildFile(const std::string& path) {
-    std::string text;
     BuiltScene out;
-    if (!ReadFile(path, text)) {
-        out.problems.push_back(SceneProblem{path, "", "", "", "cannot read the file"});
-        return out;
-    }
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        // Parse again with exceptions for the position of the fault.
-        std::string where = "broken JSON";
-        try {
-            Json again = Json::parse(text);
-            (void)again;
-        } catch (const Json::parse_error& e) {
-            where = std::string("broken JSON: ") + e.what();
-        }
-        out.problems.push_back(SceneProblem{path, "", "", "", where});
+    Json doc;
+    std::string error;
+    if (!ReadJsonFile(path, doc, error)) {
+        out.problems.push_back(SceneProblem{path, "", "", "", error});
         return out;
     }
     return Build(doc, path);
@@ -113,15 +93,30 @@ std::unique_ptr<GameObject> SceneLoader::BuildObject(const Json& o, LoadContext&
             return nullptr;
         }
         const std::string name = o["piece"].get<std::string>();
-        const std::string file = assets_.FullPath("pieces/" + name + ".json");
-        std::string text;
-        Json piece = ReadFile(file, text) ? Json::parse(text, nullptr, false) : Json();
-        if (!piece.is_object()) {
-            ctx.Problem("piece '" + name + "' is missing or not a valid object (" + file + ")");
+        std::string error;
+        const std::string file = assets_.Resolve(name, error).empty()
+                                     ? std::string()
+                                     : assets_.FullPath("pieces/" + name + ".json");
+        if (file.empty()) {
+            ctx.Problem("piece '" + name + "': " + error);
+            return nullptr;
+        }
+        if (std::find(pieceChain_.begin(), pieceChain_.end(), name) != pieceChain_.end()) {
+            std::string chain;
+            for (const std::string& p : pieceChain_) chain += p + " -> ";
+            ctx.Problem("piece '" + name + "' places itself: " + chain + name);
+            return nullptr;
+        }
+        Json piece;
+        if (!ReadJsonFile(file, piece, error) || !piece.is_object()) {
+            ctx.Problem("piece '" + name + "' is missing or not a valid object (" + file +
+                        (error.empty() ? "" : ": " + error) + ")");
             return nullptr;
         }
         LoadContext sub(file, &assets_);
+        pieceChain_.push_back(name);
         auto built = BuildObject(piece, sub, "", depth + 1);
+        pieceChain_.pop_back();
         if (!built) {
             ctx.problems.insert(ctx.problems.end(), sub.problems.begin(), sub.problems.end());
             return nullptr;
@@ -164,9 +159,18 @@ std::unique_ptr<GameObject> SceneLoader::BuildObject(const Json& o, LoadContext&
         else
             ctx.Problem("'name' must be text");
     }
-    auto obj = std::make_unique<GameObject>(name);
     const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
     ctx.objectPath = path;
+    // Pieces placing pieces multiply: one placing another twice, sixty levels down, would ask
+    // for 2^60 objects. The depth limit cannot see that; a count can.
+    if (++objectsBuilt_ > objectLimit_) {
+        if (objectsBuilt_ == objectLimit_ + 1) {
+            ctx.Problem("more than " + std::to_string(objectLimit_) +
+                        " objects; the rest are left out");
+        }
+        return nullptr;
+    }
+    auto obj = std::make_unique<GameObject>(name);
 
     for (auto it = o.begin(); it != o.end(); ++it) {
         const std::string& key = it.key();
@@ -290,14 +294,17 @@ SceneManager& SceneManager::Current() {
 
 bool SceneManager::LoadBuildList() {
     const std::string file = engine_.assets().FullPath("scenes/build.json");
-    std::string text;
-    if (!ReadFile(file, text)) {
-        log::EngineError(file + ": cannot read the build list");
+    Json doc;
+    std::string error;
+    buildListError_.clear();
+    if (!ReadJsonFile(file, doc, error)) {
+        buildListError_ = file + ": cannot read the build list: " + error;
+        log::EngineError(buildListError_);
         return false;
     }
-    Json doc = Json::parse(text, nullptr, false);
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
-        log::EngineError(file + ": expected {\"scenes\": [{\"name\", \"file\"}, ...]}");
+        buildListError_ = file + ": expected {\"scenes\": [{\"name\", \"file\"}, ...]}";
+        log::EngineError(buildListError_);
         return false;
     }
     build_.clear();
@@ -317,8 +324,13 @@ bool SceneManager::LoadBuildList() {
             }
             info.file = s["file"].get<std::string>();
         }
+        if (engine_.assets().Resolve(info.file, error).empty()) {
+            log::EngineError(file + ": scene '" + info.name + "': " + error);
+            continue;
+        }
         build_.push_back(info);
     }
+    if (build_.empty()) buildListError_ = file + ": no usable scene in the build list";
     return !build_.empty();
 }
 
@@ -372,24 +384,17 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int index) {
     load->op = std::make_shared<AsyncOperation>();
     AsyncLoad* raw = load.get();
     load->worker = std::thread([raw] {
-        // Read in chunks so progress rises while the file comes in; parsing ends at 0.9.
-        std::ifstream in(raw->file, std::ios::binary | std::ios::ate);
-        if (!in) {
-            raw->error = "cannot read the file";
+        // The read is one step here; parsing ends the worker's share at 0.9.
+        std::string text;
+        if (!ReadTextFile(raw->file, text, raw->error)) {
             raw->parsed = true;
             return;
         }
-        const auto size = std::max<std::streamoff>(1, in.tellg());
-        in.seekg(0);
-        std::string text;
-        text.reserve(size_t(size));
-        char buffer[16384];
-        while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-            text.append(buffer, size_t(in.gcount()));
-            raw->progress = 0.6f * float(text.size()) / float(size);
+        raw->progress = 0.6f;
+        std::string error;
+        if (!ParseJson(text, raw->doc, error)) {
+            raw->error = error;
         }
-        raw->doc = Json::parse(text, nullptr, false);
-        if (raw->doc.is_discarded()) raw->error = "broken JSON";
         raw->progress = 0.9f;
         raw->parsed = true;
     });

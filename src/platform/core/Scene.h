@@ -27,6 +27,8 @@ struct BuiltScene {
 class SceneLoader {
 public:
     explicit SceneLoader(Assets& assets) : assets_(assets) {}
+    // Objects one build may make, pieces included; past it the rest are left out and reported.
+    void SetObjectLimit(size_t limit) { objectLimit_ = limit; }
     // Builds the objects of a parsed scene; every problem is reported, none is fatal.
     BuiltScene Build(const Json& doc, const std::string& file);
     // Reads and parses a file; a broken file yields a problem and no objects.
@@ -37,6 +39,9 @@ private:
                                             const std::string& parentPath, int depth);
     void BuildComponent(GameObject& object, const Json& c, LoadContext& ctx);
     Assets& assets_;
+    std::vector<std::string> pieceChain_;  // the pieces being placed, outermost first
+    size_t objectsBuilt_ = 0;
+    size_t objectLimit_ = 1'000'000;
 };
 
 struct SceneInfo {
@@ -51,6 +56,8 @@ public:
 
     // assets/scenes/build.json: {"scenes": [{"name": "Splash", "file": "Splash.json"}, ...]}
     bool LoadBuildList();
+    // Why the last LoadBuildList failed; a fatal error the front end always shows.
+    const std::string& buildListError() const { return buildListError_; }
     void SetBuildList(std::vector<SceneInfo> scenes) { build_ = std::move(scenes); }
     const std::vector<SceneInfo>& buildList() const { return build_; }
     int IndexOf(std::string_view name) const;
@@ -88,6 +95,7 @@ private:
 
     Engine& engine_;
     std::vector<SceneInfo> build_;
+    std::string buildListError_;
     std::string activeName_;
     int activeIndex_ = -1;
     int pendingIndex_ = -1;
