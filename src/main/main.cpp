@@ -1,6 +1,5 @@
 // sneakhouse: the game's executable. Without a window yet it plays headless: from the splash
 // scene through the build list, or driven by a scenario script.
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -8,6 +7,7 @@
 
 #include "main/Game.h"
 #include "main/Scenario.h"
+#include "main/StopSignals.h"
 #include "platform/core/Core.h"
 
 namespace {
@@ -28,20 +28,11 @@ const char* kUsage = R"(usage: sneakhouse [options]
   --help                   this text and the scenario commands
 )";
 
-volatile std::sig_atomic_t g_stop = 0;
-void OnStopSignal(int) {
-    g_stop = 1;
-}
-
-// Plays frames until the time is up, the game quits, or the user interrupts; an interrupt still
-// takes the normal quit path, so unsaved progress is written.
+// Plays frames until the time is up or the game quits (a stop signal makes it quit); the
+// caller then takes the quit path, so unsaved progress is written.
 void Play(sh::Engine& engine, double frames, double seconds) {
     const double end = engine.clock().unscaledTime + (seconds >= 0 ? seconds : 10.0);
     for (int64_t n = 0; !engine.quitRequested(); ++n) {
-        if (g_stop) {
-            engine.Quit();
-            break;
-        }
         if (frames >= 0 ? n >= int64_t(frames) : engine.clock().unscaledTime >= end - 1e-9) break;
         engine.Frame();
     }
@@ -56,6 +47,7 @@ bool Number(const char* s, double& v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    sh::BlockStopSignals();
     sh::GameOptions options;
     std::string scenario;
     double frames = -1, seconds = -1;
@@ -123,14 +115,20 @@ int main(int argc, char** argv) {
         return problems.empty() && !game.engine().scenes().buildList().empty() ? 0 : 1;
     }
 
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
     sh::Game game(options);
     if (!game.startError().empty()) {
         std::fprintf(stderr, "sneakhouse: %s\n", game.startError().c_str());
         return game.startStatus();
     }
-    if (game.engine().scenes().buildList().empty()) return 1;
+    if (game.engine().scenes().buildList().empty()) {
+        // Fatal: said on standard error even with --quiet, which only silences the log echo.
+        if (!options.echoLog) {
+            std::fprintf(stderr, "sneakhouse: %s\n",
+                         game.engine().scenes().buildListError().c_str());
+        }
+        return 1;
+    }
+    sh::WatchStopSignals(&game.engine());
     int status = 0;
     if (!scenario.empty()) {
         sh::Scenario driver(game, std::cout);
@@ -141,5 +139,7 @@ int main(int argc, char** argv) {
         Play(game.engine(), frames, seconds);
     }
     if (!game.Shutdown()) status = 1;
+    sh::WatchStopSignals(nullptr);
+    if (int signal = sh::StopSignal(); signal != 0) status = 128 + signal;
     return status;
 }
