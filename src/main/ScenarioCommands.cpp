@@ -47,6 +47,7 @@ const ScenarioCommand kCommands[] = {
     {"set-active", "set-active PATH true|false", "show or hide an object", 2, SetActive},
     {"store-set", "store-set KEY JSON", "write a stored value (an integer, a number or a text)", 2,
      StoreSet},
+    {"save", "save", "save the store now and print its generation", 0, Save},
     {"field-set", "field-set PATH:Type FIELD JSON",
      "set a field as a scene file would (null: no reference)", 3, FieldSet},
     {"call", "call PATH:Type METHOD [ARG]",

@@ -81,6 +81,7 @@ bool PointerUp(ScenarioRun&, ScenarioArgs&, std::string&);
 bool SetPosition(ScenarioRun&, ScenarioArgs&, std::string&);
 bool SetActive(ScenarioRun&, ScenarioArgs&, std::string&);
 bool StoreSet(ScenarioRun&, ScenarioArgs&, std::string&);
+bool Save(ScenarioRun&, ScenarioArgs&, std::string&);
 bool FieldSet(ScenarioRun&, ScenarioArgs&, std::string&);
 bool Call(ScenarioRun&, ScenarioArgs&, std::string&);
 bool Send(ScenarioRun&, ScenarioArgs&, std::string&);

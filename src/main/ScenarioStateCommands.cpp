@@ -71,6 +71,17 @@ bool StoreSet(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     return true;
 }
 
+bool Save(ScenarioRun& run, ScenarioArgs&, std::string& error) {
+    PrefsStore& store = run.game.store();
+    if (!store.Save()) {
+        error = "the save failed: " + store.LastError();
+        return false;
+    }
+    // Flushed at once: a harness that kills the game reads what was acknowledged from here.
+    run.out << "saved generation " << store.Generation() << std::endl;
+    return true;
+}
+
 bool FieldSet(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     Component* c = FindComponentRef(run.engine, a[0], error);
     if (!c) return false;
