@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream out(root + "/scenes/build.json", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
     }
-    sh::Engine engine(sh::EngineConfig{.assetsDir = root});
+    static sh::Engine engine(sh::EngineConfig{.assetsDir = root});
     engine.scenes().LoadBuildList();
     return 0;
 }

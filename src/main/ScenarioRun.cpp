@@ -157,8 +157,11 @@ std::optional<Json> ParseJsonArg(const std::string& text, std::string& error) {
 
 Json StoreJson(Game& game) {
     Json out = Json::object();
-    for (const auto& [key, value] : game.store().Entries())
-        std::visit([&](const auto& v) { out[key] = v; }, value);
+    // Named, not a structured binding: clang before 16 cannot capture a binding in a lambda.
+    for (const auto& entry : game.store().Entries()) {
+        const std::string& key = entry.first;
+        std::visit([&](const auto& v) { out[key] = v; }, entry.second);
+    }
     return out;
 }
 

@@ -14,7 +14,8 @@ const std::type_info& NoneBackendType() {
         HostSettings settings;
         settings.kind = HostKind::None;
         const std::unique_ptr<HostBridge> none = MakeHostBridge(settings);
-        return typeid(*none);
+        const HostBridge& bridge = *none;  // typeid of a plain reference: nothing evaluated twice
+        return typeid(bridge);
     }();
     return type;
 }
