@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/app/App.h"
+#include "platform/core/Paths.h"
 #include "platform/store/DataFolderLock.h"
 #include "platform/store/PrefsStore.h"
 
@@ -14,8 +15,11 @@
 
 namespace sh {
 
+// The installed folder beside the executable comes before the source tree's, so an installed
+// game never reads a checkout that happens to sit at the path it was built from.
 std::string Game::DefaultAssetsDir() {
     if (const char* env = std::getenv("SH_ASSETS_DIR"); env && *env) return env;
+    if (!InstalledPath("scenes/build.json").empty()) return InstalledPath("");
     return SH_DEFAULT_ASSETS_DIR;
 }
 
@@ -93,10 +97,12 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     engine_ = std::make_unique<Engine>(config);
     engine_->logger().SetEcho(options_.echoLog);
     if (options_.writesFiles) {
+        if (options_.logFile.empty()) options_.logFile = Logger::DefaultFile();
         std::error_code ec;
         std::filesystem::create_directories(options_.dataDir, ec);
-        engine_->logger().SetFile(
-            (std::filesystem::path(options_.dataDir) / "sneakhouse.log").string());
+        std::filesystem::create_directories(std::filesystem::path(options_.logFile).parent_path(),
+                                            ec);
+        engine_->logger().SetFile(options_.logFile);
         lock_ = std::make_unique<DataFolderLock>();
         std::string why;
         switch (lock_->Take(options_.dataDir, why)) {

@@ -19,6 +19,7 @@ class DataFolderLock;
 struct GameOptions {
     std::string assetsDir;   // empty: SH_ASSETS_DIR from the environment, else the built-in path
     std::string dataDir;     // empty: the user data directory
+    std::string logFile;     // empty: the user state directory's sneakhouse.log
     bool freshData = false;  // start from an empty store (scenario runs)
     bool headless = true;
     double frameTime = 1.0 / 60.0;

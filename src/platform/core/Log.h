@@ -1,5 +1,9 @@
 // The log: game lines (gated by one global on/off switch, as the advert facade turns it off)
 // and engine diagnostics (never gated, since a broken scene or a crash must always be reported).
+// The log file is the player's to read after a bad run, so it must never grow without bound nor
+// write through a link someone planted: each line carries its UTC time, the file is opened without
+// following symlinks and only when it is a regular file, and past a size cap it is rotated
+// (sneakhouse.log -> sneakhouse.log.1 -> ... ; the oldest is dropped).
 #pragma once
 
 #include <cstdio>
@@ -41,8 +45,18 @@ public:
 
     // stderr output; tests usually turn it off and read the capture instead.
     void SetEcho(bool on) { echo_ = on; }
-    // Appends every written line to this file (opened lazily, kept open).
-    void SetFile(const std::string& path);
+    struct FileLimits {
+        size_t maxBytes = 1 << 20;  // rotate before a line would take the file past this
+        int keep = 3;               // rotated copies kept beside the live file
+    };
+    // Appends every written line to this file (kept open); empty closes it. False, with a line
+    // on standard error and in the capture, when the file cannot be opened.
+    bool SetFile(const std::string& path, FileLimits limits);
+    bool SetFile(const std::string& path) { return SetFile(path, FileLimits{}); }
+
+    // $XDG_STATE_HOME/sneakhouse/ (when absolute), else ~/.local/state/sneakhouse/.
+    static std::string DefaultDir();
+    static std::string DefaultFile() { return DefaultDir() + "sneakhouse.log"; }
 
     // Capture keeps every line, dropped game lines included (flagged), for tests and scenarios.
     void StartCapture() { capturing_ = true; }
@@ -60,7 +74,14 @@ private:
     bool enabled_ = true;
     bool echo_ = true;
     bool capturing_ = false;
+    bool OpenFileLocked();
+    void RotateLocked();
+    void ReportLocked(const std::string& text);
+
     std::FILE* file_ = nullptr;
+    std::string path_;
+    FileLimits limits_;
+    size_t fileBytes_ = 0;
     std::vector<LogLine> captured_;
     std::mutex mutex_;  // the host bridge may log from a JVM thread
 };

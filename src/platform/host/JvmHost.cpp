@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 
 #ifndef SH_HOST_JAR
 #error "SH_HOST_JAR must name the host jar built with the game"
@@ -324,8 +325,11 @@ void JNICALL SendMessageFromJava(JNIEnv* env, jclass, jstring objectName, jstrin
 
 }  // namespace
 
+// An installed game carries its jar beside its assets; a game run from the build tree uses the
+// jar built with it.
 std::string DefaultHostClassPath() {
-    return SH_HOST_JAR;
+    const std::string installed = InstalledPath("java/sneakhouse-host.jar");
+    return installed.empty() ? SH_HOST_JAR : installed;
 }
 
 namespace jvm {

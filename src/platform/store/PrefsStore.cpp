@@ -1,6 +1,5 @@
 #include "platform/store/PrefsStore.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <tuple>
 
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 
 namespace sh {
 
@@ -589,31 +589,7 @@ bool PrefsStore::Save(SaveAttempt attempt) {
 // ---- the data folder and the current store ----
 
 std::string PrefsStore::DefaultDataDir() {
-    // Relative XDG paths are to be ignored.
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && xdg[0] == '/') {
-        std::string dir = xdg;
-        if (dir.back() != '/') dir.push_back('/');
-        return dir + "sneakhouse/";
-    }
-    std::string home;
-    if (const char* env = std::getenv("HOME"); env != nullptr && env[0] != '\0') {
-        home = env;
-    } else {
-        passwd entry{};
-        passwd* found = nullptr;
-        char buffer[4096];
-        if (getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found &&
-            found->pw_dir != nullptr) {
-            home = found->pw_dir;
-        }
-    }
-    if (home.empty()) {
-        log::EngineWarning("prefs: no home folder; saving progress under the current folder");
-        return ".local/share/sneakhouse/";
-    }
-    if (home.back() != '/') home.push_back('/');
-    return home + ".local/share/sneakhouse/";
+    return UserDir("XDG_DATA_HOME", ".local/share");
 }
 
 PrefsStore* PrefsStore::Current() {
