@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <cmath>
 
 #include "ads/AdModule/ChestPanel.h"
+#include "platform/core/Numbers.h"
 #include "platform/host/HostPump.h"
 #include "platform/store/PrefsStore.h"
 
@@ -56,9 +55,7 @@ bool ParseSeconds(std::string_view text, float& seconds) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return false;
     double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return false;
+    if (!sh::ParseDecimal(text, value)) return false;
     seconds = static_cast<float>(value);
     return true;
 }

@@ -1,0 +1,174 @@
+// Parses the executable's options with CLI11. Numbers are read strictly (the whole text, in
+// range, finite), since a value the game cannot use must stop it with the option named rather
+// than play something else.
+#include "main/CommandLine.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Numbers.h"
+#include "platform/store/PrefsStore.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <sstream>
+
+#ifndef SH_APP_VERSION
+#define SH_APP_VERSION "0"
+#endif
+
+namespace sh {
+
+namespace {
+
+template <class T>
+std::function<void(const std::string&)> Integer(const std::string& name, T& target, T min, T max) {
+    return [&target, name, min, max](const std::string& text) {
+        T value{};
+        const char* end = text.data() + text.size();
+        const auto [stop, ec] = std::from_chars(text.data(), end, value);
+        if (ec != std::errc() || stop != end || value < min || value > max) {
+            throw CLI::ValidationError(name, "expected a whole number from " + std::to_string(min) +
+                                                 " to " + std::to_string(max) + ", got \"" + text +
+                                                 "\"");
+        }
+        target = value;
+    };
+}
+
+std::function<void(const std::string&)> Real(const std::string& name, double& target, double min,
+                                             double max, bool minIncluded = true) {
+    return [&target, name, min, max, minIncluded](const std::string& text) {
+        double value = 0;
+        const bool read = ParseDecimal(text, value);
+        const bool aboveMin = minIncluded ? value >= min : value > min;
+        if (!read || !aboveMin || value > max) {
+            std::ostringstream range;
+            range << (minIncluded ? "from " : "above ") << min << " to " << max;
+            throw CLI::ValidationError(
+                name, "expected a number " + range.str() + ", got \"" + text + "\"");
+        }
+        target = value;
+    };
+}
+
+template <class T>
+std::function<void(const std::string&)> Optional(std::function<void(const std::string&)> read,
+                                                 T& scratch, std::optional<T>& target) {
+    return [read, &scratch, &target](const std::string& text) {
+        read(text);
+        target = scratch;
+    };
+}
+
+struct Scratch {
+    int64_t frames = 0;
+    double seconds = 0;
+};
+
+// The one table of options. A new option is one entry here and a field in CommandLine.
+void AddOptions(CLI::App& app, CommandLine& line, Scratch& scratch) {
+    GameOptions& g = line.game;
+    app.add_flag("--headless", g.headless, "run without a window (the only mode for now)");
+    auto* frames = app.add_option_function<std::string>(
+        "--frames",
+        Optional(Integer<int64_t>("--frames", scratch.frames, 0, kMaxFrames), scratch.frames,
+                 line.frames),
+        "how many frames to run");
+    frames->type_name("N");
+    app.add_option_function<std::string>(
+           "--seconds",
+           Optional(Real("--seconds", scratch.seconds, 0, 1e6), scratch.seconds, line.seconds),
+           "how many seconds of frames to run (default 10)")
+        ->type_name("S")
+        ->excludes(frames);
+    app.add_option_function<std::string>("--frame-time",
+                                         Real("--frame-time", g.frameTime, 0, 1, false),
+                                         "seconds per frame (default 1/60)")
+        ->type_name("S");
+    app.add_option("--scenario", line.scenario, "drive the game with a scenario script")
+        ->type_name("FILE");
+    app.add_option("--assets-dir", g.assetsDir,
+                   "where the scenes, pieces and sprites are (else SH_ASSETS_DIR, else the "
+                   "installed or built-in folder)")
+        ->type_name("DIR");
+    app.add_option("--data-dir", g.dataDir, "where the saved progress lives")->type_name("DIR");
+    app.add_flag("--fresh-data", g.freshData,
+                 "start from an empty store (removes the game's own files from DIR)");
+    app.add_option_function<std::string>("--seed",
+                                         Integer<uint64_t>("--seed", g.seed, 0, UINT64_MAX),
+                                         "seed of the random source")
+        ->type_name("N");
+    app.add_option_function<std::string>(
+           "--host",
+           [&g](const std::string& text) {
+               for (HostKind kind : {HostKind::None, HostKind::Desktop, HostKind::Jvm}) {
+                   if (text == ToString(kind)) {
+                       g.host.kind = kind;
+                       return;
+                   }
+               }
+               throw CLI::ValidationError("--host",
+                                          "expected none, desktop or jvm, got \"" + text + "\"");
+           },
+           "the advert host (default desktop)")
+        ->type_name("none|desktop|jvm");
+    app.add_option_function<std::string>(
+           "--platform-name", [&g](const std::string& text) { g.host.desktop.platformName = text; },
+           "the desktop host's store name (VIVO, MI, OPPO)")
+        ->type_name("NAME");
+    app.add_option("--reward-answer", g.host.desktop.rewardAnswer,
+                   "what the desktop host answers a rewarded video with (default Reward)")
+        ->type_name("TEXT");
+    app.add_flag("--check-scenes", line.checkScenes,
+                 "validate every scene of the build list and exit");
+    app.add_flag_callback(
+        "--quiet", [&g] { g.echoLog = false; }, "no log lines on standard error");
+}
+
+std::string Where() {
+    const Logger::FileLimits limits;
+    return "Assets: " + Game::DefaultAssetsDir() +
+           " (or --assets-dir)\nSaved progress: " + PrefsStore::DefaultDataDir() +
+           " (or --data-dir)\nLog: " + Logger::DefaultFile() + " (rotated past " +
+           std::to_string(limits.maxBytes / 1024) + " KiB; the last " +
+           std::to_string(limits.keep) + " are kept)\n";
+}
+
+}  // namespace
+
+CommandLineOutcome ParseCommandLine(const std::vector<std::string>& args, CommandLine& line,
+                                    const std::string& helpTail) {
+    CLI::App app{"Sneak House: sneak into the neighbour's house and play your pranks.",
+                 "sneakhouse"};
+    app.set_version_flag("--version", std::string("sneakhouse ") + SH_APP_VERSION);
+    Scratch scratch;
+    AddOptions(app, line, scratch);
+
+    std::vector<const char*> argv{"sneakhouse"};
+    for (const auto& a : args) argv.push_back(a.c_str());
+    CommandLineOutcome outcome;
+    try {
+        app.parse(int(argv.size()), argv.data());
+        outcome.run = true;
+    } catch (const CLI::CallForHelp&) {
+        outcome.out = app.help() + "\n" + Where();
+        if (!helpTail.empty()) outcome.out += "\n" + helpTail;
+    } catch (const CLI::CallForVersion& e) {
+        outcome.out = std::string(e.what()) + "\n";
+    } catch (const CLI::ParseError& e) {
+        outcome.exitCode = 2;
+        outcome.err =
+            "sneakhouse: " + std::string(e.what()) + "\nRun with --help for more information.\n";
+    }
+    // A time in seconds turns into frames; bound that count too, whatever the frame time.
+    if (outcome.run && line.seconds && *line.seconds / line.game.frameTime > double(kMaxFrames)) {
+        outcome = {};
+        outcome.exitCode = 2;
+        outcome.err = "sneakhouse: --seconds: " + std::to_string(*line.seconds) +
+                      " seconds at a frame time of " + std::to_string(line.game.frameTime) +
+                      " is more than " + std::to_string(kMaxFrames) + " frames\n";
+    }
+    return outcome;
+}
+
+}  // namespace sh
