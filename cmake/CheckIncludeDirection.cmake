@@ -1,0 +1,21 @@
+# Fails when a file under src/platform/ includes a header from outside the engine: the engine
+# knows nothing of the game, and the build keeps it that way.
+#   cmake -DSOURCE_DIR=<repository> -P CheckIncludeDirection.cmake
+file(GLOB_RECURSE files "${SOURCE_DIR}/src/platform/*.h" "${SOURCE_DIR}/src/platform/*.cpp")
+set(offences "")
+foreach(file ${files})
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
+    if(NOT header MATCHES "^platform/")
+      file(RELATIVE_PATH rel ${SOURCE_DIR} ${file})
+      list(APPEND offences "${rel}: #include \"${header}\"")
+    endif()
+  endforeach()
+endforeach()
+list(LENGTH files checked)
+if(offences)
+  list(JOIN offences "\n  " text)
+  message(FATAL_ERROR "engine files include headers from outside src/platform/:\n  ${text}")
+endif()
+message(STATUS "${checked} engine files include engine headers only")
