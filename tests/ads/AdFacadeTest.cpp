@@ -73,11 +73,11 @@ TEST_F(AdFacadeTest, StartSetsAdTagAndSwitchesTheDebugLogOff) {
     ClearLog();
     AdEmpty* fresh = sh::GameObject::Create("AdEmpty")->AddComponent<AdEmpty>();
     EXPECT_FALSE(fresh->AdTag);
-    EXPECT_TRUE(engine.logger().Enabled());
+    EXPECT_TRUE(engine.logger().enabled());
     EXPECT_THAT(GameLines(), ElementsAre("awake()...", "赋值自身instance"));
     engine.RunFrames(1);
     EXPECT_TRUE(fresh->AdTag);
-    EXPECT_FALSE(engine.logger().Enabled());
+    EXPECT_FALSE(engine.logger().enabled());
     ClearLog();
     sh::log::Info("after start");
     EXPECT_THAT(engine.logger().CapturedTexts(/*includeDropped*/ false), IsEmpty());

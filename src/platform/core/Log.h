@@ -41,7 +41,7 @@ public:
     void Write(LogLevel level, LogChannel channel, std::string_view text);
 
     void SetEnabled(bool on) { enabled_ = on; }
-    bool Enabled() const { return enabled_; }
+    bool enabled() const { return enabled_; }
 
     // stderr output; tests usually turn it off and read the capture instead.
     void SetEcho(bool on) { echo_ = on; }
