@@ -1,5 +1,6 @@
-// sneakhouse: the game's executable. Without a window yet it plays headless: from the splash
-// scene through the build list, or driven by a scenario script.
+// sneakhouse: the game's executable. It opens the game window when a display is there and
+// plays headless otherwise (or with --headless): from the splash scene through the build list,
+// or driven by a scenario script.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -8,13 +9,21 @@
 
 #include "main/Game.h"
 #include "main/Scenario.h"
+#include "main/WindowFrontEnd.h"
 #include "platform/core/Core.h"
 
 namespace {
 
 const char* kUsage = R"(usage: sneakhouse [options]
-  --headless               run without a window (the only mode for now)
-  --frames N | --seconds S how long to run (default: 10 seconds of frames)
+  --headless               run without a window
+  --window WxH             the window's size (default 1280x720)
+  --fullscreen             start full screen (F11 toggles)
+  --touch                  touch controls: stick on the left half, look on the right
+  --screenshot FILE        write a PNG after the run's frames or the scenario's end
+  --fps-cap N              at most N frames a second
+  --no-vsync               do not wait for the display's refresh
+  --frames N | --seconds S how long to run (headless default: 10 seconds of frames;
+                           the window runs until it is closed)
   --frame-time S           seconds per frame (default 1/60)
   --scenario FILE          drive the game with a scenario script
   --data-dir DIR           where the saved progress lives
@@ -57,9 +66,11 @@ bool Number(const char* s, double& v) {
 
 int main(int argc, char** argv) {
     sh::GameOptions options;
+    options.headless = false;  // the window, unless asked otherwise or no display is there
     std::string scenario;
     double frames = -1, seconds = -1;
     bool checkScenes = false;
+    sh::WindowSettings window;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](const char* what) -> const char* {
@@ -72,6 +83,21 @@ int main(int argc, char** argv) {
         double v;
         if (a == "--headless")
             options.headless = true;
+        else if (a == "--window" &&
+                 sh::ParseWindowSize(value("WxH"), window.window.width, window.window.height))
+            ;
+        else if (a == "--fullscreen")
+            window.window.fullscreen = true;
+        else if (a == "--touch")
+            window.window.touch = true;
+        else if (a == "--screenshot")
+            window.screenshot = value("a file");
+        else if (a == "--fps-cap" && Number(value("a rate"), v) && v > 0)
+            window.fpsCap = int(v);
+        else if (a == "--no-vsync")
+            window.window.vsync = false;
+        else if (a == "--windowed")  // the default; lets scripts say it outright
+            options.headless = false;
         else if (a == "--frames" && Number(value("a count"), v))
             frames = v;
         else if (a == "--seconds" && Number(value("seconds"), v))
@@ -123,6 +149,16 @@ int main(int argc, char** argv) {
         return problems.empty() && !game.engine().scenes().buildList().empty() ? 0 : 1;
     }
 
+    if (!options.headless) {
+        std::string why;
+        if (!sh::Window::DisplayAvailable(why)) {
+            std::fprintf(stderr, "sneakhouse: no display (%s); playing headless\n", why.c_str());
+            options.headless = true;
+        }
+    }
+    if (options.headless && !window.screenshot.empty())
+        std::fprintf(stderr, "sneakhouse: --screenshot needs the window; none is written\n");
+
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
     sh::Game game(options);
@@ -131,15 +167,26 @@ int main(int argc, char** argv) {
         return game.startStatus();
     }
     if (game.engine().scenes().buildList().empty()) return 1;
+    sh::WindowFrontEnd front;
+    if (!options.headless) {
+        bool shaderFailed = false;
+        if (!front.Open(game, window, shaderFailed)) {
+            if (shaderFailed) return 3;
+            std::fprintf(stderr, "sneakhouse: playing headless\n");
+        }
+    }
     int status = 0;
     if (!scenario.empty()) {
         sh::Scenario driver(game, std::cout);
         const auto result = driver.RunFile(scenario);
         for (const auto& e : result.errors) std::cerr << e << "\n";
         status = result.ok ? 0 : 1;
+    } else if (front.window()) {
+        front.Play(frames, seconds, g_stop);
     } else {
         Play(game.engine(), frames, seconds);
     }
+    if (!front.WriteRequestedScreenshot()) status = status ? status : 1;
     if (!game.Shutdown()) status = 1;
     return status;
 }
