@@ -24,6 +24,8 @@ bool ParseWindowSize(const std::string& text, int& width, int& height) {
 
 bool WantsMouseLook(Engine& engine) {
     if (engine.clock().timeScale <= 0) return false;
+    // Held, it frees the pointer for the HUD's buttons, which a phone player taps.
+    if (engine.input().GetKey(KeyCode::LeftAlt)) return false;
     CameraControl* control = engine.FindObjectOfType<CameraControl>();
     if (!control || !control->isActiveAndEnabled()) return false;
     if (GameObject* body = control->playerObj.Get(); body && !PlayerInputEnabled(body))
@@ -49,7 +51,7 @@ bool WindowFrontEnd::Open(Game& game, const WindowSettings& settings, bool& shad
         return false;
     }
     Engine& engine = game.engine();
-    window_->wantsMouseLook = [&engine] { return WantsMouseLook(engine); };
+    window_->wantsMouseLook = [this, &engine] { return !ads_->Modal() && WantsMouseLook(engine); };
     ads_ = std::make_unique<AdStandIn>(game);
     window_->overlays.push_back([this](UiRenderer& ui, int w, int h) { ads_->Draw(ui, w, h); });
     ads_->Attach(*window_);
@@ -80,6 +82,11 @@ void WindowFrontEnd::Play(double frames, double seconds, const volatile std::sig
         }
     }
     if (window_->closeRequested()) engine.Quit();
+}
+
+void WindowFrontEnd::PrintFrameStats() {
+    if (settings_.frameStats && window_)
+        std::printf("frame stats: %s\n", window_->totals().Report().c_str());
 }
 
 bool WindowFrontEnd::WriteRequestedScreenshot() {

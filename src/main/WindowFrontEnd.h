@@ -19,6 +19,7 @@ struct WindowSettings {
     WindowOptions window;
     int fpsCap = 0;  // 0: vsync alone paces the frames
     std::string screenshot;
+    bool frameStats = false;
 };
 
 // Parses "WxH"; false when it is not two positive numbers.
@@ -39,6 +40,8 @@ public:
     void Play(double frames, double seconds, const volatile std::sig_atomic_t& stop);
     // Writes the --screenshot file, if one was asked for; false when it could not be written.
     bool WriteRequestedScreenshot();
+    // With --frame-stats: the frame time split and draw calls, on stdout.
+    void PrintFrameStats();
 
 private:
     Game* game_ = nullptr;
@@ -48,7 +51,8 @@ private:
 };
 
 // Whether the player is steering the view: the first-person camera is live, its player's input
-// is on, time runs, and nothing of the UI sits under the crosshair (no popup or menu open).
+// is on, time runs, nothing of the UI sits under the crosshair (no popup or menu open), and
+// Left Alt is not held.
 bool WantsMouseLook(Engine& engine);
 
 }  // namespace sh

@@ -22,6 +22,7 @@ const char* kUsage = R"(usage: sneakhouse [options]
   --screenshot FILE        write a PNG after the run's frames or the scenario's end
   --fps-cap N              at most N frames a second
   --no-vsync               do not wait for the display's refresh
+  --frame-stats            print the window's frame times and draw calls at the end
   --frames N | --seconds S how long to run (headless default: 10 seconds of frames;
                            the window runs until it is closed)
   --frame-time S           seconds per frame (default 1/60)
@@ -96,6 +97,8 @@ int main(int argc, char** argv) {
             window.fpsCap = int(v);
         else if (a == "--no-vsync")
             window.window.vsync = false;
+        else if (a == "--frame-stats")
+            window.frameStats = true;
         else if (a == "--windowed")  // the default; lets scripts say it outright
             options.headless = false;
         else if (a == "--frames" && Number(value("a count"), v))
@@ -187,6 +190,7 @@ int main(int argc, char** argv) {
         Play(game.engine(), frames, seconds);
     }
     if (!front.WriteRequestedScreenshot()) status = status ? status : 1;
+    front.PrintFrameStats();
     if (!game.Shutdown()) status = 1;
     return status;
 }

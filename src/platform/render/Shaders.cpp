@@ -57,12 +57,13 @@ float Shadow() {
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0015;
-    vec2 texel = vec2(1.0) / vec2(textureSize(uShadow, 0));
-    float lit = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y)
-            lit += texture(uShadow, vec3(p.xy + vec2(x, y) * texel, p.z - bias));
-    return lit / 9.0;
+    vec2 texel = vec2(0.5) / vec2(textureSize(uShadow, 0));
+    // Four filtered taps half a texel apart: soft edges at a quarter of a 3x3 kernel's cost.
+    float lit = texture(uShadow, vec3(p.xy + vec2(-texel.x, -texel.y), p.z - bias));
+    lit += texture(uShadow, vec3(p.xy + vec2(texel.x, -texel.y), p.z - bias));
+    lit += texture(uShadow, vec3(p.xy + vec2(-texel.x, texel.y), p.z - bias));
+    lit += texture(uShadow, vec3(p.xy + vec2(texel.x, texel.y), p.z - bias));
+    return lit * 0.25;
 }
 void main() {
     vec4 base = uColor;

@@ -6,14 +6,8 @@
 #include <cmath>
 
 #include "platform/render/Shaders.h"
-#include "platform/ui/EventSystem.h"
-
-#if __has_include("platform/text/Text.h")
 #include "platform/text/Text.h"
-#define SH_HAVE_TEXT 1
-#else
-#define SH_HAVE_TEXT 0
-#endif
+#include "platform/ui/EventSystem.h"
 
 namespace sh {
 
@@ -210,7 +204,6 @@ void UiRenderer::DrawImage(const Image& image, Vec4 r, float scale, float alpha)
 }
 
 void UiRenderer::DrawText(const Text& text, Vec4 r, float scale, float alpha) {
-#if SH_HAVE_TEXT
     const Color color = Faded(text.color, alpha);
     if (color.a <= 0 || text.text.empty()) return;
     text::Font* font = text::Font::Default();
@@ -225,9 +218,6 @@ void UiRenderer::DrawText(const Text& text, Vec4 r, float scale, float alpha) {
     const text::TextLayout layout = text::Layout(font, text.text, style);
     for (const auto& q : layout.quads)
         Quad(0, q.page, {r.x + q.rect.x, r.y + q.rect.y, q.rect.z, q.rect.w}, q.uv, color);
-#else
-    (void)text, (void)r, (void)scale, (void)alpha;
-#endif
 }
 
 void UiRenderer::Label(const std::string& utf8, Vec4 rect, int pixelSize, Color color,
@@ -268,7 +258,6 @@ void UiRenderer::Render(Engine& engine, int width, int height) {
 }
 
 void UiRenderer::UploadAtlas() {
-#if SH_HAVE_TEXT
     text::Font* font = text::Font::Default();
     if (!font) return;
     text::GlyphAtlas& atlas = font->atlas();
@@ -291,7 +280,6 @@ void UiRenderer::UploadAtlas() {
                      GL_UNSIGNED_BYTE, atlas.page(i).data());
         atlasVersions_[size_t(i)] = atlas.pageVersion(i);
     }
-#endif
 }
 
 void UiRenderer::Flush(int width, int height) {

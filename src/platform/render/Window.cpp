@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "platform/render/Gl.h"
@@ -18,6 +19,12 @@ namespace {
 
 double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double NowMs() {
+    return std::chrono::duration<double, std::milli>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 std::optional<KeyCode> MapKey(SDL_Scancode s) {
@@ -399,9 +406,38 @@ void Window::Present() {
 }
 
 void Window::OnEndOfFrame(Engine&) {
+    const double start = NowMs();
     Draw();
     Present();
+    times_.logic = lastPresentEnd_ >= 0 ? start - lastPresentEnd_ : 0;
+    if (lastPresentEnd_ >= 0) totals_.Add(times_);
     PumpEvents();
+    lastPresentEnd_ = NowMs();
+}
+
+void FrameTotals::Add(const FrameTimes& t) {
+    ++frames;
+    sum.logic += t.logic;
+    sum.world += t.world;
+    sum.ui += t.ui;
+    sum.swap += t.swap;
+    sum.drawCalls += t.drawCalls;
+    sum.worldDrawCalls += t.worldDrawCalls;
+    maxDrawCalls = std::max(maxDrawCalls, t.drawCalls);
+}
+
+std::string FrameTotals::Report() const {
+    if (frames == 0) return "no frames presented";
+    const double n = double(frames);
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "%lld frames: logic %.2f ms, render submission %.2f ms, UI %.2f ms, swap %.2f "
+                  "ms per frame; %.1f draw calls per frame (%.1f world, at most %d); %.1f "
+                  "frames per second",
+                  static_cast<long long>(frames), sum.logic / n, sum.world / n, sum.ui / n,
+                  sum.swap / n, sum.drawCalls / n, sum.worldDrawCalls / n, maxDrawCalls,
+                  1000.0 * n / (sum.logic + sum.world + sum.ui + sum.swap));
+    return line;
 }
 
 std::vector<uint8_t> Window::ReadPixels(int& width, int& height) {

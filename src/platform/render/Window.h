@@ -25,13 +25,24 @@ struct WindowOptions {
     std::string title = "Sneak House";
 };
 
-// CPU milliseconds of the last presented frame's parts.
+// Milliseconds of a presented frame's parts (CPU time on the calling thread, except the swap,
+// which includes waiting for the driver to finish and for vsync).
 struct FrameTimes {
+    double logic = 0;  // the engine's frame: input, physics, updates, routines
     double world = 0;  // world render submission
     double ui = 0;     // UI and overlays
-    double swap = 0;   // waiting on the swap (vsync, the driver finishing)
+    double swap = 0;
     int drawCalls = 0;
     int worldDrawCalls = 0;
+};
+
+// Sums over presented frames, for the figures.
+struct FrameTotals {
+    int64_t frames = 0;
+    FrameTimes sum;
+    int maxDrawCalls = 0;
+    void Add(const FrameTimes& t);
+    std::string Report() const;
 };
 
 class Window final : public EngineSystem {
@@ -65,6 +76,8 @@ public:
     bool closeRequested() const { return closeRequested_; }
     bool touchMode() const { return touch_; }
     const FrameTimes& times() const { return times_; }
+    const FrameTotals& totals() const { return totals_; }
+    void ResetTotals() { totals_ = {}; }
 
     // Whether the mouse steers the view (relative mode, hidden cursor); asked each frame. By
     // default never: the front end that knows the game supplies the rule.
@@ -105,6 +118,8 @@ private:
     bool touch_ = false;
     bool mouseLook_ = false;
     FrameTimes times_;
+    FrameTotals totals_;
+    double lastPresentEnd_ = -1;  // steady-clock milliseconds
 };
 
 // Writes RGBA rows (top to bottom) as a PNG; false with `error` on failure.

@@ -164,8 +164,9 @@ bool WorldRenderer::Init(std::string& error) {
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0,
                  GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Linear filtering of a compared depth texture is a 2x2 percentage-closer filter for free.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -413,19 +414,6 @@ void WorldRenderer::Render(Engine& engine, int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_CULL_FACE);  // planes and panes are seen from both sides
     glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    {
-        auto& p = programs_->sky;
-        glUseProgram(p.id);
-        const Mat4 inv = glm::inverse(viewProj);
-        glUniformMatrix4fv(p["uInvViewProj"], 1, GL_FALSE, glm::value_ptr(inv));
-        const Color h = camera->backgroundColor, z = camera->skyColor;
-        glUniform3f(p["uHorizon"], h.r, h.g, h.b);
-        glUniform3f(p["uZenith"], z.r, z.g, z.b);
-        glBindVertexArray(skyVao_);
-        gl::DrawArrays(GL_TRIANGLES, 0, 3);
-    }
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     auto& p = programs_->world;
@@ -469,6 +457,9 @@ void WorldRenderer::Render(Engine& engine, int width, int height) {
         return it == textureOwner.end() ? nullptr : it->second;
     };
 
+    // Near things first, so the depth test spares the shading of what they hide.
+    std::sort(opaque.begin(), opaque.end(),
+              [](const Draw& a, const Draw& b) { return a.distance < b.distance; });
     const Mat4 identity(1);
     for (const Batch& b : static_) {
         if (!BoxInFrustum(viewProj, b.mesh.boundsMin, b.mesh.boundsMax)) continue;
@@ -481,6 +472,22 @@ void WorldRenderer::Render(Engine& engine, int width, int height) {
         bindTexture(d.material->texture, ownerOf(d.material->texture));
         DrawMesh(*d.mesh, d.model, *d.material);
         ++stats_.objectsDrawn;
+    }
+    // The sky goes after the opaque geometry, at the far plane, so only the pixels nothing else
+    // covered pay for it.
+    {
+        auto& sp = programs_->sky;
+        glUseProgram(sp.id);
+        const Mat4 inv = glm::inverse(viewProj);
+        glUniformMatrix4fv(sp["uInvViewProj"], 1, GL_FALSE, glm::value_ptr(inv));
+        const Color h = camera->backgroundColor, z = camera->skyColor;
+        glUniform3f(sp["uHorizon"], h.r, h.g, h.b);
+        glUniform3f(sp["uZenith"], z.r, z.g, z.b);
+        glDepthMask(GL_FALSE);
+        glBindVertexArray(skyVao_);
+        gl::DrawArrays(GL_TRIANGLES, 0, 3);
+        glDepthMask(GL_TRUE);
+        glUseProgram(p.id);
     }
     std::sort(transparent.begin(), transparent.end(),
               [](const Draw& a, const Draw& b) { return a.distance > b.distance; });

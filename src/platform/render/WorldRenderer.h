@@ -89,7 +89,7 @@ private:
     GLuint skyVao_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     GLuint whiteTex_ = 0, placeholderTex_ = 0;
-    int shadowSize_ = 2048;
+    int shadowSize_ = 1024;
     GpuMesh primitives_[5];
     std::map<std::string, GpuMesh> glb_;
     std::map<std::string, MeshData> glbData_;
