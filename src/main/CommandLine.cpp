@@ -68,7 +68,35 @@ struct Scratch {
 // The one table of options. A new option is one entry here and a field in CommandLine.
 void AddOptions(CLI::App& app, CommandLine& line, Scratch& scratch) {
     GameOptions& g = line.game;
-    app.add_flag("--headless", g.headless, "run without a window (the only mode for now)");
+    app.add_flag("--headless", g.headless, "run without a window (the window is the default)");
+    app.add_flag_callback(
+        "--windowed", [&g] { g.headless = false; }, "open the window (the default)");
+    WindowSettings& w = line.window;
+    app.add_option_function<std::string>(
+           "--window",
+           [&w](const std::string& text) {
+               if (!ParseWindowSize(text, w.window.width, w.window.height)) {
+                   throw CLI::ValidationError("--window",
+                                              "expected WxH such as 1280x720, got \"" + text + "\"");
+               }
+           },
+           "the window's size (default 1280x720)")
+        ->type_name("WxH");
+    app.add_flag("--fullscreen", w.window.fullscreen, "start full screen (F11 toggles)");
+    app.add_flag("--touch", w.window.touch,
+                 "touch controls: a stick on the left half, look on the right");
+    app.add_option("--screenshot", w.screenshot,
+                   "write a PNG after the run's frames or the scenario's end")
+        ->type_name("FILE");
+    app.add_option_function<std::string>("--fps-cap",
+                                         Integer<int>("--fps-cap", w.fpsCap, 1, 1000),
+                                         "at most N frames a second")
+        ->type_name("N");
+    app.add_flag_callback(
+        "--no-vsync", [&w] { w.window.vsync = false; },
+        "do not wait for the display's refresh");
+    app.add_flag("--frame-stats", w.frameStats,
+                 "print the window's frame times and draw calls at the end");
     auto* frames = app.add_option_function<std::string>(
         "--frames",
         Optional(Integer<int64_t>("--frames", scratch.frames, 0, kMaxFrames), scratch.frames,
@@ -142,6 +170,8 @@ CommandLineOutcome ParseCommandLine(const std::vector<std::string>& args, Comman
                  "sneakhouse"};
     app.set_version_flag("--version", std::string("sneakhouse ") + SH_APP_VERSION);
     Scratch scratch;
+    // The window unless --headless says otherwise (or no display is there, found later).
+    line.game.headless = false;
     AddOptions(app, line, scratch);
 
     std::vector<const char*> argv{"sneakhouse"};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "main/Game.h"
+#include "main/WindowFrontEnd.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,7 @@ namespace sh {
 
 struct CommandLine {
     GameOptions game;
+    WindowSettings window;
     std::string scenario;
     std::optional<int64_t> frames;
     std::optional<double> seconds;

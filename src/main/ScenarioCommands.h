@@ -89,6 +89,7 @@ bool Load(ScenarioRun&, ScenarioArgs&, std::string&);
 bool HostAnswer(ScenarioRun&, ScenarioArgs&, std::string&);
 bool HostDelay(ScenarioRun&, ScenarioArgs&, std::string&);
 bool Print(ScenarioRun&, ScenarioArgs&, std::string&);
+bool Screenshot(ScenarioRun&, ScenarioArgs&, std::string&);
 // Expectations: ScenarioExpect.cpp
 bool Expect(ScenarioRun&, ScenarioArgs&, std::string&);
 Check ExpectActive(ScenarioRun&, ScenarioArgs&, std::string&);

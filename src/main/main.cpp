@@ -1,5 +1,7 @@
-// sneakhouse: the game's executable. Without a window yet it plays headless: from the splash
-// scene through the build list, or driven by a scenario script.
+// sneakhouse: the game's executable. It opens the game window when a display is there and
+// plays headless otherwise (or with --headless): from the splash scene through the build list,
+// or driven by a scenario script.
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -9,6 +11,7 @@
 #include "main/Game.h"
 #include "main/Scenario.h"
 #include "main/StopSignals.h"
+#include "main/WindowFrontEnd.h"
 #include "platform/core/Core.h"
 
 namespace {
@@ -50,6 +53,17 @@ int main(int argc, char** argv) {
         return problems.empty() && !game.engine().scenes().buildList().empty() ? 0 : 1;
     }
 
+    const sh::WindowSettings& window = line.window;
+    if (!options.headless) {
+        std::string why;
+        if (!sh::Window::DisplayAvailable(why)) {
+            std::fprintf(stderr, "sneakhouse: no display (%s); playing headless\n", why.c_str());
+            options.headless = true;
+        }
+    }
+    if (options.headless && !window.screenshot.empty())
+        std::fprintf(stderr, "sneakhouse: --screenshot needs the window; none is written\n");
+
     sh::Game game(options);
     if (!game.startError().empty()) {
         std::fprintf(stderr, "sneakhouse: %s\n", game.startError().c_str());
@@ -63,6 +77,14 @@ int main(int argc, char** argv) {
         }
         return 1;
     }
+    sh::WindowFrontEnd front;
+    if (!options.headless) {
+        bool shaderFailed = false;
+        if (!front.Open(game, window, shaderFailed)) {
+            if (shaderFailed) return 3;
+            std::fprintf(stderr, "sneakhouse: playing headless\n");
+        }
+    }
     sh::WatchStopSignals(&game.engine());
     int status = 0;
     if (!scenario.empty()) {
@@ -70,9 +92,16 @@ int main(int argc, char** argv) {
         const auto result = driver.RunFile(scenario);
         for (const auto& e : result.errors) std::cerr << e << "\n";
         status = result.ok ? 0 : 1;
+    } else if (front.window()) {
+        // Stop signals reach the window's loop as a quit of the engine, like every run mode.
+        static const volatile std::sig_atomic_t kNeverRaised = 0;
+        front.Play(line.frames ? double(*line.frames) : -1.0, line.seconds.value_or(-1.0),
+                   kNeverRaised);
     } else {
         Play(game.engine(), line.frames, line.seconds);
     }
+    if (!front.WriteRequestedScreenshot()) status = status ? status : 1;
+    front.PrintFrameStats();
     if (!game.Shutdown()) status = 1;
     sh::WatchStopSignals(nullptr);
     if (int signal = sh::StopSignal(); signal != 0) status = 128 + signal;

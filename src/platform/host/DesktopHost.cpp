@@ -102,3 +102,14 @@ double DesktopHost::AdvertSecondsLeft() const {
 }
 
 }  // namespace sh
+
+namespace sh {
+
+bool DesktopHost::CloseFrontAdvert(const std::string& answer) {
+    if (playing_.empty()) return false;
+    playing_.front().secondsLeft = 0;
+    playing_.front().answer = answer;
+    return true;
+}
+
+}  // namespace sh

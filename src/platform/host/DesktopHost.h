@@ -36,6 +36,10 @@ public:
     // Seconds until the front advert answers; 0 when none plays.
     double AdvertSecondsLeft() const;
 
+    // The player closed the front advert before its end: it answers `answer` on the next Tick
+    // instead of the one it was asked with. False when none plays.
+    bool CloseFrontAdvert(const std::string& answer);
+
     // Changes apply to later calls (the scenario driver flips the answer between adverts).
     DesktopHostSettings& Settings() { return settings_; }
     const DesktopHostSettings& Settings() const { return settings_; }

@@ -18,6 +18,7 @@ SH_ENUM(TextAlignment, {{"UpperLeft", 0},
                         {"LowerRight", 8}});
 SH_ENUM(FillMethod,
         {{"Horizontal", 0}, {"Vertical", 1}, {"Radial90", 2}, {"Radial180", 3}, {"Radial360", 4}});
+SH_ENUM(ScreenMatchMode, {{"MatchWidthOrHeight", 0}, {"Expand", 1}});
 SH_ENUM(ImageType, {{"Simple", 0}, {"Sliced", 1}, {"Tiled", 2}, {"Filled", 3}});
 
 SH_REFLECT(RectTransform, "RectTransform") {
@@ -31,6 +32,7 @@ SH_REFLECT(Canvas, "Canvas") {
     r.Field("sortingOrder", &Canvas::sortingOrder);
     r.Field("referenceResolution", &Canvas::referenceResolution);
     r.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+    r.Field("screenMatchMode", &Canvas::screenMatchMode);
 }
 SH_REFLECT(Graphic, "Graphic") {
     r.Field("color", &Graphic::color);
@@ -119,6 +121,8 @@ float Canvas::ScaleFactor() const {
     const Vec2 screen = ScreenSize();
     const Vec2 ref = referenceResolution;
     if (screen.x <= 0 || screen.y <= 0 || ref.x <= 0 || ref.y <= 0) return 1.f;
+    if (screenMatchMode == ScreenMatchMode::Expand)
+        return std::min(screen.x / ref.x, screen.y / ref.y);
     // Blended in log space, so a screen twice as wide and half as high scales by one at 0.5.
     const float m = Clamp01(matchWidthOrHeight);
     const float logW = std::log2(screen.x / ref.x);

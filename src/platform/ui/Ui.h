@@ -30,6 +30,8 @@ class RectTransform : public Component {
     bool Contains(Vec2 screenPoint) const;
 };
 
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
+
 class Canvas : public Component {
     SH_COMPONENT(Canvas, Component)
 
@@ -39,6 +41,9 @@ class Canvas : public Component {
     // When the screen's shape differs from the reference: 0 keeps the reference width, 1 the
     // height, between the two blends them.
     float matchWidthOrHeight = 0.5f;
+    // Expand scales the whole reference rect into the screen whatever its shape, so a layout
+    // made for landscape still fits a portrait screen (the canvas grows along the longer side).
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
 
     // A canvas inside another canvas is laid out as part of it; only a root canvas fills the
     // screen and sorts on its own.

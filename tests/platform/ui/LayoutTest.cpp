@@ -29,6 +29,7 @@ struct ScreenCase {
     Vec2 screen;
     float match;
     Vec2 canvas;  // expected canvas size in canvas pixels
+    sh::ScreenMatchMode mode = sh::ScreenMatchMode::MatchWidthOrHeight;
 };
 void PrintTo(const ScreenCase& c, std::ostream* os) {
     *os << "screen " << c.screen.x << "x" << c.screen.y << " match " << c.match;
@@ -43,6 +44,7 @@ TEST_P(LayoutAtScreenSize, AnchorsPivotAndSizeFollowTheCanvas) {
     GameObject* root = GameObject::Create("Canvas");
     auto* canvas = root->AddComponent<sh::Canvas>();
     canvas->matchWidthOrHeight = c.match;
+    canvas->screenMatchMode = c.mode;
     const float W = c.canvas.x, H = c.canvas.y;
     EXPECT_NEAR(canvas->CanvasSize().x, W, 0.01f);
     EXPECT_NEAR(canvas->CanvasSize().y, H, 0.01f);
@@ -76,7 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{{2560, 1440}, 0.5f, {1280, 720}},  // same shape, twice the pixels
                       ScreenCase{{1600, 1200}, 0.f, {1280, 960}},   // 4:3 keeping the width
                       ScreenCase{{1600, 1200}, 1.f, {960, 720}},    // 4:3 keeping the height
-                      ScreenCase{{2560, 720}, 0.5f, {1810.19f, 509.12f}}));
+                      ScreenCase{{2560, 720}, 0.5f, {1810.19f, 509.12f}},
+                      // Expand keeps the whole reference on screen: portrait grows the height,
+                      // a wide phone the width.
+                      ScreenCase{{720, 1280}, 0.5f, {1280, 2275.56f}, sh::ScreenMatchMode::Expand},
+                      ScreenCase{{2340, 1080}, 0.5f, {1560, 720}, sh::ScreenMatchMode::Expand}));
 
 TEST_F(UiWorld, CanvasRectAndNestedCanvas) {
     sh::Canvas::SetScreenSize({1920, 1080});

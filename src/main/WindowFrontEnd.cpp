@@ -1,0 +1,102 @@
+#include "main/WindowFrontEnd.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "main/AdStandIn.h"
+#include "main/Game.h"
+#include "platform/kit/Kit.h"
+#include "platform/ui/EventSystem.h"
+
+namespace sh {
+
+bool ParseWindowSize(const std::string& text, int& width, int& height) {
+    int w = 0, h = 0;
+    char x = 0, extra = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X'))
+        return false;
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+bool WantsMouseLook(Engine& engine) {
+    if (engine.clock().timeScale <= 0) return false;
+    // Held, it frees the pointer for the HUD's buttons, which a phone player taps.
+    if (engine.input().GetKey(KeyCode::LeftAlt)) return false;
+    CameraControl* control = engine.FindObjectOfType<CameraControl>();
+    if (!control || !control->isActiveAndEnabled()) return false;
+    if (GameObject* body = control->playerObj.Get(); body && !PlayerInputEnabled(body))
+        return false;
+    const auto canvases = CanvasesInDrawOrder(engine);
+    if (canvases.empty()) return true;
+    const Vec2 size = canvases.back()->CanvasSize();
+    return RaycastUi(engine, size * 0.5f) == nullptr;
+}
+
+WindowFrontEnd::WindowFrontEnd() = default;
+WindowFrontEnd::~WindowFrontEnd() = default;
+
+bool WindowFrontEnd::Open(Game& game, const WindowSettings& settings, bool& shaderFailed) {
+    game_ = &game;
+    settings_ = settings;
+    std::string error;
+    shaderFailed = false;
+    window_ = Window::Open(game.engine(), settings.window, error, &shaderFailed);
+    if (!window_) {
+        std::fprintf(stderr, "sneakhouse: %s\n", error.c_str());
+        log::EngineError(error);
+        return false;
+    }
+    Engine& engine = game.engine();
+    window_->wantsMouseLook = [this, &engine] { return !ads_->Modal() && WantsMouseLook(engine); };
+    ads_ = std::make_unique<AdStandIn>(game);
+    window_->overlays.push_back([this](UiRenderer& ui, int w, int h) { ads_->Draw(ui, w, h); });
+    ads_->Attach(*window_);
+    return true;
+}
+
+void WindowFrontEnd::Play(double frames, double seconds, const volatile std::sig_atomic_t& stop) {
+    using clock = std::chrono::steady_clock;
+    Engine& engine = game_->engine();
+    auto last = clock::now();
+    const auto start = last;
+    for (int64_t n = 0; !engine.quitRequested() && !window_->closeRequested(); ++n) {
+        if (stop) {
+            engine.Quit();
+            break;
+        }
+        if (frames >= 0 && n >= int64_t(frames)) break;
+        const auto now = clock::now();
+        if (seconds >= 0 && std::chrono::duration<double>(now - start).count() >= seconds) break;
+        // A long stall (a drag of the window, a breakpoint) must not become one huge step.
+        const double dt = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
+        last = now;
+        engine.Frame(dt > 0 ? dt : 1e-4);
+        if (settings_.fpsCap > 0) {
+            const auto next = now + std::chrono::duration_cast<clock::duration>(
+                                        std::chrono::duration<double>(1.0 / settings_.fpsCap));
+            std::this_thread::sleep_until(next);
+        }
+    }
+    if (window_->closeRequested()) engine.Quit();
+}
+
+void WindowFrontEnd::PrintFrameStats() {
+    if (settings_.frameStats && window_)
+        std::printf("frame stats: %s\n", window_->totals().Report().c_str());
+}
+
+bool WindowFrontEnd::WriteRequestedScreenshot() {
+    if (settings_.screenshot.empty() || !window_) return true;
+    std::string error;
+    if (!window_->Screenshot(settings_.screenshot, error)) {
+        std::fprintf(stderr, "sneakhouse: screenshot: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace sh

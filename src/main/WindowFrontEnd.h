@@ -1,0 +1,58 @@
+// The windowed front end: opens the game window over a running Game, supplies the game's
+// rule for when the mouse steers the view, shows the desktop advert stand-in, and plays frames
+// at real time until the window closes. The engine, scenes and UI model are the headless
+// runner's own.
+#pragma once
+
+#include <csignal>
+#include <memory>
+#include <string>
+
+#include "platform/render/Window.h"
+
+namespace sh {
+
+class Game;
+class AdStandIn;
+
+struct WindowSettings {
+    WindowOptions window;
+    int fpsCap = 0;  // 0: vsync alone paces the frames
+    std::string screenshot;
+    bool frameStats = false;
+};
+
+// Parses "WxH"; false when it is not two positive numbers.
+bool ParseWindowSize(const std::string& text, int& width, int& height);
+
+class WindowFrontEnd {
+public:
+    WindowFrontEnd();
+    ~WindowFrontEnd();
+
+    // Opens the window. On failure the reason is printed; `shaderFailed` tells a broken shader
+    // (exit non-zero) from a missing display (go on headless).
+    bool Open(Game& game, const WindowSettings& settings, bool& shaderFailed);
+    Window* window() const { return window_; }
+
+    // Plays real-time frames until the window closes, the game quits or `stop` is raised; a
+    // frame count or a number of seconds ends it earlier when given (>= 0).
+    void Play(double frames, double seconds, const volatile std::sig_atomic_t& stop);
+    // Writes the --screenshot file, if one was asked for; false when it could not be written.
+    bool WriteRequestedScreenshot();
+    // With --frame-stats: the frame time split and draw calls, on stdout.
+    void PrintFrameStats();
+
+private:
+    Game* game_ = nullptr;
+    Window* window_ = nullptr;
+    WindowSettings settings_;
+    std::unique_ptr<AdStandIn> ads_;
+};
+
+// Whether the player is steering the view: the first-person camera is live, its player's input
+// is on, time runs, nothing of the UI sits under the crosshair (no popup or menu open), and
+// Left Alt is not held.
+bool WantsMouseLook(Engine& engine);
+
+}  // namespace sh

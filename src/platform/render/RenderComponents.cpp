@@ -1,0 +1,59 @@
+#include "platform/render/RenderComponents.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace sh {
+
+SH_ENUM(PrimitiveMesh, {{"Box", 0}, {"Sphere", 1}, {"Capsule", 2}, {"Plane", 3}, {"Cylinder", 4}});
+SH_ENUM(LightType, {{"Directional", 0}, {"Point", 1}});
+
+SH_REFLECT(Camera, "Camera") {
+    r.Field("fieldOfView", &Camera::fieldOfView);
+    r.Field("nearClipPlane", &Camera::nearClipPlane);
+    r.Field("farClipPlane", &Camera::farClipPlane);
+    r.Field("depth", &Camera::depth);
+    r.Field("backgroundColor", &Camera::backgroundColor);
+    r.Field("skyColor", &Camera::skyColor);
+}
+SH_REFLECT(MeshRenderer, "MeshRenderer") {
+    r.Field("primitive", &MeshRenderer::primitive);
+    r.Field("mesh", &MeshRenderer::mesh);
+    r.Field("texture", &MeshRenderer::texture);
+    r.Field("tiling", &MeshRenderer::tiling);
+    r.Field("color", &MeshRenderer::color);
+    r.Field("emissive", &MeshRenderer::emissive);
+    r.Field("isStatic", &MeshRenderer::isStatic);
+    r.Field("castShadows", &MeshRenderer::castShadows);
+    r.Field("center", &MeshRenderer::center);
+    r.Field("size", &MeshRenderer::size);
+}
+SH_REFLECT(Light, "Light") {
+    r.Field("lightType", &Light::type);  // "type" names the component in scene files
+    r.Field("color", &Light::color);
+    r.Field("intensity", &Light::intensity);
+    r.Field("range", &Light::range);
+    r.Field("shadows", &Light::shadows);
+    r.Field("ambient", &Light::ambient);
+}
+
+Mat4 Camera::ViewMatrix() const {
+    const Transform* t = transform();
+    const Vec3 eye = t->position();
+    return glm::lookAtLH(eye, eye + t->forward(), t->up());
+}
+
+Mat4 Camera::ProjectionMatrix(float aspect) const {
+    const float nearZ = std::max(nearClipPlane, 0.001f);
+    return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect > 0 ? aspect : 1.f, nearZ,
+                                 std::max(farClipPlane, nearZ * 2));
+}
+
+Mat4 MeshRenderer::MeshToWorld() const {
+    return glm::scale(glm::translate(transform()->LocalToWorld(), center), size);
+}
+
+bool MeshRenderer::IsTransparent() const {
+    return color.a < 0.999f || gameObject()->CompareTag("Glass");
+}
+
+}  // namespace sh

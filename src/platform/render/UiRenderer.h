@@ -1,0 +1,81 @@
+// Draws the UI toolkit's canvases over the world, in the toolkit's draw order: images (sprites,
+// colour, horizontal, vertical and radial fill, sliced borders), texts through the text room,
+// canvas-group opacity, each root canvas scaled from its reference resolution to the window.
+// Overlays (the advert stand-in) add their own rectangles and texts through the same batcher.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/Core.h"
+#include "platform/render/Gl.h"
+#include "platform/ui/Ui.h"
+
+namespace sh {
+
+struct UiVertex {
+    Vec2 position;  // window pixels, y up
+    Vec2 uv;
+    Color color;
+};
+
+// Triangles of one texture, in draw order; a new texture or mode starts a new batch.
+struct UiBatch {
+    GLuint texture = 0;
+    int atlasPage = -1;  // a glyph atlas page (its red channel is the alpha), bound at flush
+    std::vector<UiVertex> vertices;
+};
+
+// The geometry of an image's fill, in rect-relative units (0..1 on both axes), as a triangle
+// list; empty when nothing is filled. Pure so the shapes can be checked without a context.
+std::vector<Vec2> FillTriangles(FillMethod method, float amount);
+
+class UiRenderer {
+public:
+    UiRenderer();
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    bool Init(std::string& error);
+    // Draws every canvas of the engine into a window of this size.
+    void Render(Engine& engine, int width, int height);
+
+    // Immediate drawing for overlays, in window pixels with y up; flushed by Flush.
+    void Rect(Vec4 rect, Color color);
+    void Label(const std::string& utf8, Vec4 rect, int pixelSize, Color color,
+               TextAlignment alignment = TextAlignment::MiddleCenter);
+    void Flush(int width, int height);
+
+    int drawCalls() const { return drawCalls_; }
+
+private:
+    void DrawObject(const GameObject* o, float scale, float alpha);
+    void DrawImage(const Image& image, Vec4 rect, float scale, float alpha);
+    void DrawText(const Text& text, Vec4 rect, float scale, float alpha);
+    void Quad(GLuint texture, int atlasPage, Vec4 rect, Vec4 uv, Color color);
+    void Triangles(GLuint texture, int atlasPage, const std::vector<UiVertex>& vertices);
+    UiBatch& BatchFor(GLuint texture, int atlasPage);
+    GLuint SpriteTexture(const Sprite& sprite, const Image& owner, int& w, int& h);
+    void UploadAtlas();
+
+    GLuint program_ = 0;
+    GLint screenLoc_ = -1, coverageLoc_ = -1, textureLoc_ = -1;
+    GLuint vao_ = 0, vbo_ = 0;
+    GLuint white_ = 0;
+    struct SpriteTex {
+        GLuint id = 0;
+        int width = 0, height = 0;
+    };
+    std::map<std::string, SpriteTex> sprites_;
+    std::set<std::string> reported_;
+    std::vector<GLuint> atlasPages_;
+    std::vector<uint64_t> atlasVersions_;
+    std::vector<UiBatch> batches_;
+    int drawCalls_ = 0;
+};
+
+}  // namespace sh

@@ -1,0 +1,477 @@
+#include "platform/render/Window.h"
+
+#include <SDL.h>
+#include <stb_image_write.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "platform/render/Gl.h"
+#include "platform/render/UiRenderer.h"
+#include "platform/render/WorldRenderer.h"
+#include "platform/ui/EventSystem.h"
+
+namespace sh {
+
+namespace {
+
+double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double NowMs() {
+    return std::chrono::duration<double, std::milli>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::optional<KeyCode> MapKey(SDL_Scancode s) {
+    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z)
+        return KeyCode(int(KeyCode::A) + (s - SDL_SCANCODE_A));
+    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9)
+        return KeyCode(int(KeyCode::Alpha1) + (s - SDL_SCANCODE_1));
+    switch (s) {
+        case SDL_SCANCODE_0:
+            return KeyCode::Alpha0;
+        case SDL_SCANCODE_SPACE:
+            return KeyCode::Space;
+        case SDL_SCANCODE_RETURN:
+            return KeyCode::Return;
+        case SDL_SCANCODE_ESCAPE:
+            return KeyCode::Escape;
+        case SDL_SCANCODE_TAB:
+            return KeyCode::Tab;
+        case SDL_SCANCODE_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDL_SCANCODE_LSHIFT:
+            return KeyCode::LeftShift;
+        case SDL_SCANCODE_RSHIFT:
+            return KeyCode::RightShift;
+        case SDL_SCANCODE_LCTRL:
+            return KeyCode::LeftControl;
+        case SDL_SCANCODE_RCTRL:
+            return KeyCode::RightControl;
+        case SDL_SCANCODE_LALT:
+            return KeyCode::LeftAlt;
+        case SDL_SCANCODE_UP:
+            return KeyCode::UpArrow;
+        case SDL_SCANCODE_DOWN:
+            return KeyCode::DownArrow;
+        case SDL_SCANCODE_LEFT:
+            return KeyCode::LeftArrow;
+        case SDL_SCANCODE_RIGHT:
+            return KeyCode::RightArrow;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<KeyCode> MapButton(uint8_t b) {
+    switch (b) {
+        case SDL_BUTTON_LEFT:
+            return KeyCode::Mouse0;
+        case SDL_BUTTON_RIGHT:
+            return KeyCode::Mouse1;
+        case SDL_BUTTON_MIDDLE:
+            return KeyCode::Mouse2;
+        default:
+            return std::nullopt;
+    }
+}
+
+// Look speed of a finger on the look area, in mouse-delta units per window pixel.
+constexpr float kTouchLook = 0.6f;
+// How far the stick must lean, in window pixels, before it walks.
+constexpr float kStickDeadZone = 18;
+
+}  // namespace
+
+struct Window::Sdl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool videoStarted = false;
+};
+
+// Touch controls: a finger on UI presses it; else the left half is the stick, the right half
+// looks around.
+struct Window::Touch {
+    enum class Role { Ui, Stick, Look };
+    struct Finger {
+        Role role;
+        Vec2 origin, last;
+    };
+    std::map<long, Finger> fingers;
+    Vec2 stick{0, 0};  // window pixels of lean from the stick's origin
+    std::optional<Vec2> stickOrigin;
+    bool walk[4] = {};  // W A S D held by the stick
+};
+
+bool Window::DisplayAvailable(std::string& why) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        why = SDL_GetError();
+        return false;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
+
+Window::Window(Engine& engine, const WindowOptions& options)
+    : engine_(engine),
+      options_(options),
+      sdl_(std::make_unique<Sdl>()),
+      touchState_(std::make_unique<Touch>()),
+      world_(std::make_unique<WorldRenderer>()),
+      ui_(std::make_unique<UiRenderer>()),
+      touch_(options.touch) {}
+
+Window* Window::Open(Engine& engine, const WindowOptions& options, std::string& error,
+                     bool* shaderFailed) {
+    std::shared_ptr<Window> w(new Window(engine, options));
+    // Touch is handled as touch; the mouse emulation SDL adds would click twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no display: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->sdl_->videoStarted = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w->sdl_->window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         std::max(options.width, 64), std::max(options.height, 64), flags);
+    if (!w->sdl_->window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->sdl_->context = SDL_GL_CreateContext(w->sdl_->window);
+    if (!w->sdl_->context) {
+        error = std::string("no OpenGL ES 3.0 context: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(w->sdl_->window, w->sdl_->context);
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    if (!w->world_->Init(error) || !w->ui_->Init(error)) {
+        if (shaderFailed) *shaderFailed = true;
+        return nullptr;
+    }
+    w->UpdateSize();
+    log::EngineInfo(std::string("window ") + std::to_string(w->width_) + "x" +
+                    std::to_string(w->height_) + ", " +
+                    reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+                    reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    Window* raw = engine.Install(w);
+    engine.AddSystem(raw);
+    return raw;
+}
+
+Window::~Window() {
+    engine_.RemoveSystem(this);
+    if (sdl_->context) {
+        SDL_GL_MakeCurrent(sdl_->window, sdl_->context);
+        world_.reset();
+        ui_.reset();
+        SDL_GL_DeleteContext(sdl_->context);
+    } else {
+        // Nothing was created on a context: the renderers hold no GL objects.
+        world_.reset();
+        ui_.reset();
+    }
+    if (sdl_->window) SDL_DestroyWindow(sdl_->window);
+    if (sdl_->videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::UpdateSize() {
+    SDL_GL_GetDrawableSize(sdl_->window, &width_, &height_);
+    SDL_GetWindowSize(sdl_->window, &windowWidth_, &windowHeight_);
+    Canvas::SetScreenSize(Vec2(float(width_), float(height_)));
+}
+
+void Window::SetFullscreen(bool on) {
+    SDL_SetWindowFullscreen(sdl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    UpdateSize();
+}
+
+void Window::Resize(int width, int height) {
+    SDL_SetWindowSize(sdl_->window, std::max(width, 64), std::max(height, 64));
+    UpdateSize();
+}
+
+Vec2 Window::WindowToCanvas(Vec2 p) const {
+    const float sx = windowWidth_ > 0 ? float(width_) / float(windowWidth_) : 1.f;
+    const float sy = windowHeight_ > 0 ? float(height_) / float(windowHeight_) : 1.f;
+    const Vec2 pixels(p.x * sx, float(height_) - p.y * sy);
+    // Every canvas shares the screen's scale when they share a reference; the topmost decides.
+    const auto canvases = CanvasesInDrawOrder(engine_);
+    const float scale = canvases.empty() ? 1.f : canvases.back()->ScaleFactor();
+    return pixels / scale;
+}
+
+void Window::HandleFinger(long id, Vec2 p, int phase) {
+    Input& in = engine_.input();
+    Touch& t = *touchState_;
+    if (phase == 0) {
+        const Vec2 canvas = WindowToCanvas(p);
+        Touch::Role role;
+        if (RaycastUi(engine_, canvas))
+            role = Touch::Role::Ui;
+        else
+            role = p.x < float(windowWidth_) / 2 ? Touch::Role::Stick : Touch::Role::Look;
+        if (role == Touch::Role::Stick && t.stickOrigin) role = Touch::Role::Look;
+        t.fingers[id] = {role, p, p};
+        if (role == Touch::Role::Ui) {
+            in.SetPointer(canvas);
+            in.PressKey(KeyCode::Mouse0);
+        } else if (role == Touch::Role::Stick) {
+            t.stickOrigin = p;
+            t.stick = Vec2(0, 0);
+        }
+        return;
+    }
+    auto it = t.fingers.find(id);
+    if (it == t.fingers.end()) return;
+    Touch::Finger& f = it->second;
+    if (f.role == Touch::Role::Ui) {
+        in.SetPointer(WindowToCanvas(p));
+        if (phase == 2) in.ReleaseKey(KeyCode::Mouse0);
+    } else if (f.role == Touch::Role::Look) {
+        in.AddMouseDelta(Vec2(p.x - f.last.x, f.last.y - p.y) * kTouchLook);
+    } else {
+        t.stick = phase == 2 ? Vec2(0, 0) : p - f.origin;
+        if (phase == 2) t.stickOrigin.reset();
+        const KeyCode keys[4] = {KeyCode::W, KeyCode::A, KeyCode::S, KeyCode::D};
+        const bool want[4] = {
+            t.stick
+                .y<-kStickDeadZone, t.stick.x<-kStickDeadZone, t.stick.y> kStickDeadZone, t.stick.x>
+                    kStickDeadZone};
+        for (int k = 0; k < 4; ++k) {
+            if (want[k] && !t.walk[k]) in.PressKey(keys[k]);
+            if (!want[k] && t.walk[k]) in.ReleaseKey(keys[k]);
+            t.walk[k] = want[k];
+        }
+    }
+    f.last = p;
+    if (phase == 2) t.fingers.erase(it);
+}
+
+bool Window::Filtered(Vec2 p, bool down) {
+    const float sx = windowWidth_ > 0 ? float(width_) / float(windowWidth_) : 1.f;
+    const float sy = windowHeight_ > 0 ? float(height_) / float(windowHeight_) : 1.f;
+    const Vec2 pixel(p.x * sx, float(height_) - p.y * sy);
+    for (auto& f : clickFilters)
+        if (f(pixel, down)) return true;
+    return false;
+}
+
+void Window::PumpEvents() {
+    Input& in = engine_.input();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                closeRequested_ = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_RESIZED)
+                    UpdateSize();
+                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                    engine_.SetFocus(false);
+                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                    engine_.SetFocus(true);
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                if (e.key.keysym.scancode == SDL_SCANCODE_F11) {
+                    const bool full = SDL_GetWindowFlags(sdl_->window) &
+                                      (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP);
+                    SetFullscreen(!full);
+                    break;
+                }
+                if (auto k = MapKey(e.key.keysym.scancode)) in.PressKey(*k);
+                break;
+            case SDL_KEYUP:
+                if (auto k = MapKey(e.key.keysym.scancode)) in.ReleaseKey(*k);
+                break;
+            case SDL_MOUSEMOTION:
+                if (touch_) {
+                    if (e.motion.state & SDL_BUTTON_LMASK)
+                        HandleFinger(-1, Vec2(float(e.motion.x), float(e.motion.y)), 1);
+                    break;
+                }
+                if (mouseLook_)
+                    in.AddMouseDelta(Vec2(float(e.motion.xrel), float(-e.motion.yrel)));
+                else
+                    in.SetPointer(WindowToCanvas(Vec2(float(e.motion.x), float(e.motion.y))));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                if (e.button.button == SDL_BUTTON_LEFT &&
+                    Filtered(Vec2(float(e.button.x), float(e.button.y)), down))
+                    break;
+                if (touch_) {
+                    if (e.button.button == SDL_BUTTON_LEFT)
+                        HandleFinger(-1, Vec2(float(e.button.x), float(e.button.y)), down ? 0 : 2);
+                    break;
+                }
+                if (!mouseLook_)
+                    in.SetPointer(WindowToCanvas(Vec2(float(e.button.x), float(e.button.y))));
+                if (auto k = MapButton(e.button.button)) down ? in.PressKey(*k) : in.ReleaseKey(*k);
+                break;
+            }
+            case SDL_MOUSEWHEEL:
+                in.AddScroll(float(e.wheel.y));
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                touch_ = true;
+                const Vec2 p(e.tfinger.x * float(windowWidth_), e.tfinger.y * float(windowHeight_));
+                if (e.type != SDL_FINGERMOTION && Filtered(p, e.type == SDL_FINGERDOWN)) break;
+                HandleFinger(long(e.tfinger.fingerId), p,
+                             e.type == SDL_FINGERDOWN ? 0 : (e.type == SDL_FINGERUP ? 2 : 1));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    // Relative mode while the view is steered; the cursor comes back for popups and menus.
+    const bool look = !touch_ && wantsMouseLook && wantsMouseLook();
+    if (look != mouseLook_) {
+        mouseLook_ = look;
+        SDL_SetRelativeMouseMode(look ? SDL_TRUE : SDL_FALSE);
+        in.cursorLocked = look;
+        in.cursorVisible = !look;
+        if (look) {
+            // The pointer rests mid-screen while looking, so no button stays hovered.
+            in.SetPointer(WindowToCanvas(Vec2(float(windowWidth_) / 2, float(windowHeight_) / 2)));
+        }
+    }
+}
+
+void Window::DrawTouchControls(UiRenderer& ui, int width, int height) {
+    if (!touch_ || !wantsMouseLook || !wantsMouseLook()) return;
+    const float sx = windowWidth_ > 0 ? float(width) / float(windowWidth_) : 1.f;
+    const float unit = float(std::min(width, height)) / 720.f;
+    const Touch& t = *touchState_;
+    const Vec2 origin =
+        t.stickOrigin ? *t.stickOrigin * sx : Vec2(float(width) * 0.15f, float(height) * 0.7f);
+    const Vec2 base(origin.x, float(height) - origin.y);
+    const float r = 90 * unit;
+    ui.Rect({base.x - r, base.y - r, 2 * r, 2 * r}, {1, 1, 1, 0.12f});
+    Vec2 knob = base + Vec2(t.stick.x, -t.stick.y) * sx;
+    if (glm::length(knob - base) > r) knob = base + glm::normalize(knob - base) * r;
+    const float k = 36 * unit;
+    ui.Rect({knob.x - k, knob.y - k, 2 * k, 2 * k}, {1, 1, 1, 0.35f});
+    ui.Label("look", {float(width) * 0.75f - 60 * unit, 30 * unit, 120 * unit, 30 * unit},
+             int(20 * unit), {1, 1, 1, 0.35f});
+}
+
+void Window::Draw() {
+    using clock = std::chrono::steady_clock;
+    gl::ResetDrawCalls();
+    const auto t0 = clock::now();
+    world_->Render(engine_, width_, height_);
+    const auto t1 = clock::now();
+    ui_->Render(engine_, width_, height_);
+    DrawTouchControls(*ui_, width_, height_);
+    for (auto& overlay : overlays) overlay(*ui_, width_, height_);
+    ui_->Flush(width_, height_);
+    const auto t2 = clock::now();
+    times_.world = Ms(t0, t1);
+    times_.ui = Ms(t1, t2);
+    times_.worldDrawCalls = world_->stats().drawCalls;
+    times_.drawCalls = gl::DrawCalls();
+}
+
+void Window::Present() {
+    const auto t0 = std::chrono::steady_clock::now();
+    SDL_GL_SwapWindow(sdl_->window);
+    times_.swap = Ms(t0, std::chrono::steady_clock::now());
+}
+
+void Window::OnEndOfFrame(Engine&) {
+    const double start = NowMs();
+    Draw();
+    Present();
+    times_.logic = lastPresentEnd_ >= 0 ? start - lastPresentEnd_ : 0;
+    if (lastPresentEnd_ >= 0) totals_.Add(times_);
+    PumpEvents();
+    lastPresentEnd_ = NowMs();
+}
+
+void FrameTotals::Add(const FrameTimes& t) {
+    ++frames;
+    sum.logic += t.logic;
+    sum.world += t.world;
+    sum.ui += t.ui;
+    sum.swap += t.swap;
+    sum.drawCalls += t.drawCalls;
+    sum.worldDrawCalls += t.worldDrawCalls;
+    maxDrawCalls = std::max(maxDrawCalls, t.drawCalls);
+}
+
+std::string FrameTotals::Report() const {
+    if (frames == 0) return "no frames presented";
+    const double n = double(frames);
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "%lld frames: logic %.2f ms, render submission %.2f ms, UI %.2f ms, swap %.2f "
+                  "ms per frame; %.1f draw calls per frame (%.1f world, at most %d); %.1f "
+                  "frames per second",
+                  static_cast<long long>(frames), sum.logic / n, sum.world / n, sum.ui / n,
+                  sum.swap / n, sum.drawCalls / n, sum.worldDrawCalls / n, maxDrawCalls,
+                  1000.0 * n / (sum.logic + sum.world + sum.ui + sum.swap));
+    return line;
+}
+
+std::vector<uint8_t> Window::ReadPixels(int& width, int& height) {
+    Draw();
+    width = width_;
+    height = height_;
+    std::vector<uint8_t> bottomUp(size_t(width) * size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<uint8_t> rows(bottomUp.size());
+    const size_t stride = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(bottomUp.data() + size_t(height - 1 - y) * stride, stride,
+                    rows.data() + size_t(y) * stride);
+    return rows;
+}
+
+bool Window::Screenshot(const std::string& path, std::string& error) {
+    int w = 0, h = 0;
+    const auto pixels = ReadPixels(w, h);
+    return WritePng(path, pixels, w, h, error);
+}
+
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height,
+              std::string& error) {
+    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) {
+        error = "no pixels to write";
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+        error = "cannot write '" + path + "'";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace sh

@@ -1,0 +1,129 @@
+// The game window: an SDL2 window with an OpenGL ES 3.0 context, the world and UI renderers,
+// and SDL's keyboard, mouse and touch events turned into the engine's input and the UI
+// toolkit's pointer. It takes part in the frame as an engine system: at the end of each frame
+// it draws and presents, then reads the events the next frame will see.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Core.h"
+
+namespace sh {
+
+class WorldRenderer;
+class UiRenderer;
+
+struct WindowOptions {
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    bool touch = false;   // touch controls even without a touch screen; the mouse is a finger
+    bool hidden = false;  // tests: render off screen in an unmapped window
+    std::string title = "Sneak House";
+};
+
+// Milliseconds of a presented frame's parts (CPU time on the calling thread, except the swap,
+// which includes waiting for the driver to finish and for vsync).
+struct FrameTimes {
+    double logic = 0;  // the engine's frame: input, physics, updates, routines
+    double world = 0;  // world render submission
+    double ui = 0;     // UI and overlays
+    double swap = 0;
+    int drawCalls = 0;
+    int worldDrawCalls = 0;
+};
+
+// Sums over presented frames, for the figures.
+struct FrameTotals {
+    int64_t frames = 0;
+    FrameTimes sum;
+    int maxDrawCalls = 0;
+    void Add(const FrameTimes& t);
+    std::string Report() const;
+};
+
+class Window final : public EngineSystem {
+public:
+    // Opens the window on `engine`, installs itself as its service and frame system. Null with
+    // `error` saying why (no display, no ES 3 context, a shader the driver refuses); a refused
+    // shader also sets `shaderFailed`, since that is a broken build rather than a missing display.
+    static Window* Open(Engine& engine, const WindowOptions& options, std::string& error,
+                        bool* shaderFailed = nullptr);
+    // Whether a display can be opened at all (SDL's video subsystem starts).
+    static bool DisplayAvailable(std::string& why);
+
+    ~Window() override;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    void OnEndOfFrame(Engine& engine) override;
+
+    // Reads pending SDL events into the engine's input (the frame loop calls it through
+    // OnEndOfFrame; tests call it after pushing events).
+    void PumpEvents();
+    // Draws the current state without presenting and writes it as a PNG.
+    bool Screenshot(const std::string& path, std::string& error);
+    // The pixels of the current state, RGBA rows top to bottom.
+    std::vector<uint8_t> ReadPixels(int& width, int& height);
+
+    void SetFullscreen(bool on);
+    void Resize(int width, int height);
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool closeRequested() const { return closeRequested_; }
+    bool touchMode() const { return touch_; }
+    const FrameTimes& times() const { return times_; }
+    const FrameTotals& totals() const { return totals_; }
+    void ResetTotals() { totals_ = {}; }
+
+    // Whether the mouse steers the view (relative mode, hidden cursor); asked each frame. By
+    // default never: the front end that knows the game supplies the rule.
+    std::function<bool()> wantsMouseLook;
+    // Drawn over the UI each frame (the advert stand-in, the touch controls).
+    std::vector<std::function<void(UiRenderer&, int width, int height)>> overlays;
+
+    // Offered each press and release of the primary button or a finger first, in drawable
+    // pixels with y up; one that returns true keeps it from the game (a modal overlay).
+    std::vector<std::function<bool(Vec2 pixel, bool down)>> clickFilters;
+
+    // Window pixels (y down, as SDL reports them) to canvas pixels (y up).
+    Vec2 WindowToCanvas(Vec2 windowPoint) const;
+
+    WorldRenderer& world() { return *world_; }
+    UiRenderer& ui() { return *ui_; }
+
+private:
+    struct Sdl;
+    struct Touch;
+    Window(Engine& engine, const WindowOptions& options);
+    void Draw();
+    void Present();
+    void UpdateSize();
+    void HandleFinger(long id, Vec2 windowPoint, int phase);
+    bool Filtered(Vec2 windowPoint, bool down);
+    void DrawTouchControls(UiRenderer& ui, int width, int height);
+
+    Engine& engine_;
+    WindowOptions options_;
+    std::unique_ptr<Sdl> sdl_;
+    std::unique_ptr<Touch> touchState_;
+    std::unique_ptr<WorldRenderer> world_;
+    std::unique_ptr<UiRenderer> ui_;
+    int width_ = 0, height_ = 0;
+    int windowWidth_ = 0, windowHeight_ = 0;
+    bool closeRequested_ = false;
+    bool touch_ = false;
+    bool mouseLook_ = false;
+    FrameTimes times_;
+    FrameTotals totals_;
+    double lastPresentEnd_ = -1;  // steady-clock milliseconds
+};
+
+// Writes RGBA rows (top to bottom) as a PNG; false with `error` on failure.
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height,
+              std::string& error);
+
+}  // namespace sh

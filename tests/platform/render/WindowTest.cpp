@@ -1,0 +1,466 @@
+// The game window on a real OpenGL ES context (Mesa under Xvfb): shaders, what each screen
+// shows, and SDL events standing in for the player's keys, mouse and fingers.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "main/Game.h"
+#include "main/Scenario.h"
+#include "main/WindowFrontEnd.h"
+#include "platform/core/Scene.h"
+#include "platform/render/RenderComponents.h"
+#include "platform/render/Shaders.h"
+#include "platform/render/Window.h"
+#include "platform/store/PrefsStore.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Ui.h"
+#include "support/TempDir.h"
+
+namespace sh {
+namespace {
+
+constexpr int kWidth = 640, kHeight = 360;
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;  // rows top to bottom
+
+    // y counted from the bottom, as the canvas counts it.
+    Color At(int x, int yUp) const {
+        const size_t i = (size_t(height - 1 - yUp) * size_t(width) + size_t(x)) * 4;
+        return {rgba[i] / 255.f, rgba[i + 1] / 255.f, rgba[i + 2] / 255.f, 1};
+    }
+    int DistinctColours() const {
+        std::set<uint32_t> seen;
+        for (size_t i = 0; i + 3 < rgba.size(); i += 4 * 7)
+            seen.insert(uint32_t(rgba[i]) << 16 | uint32_t(rgba[i + 1]) << 8 | rgba[i + 2]);
+        return int(seen.size());
+    }
+};
+
+// Pixels that differ between two pictures, and how many of them lie outside `allowed` (window
+// pixels, y up, x y w h).
+struct Difference {
+    int changed = 0, outside = 0;
+};
+Difference Compare(const Picture& a, const Picture& b, Vec4 allowed = {0, 0, 1e9f, 1e9f}) {
+    Difference d;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const Color p = a.At(x, y), q = b.At(x, y);
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) < 0.06f) continue;
+            ++d.changed;
+            if (x < allowed.x || y < allowed.y || x > allowed.x + allowed.z ||
+                y > allowed.y + allowed.w)
+                ++d.outside;
+        }
+    return d;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!Window::DisplayAvailable(why)) {
+            if (std::getenv("SH_NO_XVFB"))
+                GTEST_SKIP() << "no display and Xvfb is not installed (scripts/setup installs "
+                                "xvfb): the window tests cannot run";
+            FAIL() << "no display although the test runs under Xvfb: " << why;
+        }
+    }
+
+    // A windowed game on its own data, its window hidden and unpaced.
+    void Start(int width = kWidth, int height = kHeight, bool touch = false) {
+        GameOptions o;
+        o.headless = false;
+        o.dataDir = dir_.File("data");
+        o.freshData = true;
+        o.echoLog = false;
+        o.assetsDir = test::AssetsDir();
+        game_ = std::make_unique<Game>(o);
+        game_->engine().logger().StartCapture();
+        WindowSettings s;
+        s.window.width = width;
+        s.window.height = height;
+        s.window.hidden = true;
+        s.window.vsync = false;
+        s.window.touch = touch;
+        front_ = std::make_unique<WindowFrontEnd>();
+        bool shaderFailed = false;
+        ASSERT_TRUE(front_->Open(*game_, s, shaderFailed));
+    }
+    void TearDown() override {
+        front_.reset();
+        game_.reset();
+    }
+
+    void Run(const std::string& script) {
+        std::ostringstream out;
+        Scenario driver(*game_, out);
+        const auto result = driver.RunText(script, "test");
+        ASSERT_TRUE(result.ok) << (result.errors.empty() ? "" : result.errors[0]) << out.str();
+    }
+    // Into the play scene, past the start and task popups.
+    void Play() {
+        Run("load Gameplay\nwait 0.2\nclick HUD/PopupGameStart/Panel/StartButton\n"
+            "click HUD/PopupTasks/Panel/CloseButton\nwait 0.1\n");
+    }
+    Picture Shot() {
+        Picture p;
+        p.rgba = window().ReadPixels(p.width, p.height);
+        return p;
+    }
+    Window& window() { return *front_->window(); }
+    // The scene and every object shown in it.
+    std::set<std::string> Shown() {
+        std::set<std::string> out{"scene " + engine().scenes().activeSceneName()};
+        std::function<void(GameObject*)> walk = [&](GameObject* o) {
+            if (!o->activeInHierarchy()) return;
+            out.insert(o->Path());
+            for (const auto& c : o->children()) walk(c.get());
+        };
+        for (const auto& root : engine().roots()) walk(root.get());
+        return out;
+    }
+    Engine& engine() { return game_->engine(); }
+    GameObject* Object(const std::string& path) {
+        GameObject* o = engine().FindObject(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o;
+    }
+    // A UI object's rect in window pixels, y up.
+    Vec4 WindowRect(const std::string& path) {
+        const RectTransform* rt = Object(path)->GetComponent<RectTransform>();
+        const Canvas* canvas = nullptr;
+        for (GameObject* o = rt->gameObject(); o && !canvas; o = o->parent())
+            if (o->GetComponent<Canvas>() && !o->parent()) canvas = o->GetComponent<Canvas>();
+        const float s = canvas ? canvas->ScaleFactor() : 1.f;
+        const Vec4 r = rt->ScreenRect();
+        return {r.x * s, r.y * s, r.z * s, r.w * s};
+    }
+    // Stands the player still at a place, looking along a yaw; time stops so nothing moves.
+    void Pose(Vec3 feet, float yaw, float pitch = 0) {
+        engine().clock().timeScale = 0;
+        GameObject* player = Object("Player");
+        player->transform()->SetPosition(feet);
+        player->transform()->SetEulerAngles(Vec3(0, yaw, 0));
+        Object("Player/CameraRig/Camera")->transform()->localRotation =
+            FromEuler(Vec3(pitch, 0, 0));
+    }
+
+    test::TempDir dir_;
+    std::unique_ptr<Game> game_;
+    std::unique_ptr<WindowFrontEnd> front_;
+};
+
+TEST_F(WindowTest, EveryShaderCompilesAndLinksOnTheDriver) {
+    Start();
+    for (const ShaderSource& s : AllShaders()) {
+        std::string error;
+        const GLuint program = BuildProgram(s, error);
+        EXPECT_NE(program, 0u) << s.name << ": " << error;
+        if (program) glDeleteProgram(program);
+    }
+}
+
+TEST_F(WindowTest, ABrokenShaderReportsItsNameStageAndTheDriversLog) {
+    Start();
+    const ShaderSource broken{"broken-test", FindShader("ui").vertex,
+                              "#version 300 es\nvoid main() { undefinedThing = 1; }\n"};
+    std::string error;
+    EXPECT_EQ(BuildProgram(broken, error), 0u);
+    EXPECT_NE(error.find("broken-test"), std::string::npos) << error;
+    EXPECT_NE(error.find("fragment"), std::string::npos) << error;
+    EXPECT_NE(error.find("undefinedThing"), std::string::npos) << error;  // the driver's words
+}
+
+TEST_F(WindowTest, EveryScreenShowsAPictureInLandscapeAndPortrait) {
+    struct Case {
+        const char* screen;
+        const char* script;
+    };
+    const Case screens[] = {
+        {"splash", "wait 0.5\n"},
+        {"menu", "load Main\nwait 0.5\n"},
+        {"play",
+         "load Gameplay\nwait 0.2\nclick HUD/PopupGameStart/Panel/StartButton\n"
+         "click HUD/PopupTasks/Panel/CloseButton\nwait 0.2\n"},
+    };
+    const Vec2 shapes[] = {{kWidth, kHeight}, {kHeight, kWidth}};
+    for (const Vec2 shape : shapes)
+        for (const Case& c : screens) {
+            Start(int(shape.x), int(shape.y));
+            Run(c.script);
+            const Picture p = Shot();
+            EXPECT_EQ(p.width, int(shape.x));
+            EXPECT_GT(p.DistinctColours(), 40) << c.screen << " at " << shape.x << "x" << shape.y;
+            TearDown();
+        }
+}
+
+TEST_F(WindowTest, TheMenuButtonsStayInsideAPortraitWindow) {
+    Start(kHeight, kWidth);
+    Run("load Main\nwait 0.5\n");
+    // Every shown button of the menu lies inside the window, wherever the scaler put it.
+    int buttons = 0;
+    std::function<void(GameObject*)> walk = [&](GameObject* o) {
+        if (!o->activeInHierarchy()) return;
+        if (o->GetComponent<Button>()) {
+            ++buttons;
+            const Vec4 r = WindowRect(o->Path());
+            EXPECT_GE(r.x, -0.5f) << o->Path();
+            EXPECT_LE(r.x + r.z, float(kHeight) + 0.5f) << o->Path();
+            EXPECT_GE(r.y, -0.5f) << o->Path();
+            EXPECT_LE(r.y + r.w, float(kWidth) + 0.5f) << o->Path();
+        }
+        for (const auto& c : o->children()) walk(c.get());
+    };
+    for (const auto& root : engine().roots()) walk(root.get());
+    EXPECT_GT(buttons, 0);
+}
+
+TEST_F(WindowTest, ThePickupButtonIsDrawnWhereItsRectSaysInItsColour) {
+    Start();
+    Play();
+    Run("set-active HUD/PickupButton true\n");
+    const Image* image = Object("HUD/PickupButton")->GetComponent<Image>();
+    ASSERT_NE(image, nullptr);
+    Color expected = image->color;
+    if (image->sprite) {
+        // The sprite tints the colour; its middle is what the button's middle shows.
+        int w = 0, h = 0, n = 0;
+        const std::string file = engine().assets().FullPath(image->sprite->path);
+        unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 4);
+        ASSERT_NE(px, nullptr) << file;
+        const unsigned char* mid = px + (size_t(h / 2) * size_t(w) + size_t(w / 2)) * 4;
+        expected = {expected.r * mid[0] / 255.f, expected.g * mid[1] / 255.f,
+                    expected.b * mid[2] / 255.f, 1};
+        stbi_image_free(px);
+    }
+    const Vec4 r = WindowRect("HUD/PickupButton");
+    const Picture p = Shot();
+    // Near the left and right ends of the middle row, clear of the label.
+    for (const float fx : {0.12f, 0.88f}) {
+        const Color c = p.At(int(r.x + r.z * fx), int(r.y + r.w * 0.5f));
+        EXPECT_NEAR(c.r, expected.r, 0.08f) << fx;
+        EXPECT_NEAR(c.g, expected.g, 0.08f) << fx;
+        EXPECT_NEAR(c.b, expected.b, 0.08f) << fx;
+    }
+    // Hidden again, the same pixels show something else.
+    Run("set-active HUD/PickupButton false\n");
+    const Difference d = Compare(p, Shot(), {r.x - 2, r.y - 2, r.z + 4, r.w + 4});
+    EXPECT_GT(d.changed, int(r.z * r.w * 0.5f));
+    EXPECT_EQ(d.outside, 0);
+}
+
+TEST_F(WindowTest, TaskTextGlyphsAreDrawnInsideTheLabelInLatinAndChinese) {
+    Start();
+    Play();
+    const std::string label = "HUD/StartLevelText";
+    Text* text = Object(label)->GetComponent<Text>();
+    ASSERT_NE(text, nullptr);
+    text->color = {1, 1, 1, 1};
+    text->fontSize = 40;
+    const Vec4 r = WindowRect(label);
+    for (const char* words : {"Sneak into the garden", "潜入邻居的花园"}) {
+        text->text = "";
+        const Picture blank = Shot();
+        text->text = words;
+        const Difference d = Compare(blank, Shot(), {r.x - 2, r.y - 2, r.z + 4, r.w + 4});
+        // Glyphs take a fair share of a line of text, and nothing is drawn outside the label.
+        EXPECT_GT(d.changed, 150) << words;
+        EXPECT_EQ(d.outside, 0) << words;
+    }
+}
+
+TEST_F(WindowTest, ObjectsAreDrawnWhenInViewAndNotWhenHiddenOrBehindTheCamera) {
+    Start();
+    Play();
+    struct Case {
+        const char* what;
+        const char* object;
+        Vec3 feet;
+        float yaw, pitch;
+        bool drawn;
+    };
+    // The neighbour starts at (-4, 0, 14); the ball lies at (-3, 0.3, 3) in the house.
+    const Case cases[] = {
+        {"neighbour looked at", "Neighbour", {-4, 0, 20}, 180, 0, true},
+        {"neighbour behind the camera", "Neighbour", {-4, 0, 20}, 0, 0, false},
+        {"ball looked at", "Environment/House/Ball", {-3, 0, 1.5f}, 0, 35, true},
+        {"ball behind the camera", "Environment/House/Ball", {-3, 0, 1.5f}, 180, 35, false},
+    };
+    for (const Case& c : cases) {
+        Pose(c.feet, c.yaw, c.pitch);
+        GameObject* o = Object(c.object);
+        o->SetActive(true);
+        const Picture shown = Shot();
+        o->SetActive(false);
+        const Picture hidden = Shot();
+        const Difference d = Compare(shown, hidden);
+        if (c.drawn)
+            EXPECT_GT(d.changed, 200) << c.what;
+        else
+            EXPECT_EQ(d.changed, 0) << c.what;
+        o->SetActive(true);
+    }
+}
+
+TEST_F(WindowTest, AMissingTextureIsNamedWithItsObjectAndDrawnAsAPlaceholder) {
+    Start();
+    Play();
+    Pose({-3, 0, 1.5f}, 0, 35);
+    MeshRenderer* ball = Object("Environment/House/Ball")->GetComponent<MeshRenderer>();
+    ASSERT_NE(ball, nullptr);
+    ball->size = Vec3(1.2f);
+    ball->color = {1, 1, 1, 1};
+    ball->texture = "textures/no-such-file.png";
+    const Picture p = Shot();
+    bool named = false;
+    for (const auto& line : engine().logger().CapturedTexts())
+        named |= line.find("textures/no-such-file.png") != std::string::npos &&
+                 line.find("Environment/House/Ball") != std::string::npos;
+    EXPECT_TRUE(named);
+    // The placeholder's magenta shows somewhere on the ball.
+    int magenta = 0;
+    for (int y = 0; y < p.height; y += 2)
+        for (int x = 0; x < p.width; x += 2) {
+            const Color c = p.At(x, y);
+            magenta += c.r > 0.35f && c.b > 0.35f && c.g < 0.5f * std::min(c.r, c.b);
+        }
+    EXPECT_GT(magenta, 50);
+}
+
+TEST_F(WindowTest, PushedKeyEventsMoveThePlayerAsTheScenarioKeysDo) {
+    Start();
+    Play();
+    Run("key-down W\nwait-frames 30\nkey-up W\nwait-frames 2\n");
+    const Vec3 byScript = Object("Player")->transform()->position();
+    TearDown();
+
+    Start();
+    Play();
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_W;
+    SDL_PushEvent(&e);
+    window().PumpEvents();
+    engine().RunFrames(30);
+    e.type = SDL_KEYUP;
+    SDL_PushEvent(&e);
+    window().PumpEvents();
+    engine().RunFrames(2);
+    const Vec3 byEvents = Object("Player")->transform()->position();
+    EXPECT_GT(glm::length(byScript - Vec3(0, 0, -14)), 0.5f);  // it did walk
+    EXPECT_NEAR(glm::length(byEvents - byScript), 0, 1e-4f);
+}
+
+TEST_F(WindowTest, TouchTheStickToWalkAndTapHudButtonsAsTheScenarioDoes) {
+    Start(kWidth, kHeight, true);
+    Play();
+    const Vec3 before = Object("Player")->transform()->position();
+    auto finger = [&](Uint32 type, long id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x / float(kWidth);
+        e.tfinger.y = y / float(kHeight);
+        SDL_PushEvent(&e);
+        window().PumpEvents();
+    };
+    // The left half is the stick: lean it forward and walk.
+    finger(SDL_FINGERDOWN, 1, 120, 250);
+    finger(SDL_FINGERMOTION, 1, 120, 180);
+    engine().RunFrames(30);
+    finger(SDL_FINGERUP, 1, 120, 180);
+    engine().RunFrames(2);
+    EXPECT_GT(glm::length(Object("Player")->transform()->position() - before), 0.5f);
+    EXPECT_FALSE(engine().input().GetKey(KeyCode::W));
+
+    // A tap on the HUD's pause button pauses, as `click HUD/PauseButton` does.
+    const Vec4 r = WindowRect("HUD/PauseButton");
+    const float x = r.x + r.z / 2, y = float(kHeight) - (r.y + r.w / 2);
+    finger(SDL_FINGERDOWN, 2, x, y);
+    engine().RunFrames(1);
+    finger(SDL_FINGERUP, 2, x, y);
+    engine().RunFrames(2);
+    const bool pausedByTap = Object("HUD/PopupPause")->activeInHierarchy();
+    const float scaleByTap = engine().clock().timeScale;
+    TearDown();
+
+    Start();
+    Play();
+    Run("click HUD/PauseButton\nwait-frames 2\n");
+    EXPECT_TRUE(pausedByTap);
+    EXPECT_EQ(Object("HUD/PopupPause")->activeInHierarchy(), pausedByTap);
+    EXPECT_EQ(engine().clock().timeScale, scaleByTap);
+}
+
+TEST_F(WindowTest, AMouseClickPressesTheMenuButtonUnderThePointer) {
+    Start();
+    Run("load Main\nwait 0.5\n");
+    // The menu's first shown button; whatever is on top at its middle is what gets pressed.
+    GameObject* button = nullptr;
+    std::function<void(GameObject*)> walk = [&](GameObject* o) {
+        if (button || !o->activeInHierarchy()) return;
+        if (o->GetComponent<Button>()) {
+            button = o;
+            return;
+        }
+        for (const auto& c : o->children()) walk(c.get());
+    };
+    for (const auto& root : engine().roots()) walk(root.get());
+    ASSERT_NE(button, nullptr);
+    Vec4 r = WindowRect(button->Path());
+    const float scale = Object("Canvas")->GetComponent<Canvas>()->ScaleFactor();
+    GameObject* top = RaycastUi(engine(), Vec2(r.x + r.z / 2, r.y + r.w / 2) / scale);
+    while (top && !top->GetComponent<Button>()) top = top->parent();
+    ASSERT_NE(top, nullptr);
+    r = WindowRect(top->Path());
+    const int x = int(r.x + r.z / 2), y = int(float(kHeight) - (r.y + r.w / 2));
+
+    const auto before = Shown();
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+    e = {};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+    window().PumpEvents();
+    engine().RunFrames(1);
+    EXPECT_EQ(engine().Get<EventSystem>()->pressed(), top);
+    e.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&e);
+    window().PumpEvents();
+    engine().RunFrames(1);
+    Run("wait-real 2\n");
+    EXPECT_NE(Shown(), before) << top->Path() << " did nothing";
+}
+
+TEST_F(WindowTest, LosingFocusSavesUnsavedProgress) {
+    Start();
+    Play();
+    PrefsStore& store = game_->store();
+    store.SetInt("WindowFocusTest", 7);
+    ASSERT_TRUE(store.Dirty());
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+    window().PumpEvents();
+    EXPECT_FALSE(store.Dirty());
+}
+
+}  // namespace
+}  // namespace sh
