@@ -112,6 +112,7 @@ bool App::LoadSettings(const std::string& path) {
         const char* name;
         std::string BuildSettings::*field;
         bool address;
+        bool mayBeEmpty = false;
     };
     static const Key keys[] = {
         {"applicationIdentifier", &BuildSettings::applicationIdentifier, false},
@@ -119,6 +120,10 @@ bool App::LoadSettings(const std::string& path) {
         {"storeWebAddress", &BuildSettings::storeWebAddress, true},
         {"developerPageId", &BuildSettings::developerPageId, false},
         {"privacyPolicyAddress", &BuildSettings::privacyPolicyAddress, true},
+        {"sheetWebServiceUrl", &BuildSettings::sheetWebServiceUrl, false, true},
+        {"sheetSpreadsheetId", &BuildSettings::sheetSpreadsheetId, false, true},
+        {"sheetWorksheetName", &BuildSettings::sheetWorksheetName, false, true},
+        {"sheetPassword", &BuildSettings::sheetPassword, false, true},
     };
     bool clean = true;
     for (auto it = doc.begin(); it != doc.end(); ++it) {
@@ -131,7 +136,8 @@ bool App::LoadSettings(const std::string& path) {
             clean = false;
             continue;
         }
-        if (!it.value().is_string() || it.value().get<std::string>().empty()) {
+        if (!it.value().is_string() ||
+            (!key->mayBeEmpty && it.value().get<std::string>().empty())) {
             log::EngineWarning(where + " must be non-empty text, got " + it.value().dump() +
                                "; the default stays");
             clean = false;

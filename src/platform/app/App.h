@@ -30,6 +30,8 @@ struct BuildSettings {
     std::string storeWebAddress = "https://play.example.com";  // scheme and host of the app store
     std::string developerPageId = "SneakHouseStudio";
     std::string privacyPolicyAddress = "https://sneakhouse.example.com/privacy";
+    // The remote sheet the more-games loader reads; all empty keeps the game offline.
+    std::string sheetWebServiceUrl, sheetSpreadsheetId, sheetWorksheetName, sheetPassword;
 };
 
 class App {

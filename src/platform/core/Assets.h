@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <vector>
 
 namespace sh {
 
@@ -21,6 +22,7 @@ using AssetRef = std::shared_ptr<const T>;
 // A sprite is an image file; the window decodes it, the headless runner only needs its name.
 struct Sprite : Asset {
     int width = 0, height = 0;
+    std::vector<unsigned char> rgba;  // row-major RGBA8 when decoded in memory (a download)
 };
 
 // A text resource loaded by path.

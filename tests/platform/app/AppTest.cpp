@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "storeWebAddress": "https://store.example.org", "developerPageId": "Dev",
                          "privacyPolicyAddress": "http://example.org/p"})",
                      BuildSettings{"com.example.other", "2.5", "https://store.example.org", "Dev",
-                                   "http://example.org/p"},
+                                   "http://example.org/p", "", "", "", ""},
                      true, nullptr},
         SettingsCase{"missing_keys_keep_defaults", R"({"version": "1.3"})",
                      With(&BuildSettings::version, "1.3"), true, nullptr},

@@ -1,0 +1,210 @@
+#include "platform/net/WebRequest.h"
+
+#include <curl/curl.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace sh {
+
+namespace {
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* request = static_cast<WebRequest*>(user);
+    return Net::AppendBody(*request, data, size * count);
+}
+
+}  // namespace
+
+WebRequest::WebRequest(std::string url, Kind kind, WebRequestOptions options)
+    : url_(std::move(url)), kind_(kind), options_(options), errorBuffer_(CURL_ERROR_SIZE + 1, 0) {}
+
+WebRequest::~WebRequest() {
+    if (easy_) curl_easy_cleanup(static_cast<CURL*>(easy_));
+}
+
+void WebRequest::Finish(std::string error) {
+    error_ = std::move(error);
+    Complete();
+}
+
+size_t Net::AppendBody(WebRequest& r, const char* data, size_t n) {
+    if (r.body_.size() + n > r.options_.maxBodyBytes) {
+        r.overCap_ = true;
+        return 0;  // libcurl ends the transfer with a write error
+    }
+    r.body_.append(data, n);
+    return n;
+}
+
+Net::Net(Engine&) {
+    GlobalInit();
+    multi_ = curl_multi_init();
+}
+
+Net::~Net() {
+    for (auto& r : active_) {
+        Release(*r);
+        r->Finish("the request was dropped when the game shut down");
+    }
+    active_.clear();
+    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+Net& Net::Of(Engine& engine) {
+    if (Net* n = engine.Get<Net>()) return *n;
+    Net* n = engine.Install(std::make_shared<Net>(engine));
+    engine.AddSystem(n);
+    return *n;
+}
+
+Net& Net::Current() {
+    return Of(Engine::Current());
+}
+
+std::string Net::Escape(const std::string& value) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(value.size());
+    for (unsigned char c : value) {
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                                (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+                                c == '~';
+        if (unreserved) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::shared_ptr<WebRequest> Net::Get(const std::string& url, WebRequestOptions options) {
+    return Start(url, WebRequest::Kind::Text, options);
+}
+
+std::shared_ptr<WebRequest> Net::GetTexture(const std::string& url, WebRequestOptions options) {
+    return Start(url, WebRequest::Kind::Image, options);
+}
+
+std::shared_ptr<WebRequest> Net::Start(const std::string& url, WebRequest::Kind kind,
+                                       WebRequestOptions options) {
+    std::shared_ptr<WebRequest> r(new WebRequest(url, kind, options));
+    const bool webAddress = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+    if (!webAddress) {
+        r->Finish("only http and https addresses can be requested");
+        return r;
+    }
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+        r->Finish("the transfer could not be set up");
+        return r;
+    }
+    r->easy_ = easy;
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, options.maxRedirects);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
+    if (options.timeoutSeconds > 0)
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(options.timeoutSeconds * 1000));
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maxBodyBytes));
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, r.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r->errorBuffer_.data());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, r.get());
+    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
+        Release(*r);
+        r->Finish("the transfer could not be started");
+        return r;
+    }
+    active_.push_back(r);
+    return r;
+}
+
+void Net::Release(WebRequest& r) {
+    if (!r.easy_) return;
+    curl_multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(r.easy_));
+    curl_easy_cleanup(static_cast<CURL*>(r.easy_));
+    r.easy_ = nullptr;
+}
+
+namespace {
+
+std::string TransferError(CURLcode code, const WebRequest& r, const char* buffer, bool overCap,
+                          size_t cap) {
+    if (overCap || code == CURLE_FILESIZE_EXCEEDED)
+        return "the reply is larger than " + std::to_string(cap) + " bytes";
+    // The buffer names hosts and ports, never the address's query.
+    std::string text = buffer && buffer[0] ? buffer : curl_easy_strerror(code);
+    (void)r;
+    return text;
+}
+
+}  // namespace
+
+void Net::Poll() {
+    if (active_.empty()) return;
+    // Requests nobody holds any more are cancelled before they cost another transfer step.
+    std::erase_if(active_, [this](const std::shared_ptr<WebRequest>& r) {
+        if (r.use_count() > 1) return false;
+        Release(*r);
+        return true;
+    });
+    if (active_.empty()) return;
+    int running = 0;
+    curl_multi_perform(static_cast<CURLM*>(multi_), &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(static_cast<CURLM*>(multi_), &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        WebRequest* raw = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
+        if (!raw) continue;
+        const CURLcode code = msg->data.result;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &raw->responseCode_);
+        std::string error;
+        if (code != CURLE_OK) {
+            error = TransferError(code, *raw, raw->errorBuffer_.data(), raw->overCap_,
+                                  raw->options_.maxBodyBytes);
+            raw->body_.clear();
+            raw->body_.shrink_to_fit();
+        } else if (raw->responseCode_ >= 400) {
+            error = "HTTP/1.1 " + std::to_string(raw->responseCode_);
+        } else if (raw->kind_ == WebRequest::Kind::Image) {
+            int w = 0, h = 0, channels = 0;
+            unsigned char* pixels =
+                stbi_load_from_memory(reinterpret_cast<const unsigned char*>(raw->body_.data()),
+                                      int(raw->body_.size()), &w, &h, &channels, 4);
+            if (!pixels) {
+                const char* why = stbi_failure_reason();
+                error = std::string("the image did not decode: ") + (why ? why : "unknown format");
+            } else {
+                auto sprite = std::make_shared<Sprite>();
+                sprite->path = raw->url_;
+                sprite->width = w;
+                sprite->height = h;
+                sprite->rgba.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
+                stbi_image_free(pixels);
+                raw->texture_ = std::move(sprite);
+            }
+        }
+        Release(*raw);
+        raw->Finish(std::move(error));
+    }
+    std::erase_if(active_, [](const std::shared_ptr<WebRequest>& r) { return r->isDone(); });
+}
+
+}  // namespace sh

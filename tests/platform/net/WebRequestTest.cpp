@@ -1,0 +1,167 @@
+// Web requests against a real loopback server: replies, redirects, caps, time-outs, images,
+// routine waits and requests whose owner goes away.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/core/Core.h"
+#include "platform/net/WebRequest.h"
+#include "support/TestHttpServer.h"
+
+namespace sh {
+
+class Fetcher : public Component {
+    SH_COMPONENT(Fetcher, Component)
+public:
+    std::shared_ptr<WebRequest> request;
+    std::string seen;
+    bool resumed = false;
+    Routine Fetch() {
+        co_await Wait(request);
+        resumed = true;
+        seen = request->text();
+    }
+};
+SH_REFLECT(Fetcher, "TestFetcher") {}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class WebRequestTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine.logger().SetEcho(false);
+        ASSERT_TRUE(server.running()) << "the loopback test server did not start";
+    }
+    // Real frames until the request is done (the transfers run on the wall clock).
+    bool RunUntil(const std::function<bool()>& done, double seconds = 10) {
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (Clock::now() > end) return false;
+            engine.Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    Engine engine;
+    test::TestHttpServer server;
+};
+
+struct ReplyCase {
+    const char* name;
+    const char* path;
+    WebRequest::Kind kind;
+    WebRequestOptions options;
+    const char* errorPart;  // empty: success
+    const char* body;       // checked on success when set
+};
+
+TEST_F(WebRequestTest, RepliesEndWithTheirBodyOrAClearError) {
+    WebRequestOptions smallCap;
+    smallCap.maxBodyBytes = 1 << 20;
+    WebRequestOptions shortTimeout;
+    shortTimeout.timeoutSeconds = 0.5;
+    const ReplyCase cases[] = {
+        {"a good reply", "/text", WebRequest::Kind::Text, {}, "", "hello from the loopback"},
+        {"one redirect is followed",
+         "/redirect-once",
+         WebRequest::Kind::Text,
+         {},
+         "",
+         "hello from the loopback"},
+        {"a redirect loop stops",
+         "/redirect-loop",
+         WebRequest::Kind::Text,
+         {},
+         "redirect",
+         nullptr},
+        {"a reply over the cap", "/huge", WebRequest::Kind::Text, smallCap, "larger than", nullptr},
+        {"a reply that never ends", "/never-ends", WebRequest::Kind::Text, shortTimeout,
+         "timed out", nullptr},
+        {"a missing page", "/missing", WebRequest::Kind::Text, {}, "404", nullptr},
+        {"a broken image", "/broken.png", WebRequest::Kind::Image, {}, "did not decode", nullptr},
+    };
+    Net& net = Net::Of(engine);
+    for (const ReplyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = c.kind == WebRequest::Kind::Image ? net.GetTexture(server.Url(c.path), c.options)
+                                                   : net.Get(server.Url(c.path), c.options);
+        ASSERT_TRUE(RunUntil([&] { return r->isDone(); }));
+        EXPECT_FLOAT_EQ(r->progress(), 1.f);
+        if (c.errorPart[0] == 0) {
+            EXPECT_EQ(r->error(), "");
+            if (c.body) {
+                EXPECT_EQ(r->text(), c.body);
+            }
+        } else {
+            EXPECT_NE(r->error().find(c.errorPart), std::string::npos) << r->error();
+            EXPECT_EQ(r->texture(), nullptr);
+        }
+        if (std::string(c.path) == "/huge") {
+            EXPECT_LE(r->text().capacity(), size_t(2) << 20);
+        }
+    }
+    EXPECT_EQ(net.inFlight(), 0u);
+}
+
+TEST_F(WebRequestTest, OnlyWebAddressesAreRequested) {
+    for (const char* address : {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://a", ""}) {
+        auto r = Net::Of(engine).Get(address);
+        EXPECT_TRUE(r->isDone()) << address;
+        EXPECT_NE(r->error().find("only http and https"), std::string::npos) << address;
+    }
+}
+
+TEST_F(WebRequestTest, APngDecodesToRgbaPixels) {
+    auto r = Net::Of(engine).GetTexture(server.Url("/image.png"));
+    ASSERT_TRUE(RunUntil([&] { return r->isDone(); }));
+    ASSERT_EQ(r->error(), "");
+    ASSERT_NE(r->texture(), nullptr);
+    EXPECT_EQ(r->texture()->width, 3);
+    EXPECT_EQ(r->texture()->height, 2);
+    ASSERT_EQ(r->texture()->rgba.size(), 3u * 2u * 4u);
+    EXPECT_EQ(r->texture()->rgba[0], 255);  // red
+    EXPECT_EQ(r->texture()->rgba[1], 0);
+    EXPECT_EQ(r->texture()->rgba[3], 255);
+}
+
+TEST_F(WebRequestTest, ARoutineResumesOnceItsRequestIsDoneAndManyRunSideBySide) {
+    std::vector<Fetcher*> fetchers;
+    for (int i = 0; i < 30; ++i) {
+        Fetcher* f = engine.CreateObject("F" + std::to_string(i))->AddComponent<Fetcher>();
+        f->request = Net::Of(engine).Get(server.Url(i % 2 ? "/text" : "/redirect-once"));
+        engine.StartRoutine(*f, f->Fetch());
+        fetchers.push_back(f);
+    }
+    EXPECT_FALSE(fetchers[0]->resumed);  // nothing has been polled yet
+    ASSERT_TRUE(RunUntil([&] {
+        for (Fetcher* f : fetchers)
+            if (!f->resumed) return false;
+        return true;
+    }));
+    for (Fetcher* f : fetchers) EXPECT_EQ(f->seen, "hello from the loopback");
+}
+
+TEST_F(WebRequestTest, ARequestWhoseOwnerDiesIsCancelledAndFreed) {
+    Fetcher* f = engine.CreateObject("Owner")->AddComponent<Fetcher>();
+    f->request = Net::Of(engine).Get(server.Url("/never-ends"));
+    std::weak_ptr<WebRequest> watch = f->request;
+    engine.StartRoutine(*f, f->Fetch());
+    for (int i = 0; i < 20; ++i) engine.Frame();
+    ASSERT_EQ(Net::Of(engine).inFlight(), 1u);
+    engine.Destroy(f->gameObject());
+    engine.Frame();  // the destroy lands at the end of this frame
+    engine.Frame();  // the next poll drops the orphan
+    EXPECT_EQ(Net::Of(engine).inFlight(), 0u);
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST(WebRequestEscape, QueryValuesArePercentEncoded) {
+    EXPECT_EQ(Net::Escape("a&b=c#d e/é~-._"), "a%26b%3Dc%23d%20e%2F%C3%A9~-._");
+    EXPECT_EQ(Net::Escape(""), "");
+}
+
+}  // namespace
+}  // namespace sh

@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""A loopback HTTP server for the tests: prints its port, serves fixed replies, ends on stdin EOF.
+
+Every request's raw path is kept; /received returns them one per line.
+"""
+import json
+import struct
+import sys
+import threading
+import time
+import zlib
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+received = []
+lock = threading.Lock()
+
+
+def png(width, height, rgba):
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    rows = b"".join(b"\x00" + bytes(rgba) * width for _ in range(height))
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows))
+            + chunk(b"IEND", b""))
+
+
+SHEET_ROWS = [
+    {"bundleIdentifier": "com.other.game", "MoreGamesLink": "https://other/a",
+     "moreGamesImageLink": "https://other/a.png", "Version": "9.9"},
+    {"bundleIdentifier": "com.sneakhouse.game", "MoreGamesLink": "https://x/1,https://x/2",
+     "moreGamesImageLink": "IMG1,IMG2", "Version": 2.5},
+    {"bundleIdentifier": "com.sneakhouse.game", "MoreGamesLink": "https://dup",
+     "moreGamesImageLink": "https://dup.png", "Version": "7"},
+]
+
+FIXED = {
+    "/text": (200, "text/plain", "hello from the loopback".encode()),
+    "/image.png": (200, "image/png", png(3, 2, (255, 0, 0, 255))),
+    "/image2.png": (200, "image/png", png(1, 1, (0, 255, 0, 255))),
+    "/broken.png": (200, "image/png", b"\x89PNG\r\n\x1a\nthis is not an image"),
+    "/missing": (404, "text/plain", b"not here"),
+    "/sheet/refused": (200, "text/plain", b'"Incorrect Password."'),
+    "/sheet/refused-bare": (200, "text/plain", b"Incorrect Password."),
+    "/sheet/invalid": (200, "application/json", b'[{"bundleIdentifier": '),
+    "/sheet/empty": (200, "application/json", b"[]"),
+    "/sheet/not-utf8": (200, "application/json", b'[{"Version": "\xff\xfe"}]'),
+    "/sheet/object": (200, "application/json", b'{"Version": "1"}'),
+}
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def reply(self, code, kind, body, headers=()):
+        self.send_response(code)
+        self.send_header("Content-Type", kind)
+        self.send_header("Content-Length", str(len(body)))
+        for k, v in headers:
+            self.send_header(k, v)
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        with lock:
+            received.append(self.path)
+        path = self.path.split("?", 1)[0]
+        base = "http://127.0.0.1:%d" % self.server.server_address[1]
+        try:
+            if path == "/received":
+                with lock:
+                    body = "\n".join(received).encode()
+                self.reply(200, "text/plain", body)
+            elif path in FIXED:
+                self.reply(*FIXED[path])
+            elif path == "/sheet/good":
+                rows = json.loads(json.dumps(SHEET_ROWS).replace("IMG", base + "/image"))
+                rows[1]["moreGamesImageLink"] = base + "/image.png," + base + "/image2.png"
+                self.reply(200, "application/json", json.dumps(rows).encode())
+            elif path == "/sheet/slow":
+                time.sleep(float(self.headers.get("X-Delay", "2")))
+                self.reply(200, "application/json", b"[]")
+            elif path == "/redirect-loop":
+                self.reply(302, "text/plain", b"", [("Location", "/redirect-loop")])
+            elif path == "/redirect-once":
+                self.reply(302, "text/plain", b"", [("Location", "/text")])
+            elif path == "/huge":
+                size = 64 << 20
+                self.send_response(200)
+                self.send_header("Content-Type", "application/octet-stream")
+                self.end_headers()  # no length: the client learns the size only as it reads
+                block = b"x" * 65536
+                for _ in range(size // len(block)):
+                    self.wfile.write(block)
+                self.close_connection = True
+            elif path == "/never-ends":
+                self.send_response(200)
+                self.send_header("Content-Type", "text/plain")
+                self.send_header("Content-Length", "1000")
+                self.end_headers()
+                self.wfile.write(b"0123456789")
+                self.wfile.flush()
+                while True:
+                    time.sleep(0.2)
+            else:
+                self.reply(404, "text/plain", b"unknown test path")
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
+
+def main():
+    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    print(server.server_address[1], flush=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    sys.stdin.read()  # the test closes our stdin when it is done, or dies
+    server.shutdown()
+
+
+if __name__ == "__main__":
+    main()
