@@ -83,7 +83,14 @@ constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_LIGHT;
 constexpr int kMaxPixelSize = 512;
 }  // namespace
 
-Font::Font(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+struct Font::LayoutCache {
+    // Plenty for every label on screen; past it the cache starts over rather than track age.
+    static constexpr size_t kCapacity = 2048;
+    std::unordered_map<std::string, TextLayout> entries;
+};
+
+Font::Font(std::unique_ptr<Impl> impl)
+    : impl_(std::move(impl)), layouts_(std::make_unique<LayoutCache>()) {}
 Font::~Font() = default;
 
 std::unique_ptr<Font> Font::Open(const std::string& path, int faceIndex, std::string& error) {
@@ -250,6 +257,7 @@ std::vector<Font::ShapedGlyph> Font::Shape(const std::u32string& text, int pixel
 void Font::ResetAtlas(int pageSize) {
     atlas_ = GlyphAtlas(pageSize);
     glyphs_.clear();
+    layouts_->entries.clear();
 }
 
 const Font::CachedGlyph& Font::Glyph(uint32_t glyph, int pixelSize) {
@@ -414,9 +422,43 @@ bool Fits(const Set& s, const TextStyle& style) {
 }
 }  // namespace
 
+namespace {
+template <class T>
+void Append(std::string& key, const T& v) {
+    key.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+std::string CacheKey(std::string_view utf8, const TextStyle& s) {
+    std::string key;
+    key.reserve(utf8.size() + 40);
+    Append(key, s.fontSize);
+    Append(key, s.alignment);
+    Append(key, s.wrap);
+    Append(key, s.bestFit);
+    Append(key, s.minSize);
+    Append(key, s.maxSize);
+    Append(key, s.lineSpacing);
+    Append(key, s.rectSize.x);
+    Append(key, s.rectSize.y);
+    key.append(utf8);
+    return key;
+}
+
+TextLayout LayoutUncached(Font* font, std::string_view utf8, const TextStyle& style);
+}  // namespace
+
 TextLayout Layout(Font* font, std::string_view utf8, const TextStyle& style) {
+    if (!font || utf8.empty()) return {};
+    auto& cache = font->layouts().entries;
+    std::string key = CacheKey(utf8, style);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    if (cache.size() >= Font::LayoutCache::kCapacity) cache.clear();
+    return cache.emplace(std::move(key), LayoutUncached(font, utf8, style)).first->second;
+}
+
+namespace {
+TextLayout LayoutUncached(Font* font, std::string_view utf8, const TextStyle& style) {
     TextLayout out;
-    if (!font || utf8.empty()) return out;
     const std::u32string all = DecodeUtf8(utf8);
 
     int size = std::clamp(style.fontSize, 1, kMaxPixelSize);
@@ -483,5 +525,6 @@ TextLayout Layout(Font* font, std::string_view utf8, const TextStyle& style) {
     }
     return out;
 }
+}  // namespace
 
 }  // namespace sh::text

@@ -100,6 +100,11 @@ public:
     // For tests that need a small atlas to fill.
     void ResetAtlas(int pageSize);
 
+    // Finished layouts by text and settings: the HUD sets the same labels every frame, and
+    // shaping them again would cost more than drawing them.
+    struct LayoutCache;
+    LayoutCache& layouts() { return *layouts_; }
+
 private:
     struct Impl;
     explicit Font(std::unique_ptr<Impl> impl);
@@ -109,6 +114,7 @@ private:
     std::string path_, family_;
     GlyphAtlas atlas_;
     std::unordered_map<uint64_t, CachedGlyph> glyphs_;
+    std::unique_ptr<LayoutCache> layouts_;
     int currentSize_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "platform/text/Text.h"
@@ -200,6 +201,41 @@ TEST(TextAtlas, GlyphsArriveOnDemandAndFillNewPagesWhenFull) {
         EXPECT_GT(ink, 0) << q.character;
         EXPECT_EQ(q.rect.z, std::round((q.uv.z - q.uv.x) * size));
     }
+}
+
+TEST(TextCache, ALayoutIsReusedOnlyForTheSameTextAndSettings) {
+    TextStyle base;
+    base.fontSize = 20;
+    base.alignment = TextAlignment::UpperLeft;
+    base.rectSize = {90, 200};
+    const char* text = "把花瓶扔出窗外 throw it";
+    auto signature = [&](const TextStyle& s, const char* t) {
+        const TextLayout l = Layout(&GameFont(), t, s);
+        std::string sig = std::to_string(l.fontSize) + "/" + std::to_string(l.lineCount);
+        for (const GlyphQuad& q : l.quads)
+            sig += " " + std::to_string(int(q.rect.x)) + "," + std::to_string(int(q.rect.y));
+        return sig;
+    };
+    const std::string first = signature(base, text);
+    EXPECT_EQ(signature(base, text), first);
+    std::vector<std::function<void(TextStyle&)>> changes = {
+        [](TextStyle& s) { s.fontSize = 16; },
+        [](TextStyle& s) { s.alignment = TextAlignment::LowerRight; },
+        [](TextStyle& s) { s.wrap = false; },
+        [](TextStyle& s) {
+            s.bestFit = true;
+            s.maxSize = 12;
+        },
+        [](TextStyle& s) { s.lineSpacing = 2; },
+        [](TextStyle& s) { s.rectSize.x = 200; },
+        [](TextStyle& s) { s.rectSize.y = 100; },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        TextStyle changed = base;
+        changes[i](changed);
+        EXPECT_NE(signature(changed, text), first) << "change " << i;
+    }
+    EXPECT_NE(signature(base, "把花瓶扔出窗外 throw"), first);
 }
 
 TEST(TextMissing, AGlyphTheFontLacksDrawsTheMissingGlyphBox) {
