@@ -6,6 +6,8 @@
 
 #include "main/AdStandIn.h"
 #include "main/Game.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/DeviceAudio.h"
 #include "platform/kit/Kit.h"
 #include "platform/ui/EventSystem.h"
 
@@ -51,6 +53,8 @@ bool WindowFrontEnd::Open(Game& game, const WindowSettings& settings, bool& shad
         return false;
     }
     Engine& engine = game.engine();
+    // The window plays through the sound device; without one the silent backend stays.
+    Audio::Of(engine).SetBackend(MakeDeviceAudioBackend());
     window_->wantsMouseLook = [this, &engine] { return !ads_->Modal() && WantsMouseLook(engine); };
     ads_ = std::make_unique<AdStandIn>(game);
     window_->overlays.push_back([this](UiRenderer& ui, int w, int h) { ads_->Draw(ui, w, h); });

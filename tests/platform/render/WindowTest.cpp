@@ -405,23 +405,27 @@ TEST_F(WindowTest, TouchTheStickToWalkAndTapHudButtonsAsTheScenarioDoes) {
 TEST_F(WindowTest, AMouseClickPressesTheMenuButtonUnderThePointer) {
     Start();
     Run("load Main\nwait 0.5\n");
-    // The menu's first shown button; whatever is on top at its middle is what gets pressed.
-    GameObject* button = nullptr;
+    // A shown button that nothing covers; whatever is on top at its middle is what gets pressed.
+    const float scale = Object("Canvas")->GetComponent<Canvas>()->ScaleFactor();
+    GameObject* top = nullptr;
     std::function<void(GameObject*)> walk = [&](GameObject* o) {
-        if (button || !o->activeInHierarchy()) return;
-        if (o->GetComponent<Button>()) {
-            button = o;
-            return;
+        if (top || !o->activeInHierarchy()) return;
+        // Agree closes the consent popup the menu opens under; a link button changes nothing
+        // on screen.
+        if (o->GetComponent<Button>() && o->name() == "AgreeButton") {
+            const Vec4 r = WindowRect(o->Path());
+            GameObject* hit = RaycastUi(engine(), Vec2(r.x + r.z / 2, r.y + r.w / 2) / scale);
+            while (hit && !hit->GetComponent<Button>()) hit = hit->parent();
+            if (hit) {
+                top = hit;
+                return;
+            }
         }
         for (const auto& c : o->children()) walk(c.get());
     };
     for (const auto& root : engine().roots()) walk(root.get());
-    ASSERT_NE(button, nullptr);
-    Vec4 r = WindowRect(button->Path());
-    const float scale = Object("Canvas")->GetComponent<Canvas>()->ScaleFactor();
-    GameObject* top = RaycastUi(engine(), Vec2(r.x + r.z / 2, r.y + r.w / 2) / scale);
-    while (top && !top->GetComponent<Button>()) top = top->parent();
     ASSERT_NE(top, nullptr);
+    Vec4 r;
     r = WindowRect(top->Path());
     const int x = int(r.x + r.z / 2), y = int(float(kHeight) - (r.y + r.w / 2));
 
