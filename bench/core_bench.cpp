@@ -1,12 +1,12 @@
 // Engine core costs: frame dispatch against a plain loop of virtual calls, delayed calls with
 // many pending, scene load throughput, and unloading many roots.
+#include "platform/core/Core.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
 #include <vector>
-
-#include "platform/core/Core.h"
 
 namespace {
 

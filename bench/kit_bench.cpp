@@ -2,14 +2,14 @@
 // wall, push-out and ground rays) and a neighbour chasing it (sight rays, path following). The
 // baseline is the same house stepping with nobody in it, so the ratios read as "kit on top of
 // the simulation".
-#include <benchmark/benchmark.h>
-
-#include <memory>
-
 #include "platform/core/Core.h"
 #include "platform/kit/Kit.h"
 #include "platform/kit/Neighbour.h"
 #include "platform/physics/Physics.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace {
 

@@ -1,11 +1,10 @@
 // The neighbour's per-frame thinking: a view-cone test on two player points with their line of
 // sight queries, then one state tick. The baseline is the two line queries alone, so the ratio
 // shows what the senses and the table add on top of the physics they ask.
+#include "platform/core/Log.h"
 #include "platform/kit/NavMesh.h"
 #include "platform/kit/NeighbourPerception.h"
 #include "platform/kit/NeighbourStates.h"
-
-#include "platform/core/Log.h"
 
 #include <benchmark/benchmark.h>
 

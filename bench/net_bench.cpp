@@ -2,16 +2,16 @@
 // interleaved in the same run so the machine's load is the same for both; reports the ratio.
 // The server is a loopback socket that completes connections but never answers, so every
 // request stays in flight for the whole run.
-#include <arpa/inet.h>
+#include "platform/net/WebRequest.h"
+
 #include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <chrono>
 #include <netinet/in.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <string>
-
-#include "platform/net/WebRequest.h"
 
 namespace {
 

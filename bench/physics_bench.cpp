@@ -3,14 +3,14 @@
 // same scene. The paired benchmark steps two identical worlds side by side, so both figures come
 // from the same moments of the same run; its overhead_pct counter is the figure to watch
 // (goal: at most 25).
-#include <chrono>
-#include <cmath>
+#include "platform/core/Log.h"
+#include "platform/physics/PhysicsWorld.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
-#include "platform/core/Log.h"
-#include "platform/physics/PhysicsWorld.h"
+#include <chrono>
+#include <cmath>
 
 namespace {
 

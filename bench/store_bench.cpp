@@ -1,11 +1,11 @@
 // Reading progress by key against a plain std::unordered_map<std::string, int> in the same run:
 // the store's lookups should cost at most about one and a half plain lookups.
+#include "platform/store/PrefsStore.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <unordered_map>
-
-#include "platform/store/PrefsStore.h"
 
 namespace {
 

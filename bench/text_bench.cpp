@@ -1,12 +1,12 @@
 // What the HUD's texts cost the renderer each frame: laying out a screenful of labels (Chinese
 // and English, some best-fit) against copying the finished quads, which is the least any text
 // drawing must do per frame.
+#include "platform/text/Text.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/text/Text.h"
 
 namespace {
 

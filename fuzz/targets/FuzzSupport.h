@@ -2,14 +2,13 @@
 // can open by path (they accept regular files only).
 #pragma once
 
-#include <sys/mman.h>
-#include <unistd.h>
+#include "platform/core/Log.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include "platform/core/Log.h"
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace sh::fuzz {
 

@@ -1,9 +1,9 @@
 // The build list: any bytes give a usable list or a clear refusal.
-#include <filesystem>
-#include <fstream>
-
 #include "FuzzSupport.h"
 #include "platform/core/Core.h"
+
+#include <filesystem>
+#include <fstream>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sh::fuzz::QuietLog();

@@ -1,9 +1,9 @@
 // The progress file format: any bytes decode or are refused, and what decodes encodes back to
 // the same entries.
+#include "platform/store/PrefsFormat.h"
+
 #include <cstdlib>
 #include <string_view>
-
-#include "platform/store/PrefsFormat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const sh::prefs::Decoded d =

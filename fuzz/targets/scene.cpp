@@ -1,9 +1,9 @@
 // Scene files and pieces: any bytes parse and build into a report, never a crash or a hang.
-#include <string_view>
-
 #include "FuzzSupport.h"
 #include "platform/core/Core.h"
 #include "platform/core/JsonFile.h"
+
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sh::fuzz::QuietLog();

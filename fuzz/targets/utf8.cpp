@@ -1,8 +1,8 @@
 // UTF-8 decoding: any bytes decode without fault, and the helpers agree with each other.
+#include "platform/ui/Utf8.h"
+
 #include <cstdlib>
 #include <string_view>
-
-#include "platform/ui/Utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -1,11 +1,11 @@
 #include "ads/AdEmpty.h"
 
-#include <functional>
-
 #include "ads/AdvertisingSystem.h"
 #include "platform/core/Scene.h"
 #include "platform/host/HostPump.h"
 #include "platform/ui/Ui.h"
+
+#include <functional>
 
 SH_REFLECT(AdEmpty, "AdEmpty") {
     r.Field("AdTag", &AdEmpty::AdTag);

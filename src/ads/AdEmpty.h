@@ -3,9 +3,9 @@
 // video the player accepted plays, and takes the host's video result.
 #pragma once
 
-#include <string>
-
 #include "platform/core/Core.h"
+
+#include <string>
 
 namespace sh {
 class Text;

@@ -1,11 +1,11 @@
 #include "gameplay/Dropitem.h"
 
-#include <algorithm>
-
 #include "gameplay/GameplaySupport.h"
 #include "gameplay/UIController.h"
 #include "gameplay/pickupItem.h"
 #include "platform/physics/Physics.h"
+
+#include <algorithm>
 
 SH_REFLECT(Dropitem, "Dropitem") {
     r.Field("force", &Dropitem::force);

@@ -1,9 +1,9 @@
 #include "gameplay/GameplaySupport.h"
 
+#include "platform/store/PrefsStore.h"
+
 #include <charconv>
 #include <cmath>
-
-#include "platform/store/PrefsStore.h"
 
 namespace gameplay {
 

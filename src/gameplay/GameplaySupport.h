@@ -2,10 +2,10 @@
 // the main camera lookup, and showing editor-set objects that may have been left unset.
 #pragma once
 
+#include "platform/core/Core.h"
+
 #include <string>
 #include <string_view>
-
-#include "platform/core/Core.h"
 
 namespace sh {
 class PrefsStore;

@@ -2,9 +2,9 @@
 // scene (through the loading screen when one is attached) or quit.
 #pragma once
 
-#include <string>
-
 #include "platform/core/Core.h"
+
+#include <string>
 
 class Popup : public sh::Component {
     SH_COMPONENT(Popup, sh::Component)

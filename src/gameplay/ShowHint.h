@@ -2,10 +2,10 @@
 // is paid for with a rewarded video or the chest-reward panel.
 #pragma once
 
+#include "platform/core/Core.h"
+
 #include <string>
 #include <vector>
-
-#include "platform/core/Core.h"
 
 namespace sh {
 class Collider;

@@ -1,7 +1,5 @@
 #include "gameplay/Task.h"
 
-#include <algorithm>
-
 #include "gameplay/GameplaySupport.h"
 #include "gameplay/TaskManager.h"
 #include "gameplay/UIController.h"
@@ -9,6 +7,8 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/kit/Kit.h"
 #include "platform/ui/Ui.h"
+
+#include <algorithm>
 
 SH_REFLECT(Task, "Task") {
     r.Field("taskNumber", &Task::taskNumber);

@@ -2,10 +2,10 @@
 // tasks hide their object (and the objects it names) from the moment the scene starts.
 #pragma once
 
-#include <vector>
-
 #include "platform/core/Core.h"
 #include "platform/physics/Physics.h"
+
+#include <vector>
 
 class Task : public sh::Component {
     SH_COMPONENT(Task, sh::Component)

@@ -2,10 +2,10 @@
 // progress of each task and the two ways a game ends (every task done, or the player caught).
 #pragma once
 
+#include "platform/core/Core.h"
+
 #include <string>
 #include <vector>
-
-#include "platform/core/Core.h"
 
 // One task of the list; its position in the registry's list is its task number.
 struct TaskInfo {

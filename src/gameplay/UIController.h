@@ -2,10 +2,10 @@
 // the task-complete and game-over popups, and the HUD's own buttons.
 #pragma once
 
-#include <string>
-
 #include "platform/core/Core.h"
 #include "platform/ui/Ui.h"
+
+#include <string>
 
 class ShowHint;
 

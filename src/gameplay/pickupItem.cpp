@@ -1,11 +1,11 @@
 #include "gameplay/pickupItem.h"
 
-#include <algorithm>
-
 #include "gameplay/GameplaySupport.h"
 #include "gameplay/Task.h"
 #include "gameplay/UIController.h"
 #include "platform/physics/Physics.h"
+
+#include <algorithm>
 
 SH_REFLECT(pickupItem, "pickupItem") {
     r.Field("playerCenterPoint", &pickupItem::playerCenterPoint);

@@ -3,9 +3,9 @@
 // shared by the pick-up, drop and shuffle buttons.
 #pragma once
 
-#include <vector>
-
 #include "platform/core/Core.h"
+
+#include <vector>
 
 class pickupItem : public sh::Component {
     SH_COMPONENT(pickupItem, sh::Component)

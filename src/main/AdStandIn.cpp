@@ -1,12 +1,12 @@
 #include "main/AdStandIn.h"
 
-#include <cmath>
-#include <string_view>
-
 #include "main/Game.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/render/Window.h"
+
+#include <cmath>
+#include <string_view>
 
 namespace sh {
 

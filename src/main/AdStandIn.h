@@ -4,9 +4,9 @@
 // answers fail, and a native advert panel.
 #pragma once
 
-#include <string>
-
 #include "platform/core/Core.h"
+
+#include <string>
 
 namespace sh {
 

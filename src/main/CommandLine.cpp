@@ -76,8 +76,8 @@ void AddOptions(CLI::App& app, CommandLine& line, Scratch& scratch) {
            "--window",
            [&w](const std::string& text) {
                if (!ParseWindowSize(text, w.window.width, w.window.height)) {
-                   throw CLI::ValidationError("--window",
-                                              "expected WxH such as 1280x720, got \"" + text + "\"");
+                   throw CLI::ValidationError(
+                       "--window", "expected WxH such as 1280x720, got \"" + text + "\"");
                }
            },
            "the window's size (default 1280x720)")
@@ -88,13 +88,11 @@ void AddOptions(CLI::App& app, CommandLine& line, Scratch& scratch) {
     app.add_option("--screenshot", w.screenshot,
                    "write a PNG after the run's frames or the scenario's end")
         ->type_name("FILE");
-    app.add_option_function<std::string>("--fps-cap",
-                                         Integer<int>("--fps-cap", w.fpsCap, 1, 1000),
+    app.add_option_function<std::string>("--fps-cap", Integer<int>("--fps-cap", w.fpsCap, 1, 1000),
                                          "at most N frames a second")
         ->type_name("N");
     app.add_flag_callback(
-        "--no-vsync", [&w] { w.window.vsync = false; },
-        "do not wait for the display's refresh");
+        "--no-vsync", [&w] { w.window.vsync = false; }, "do not wait for the display's refresh");
     app.add_flag("--frame-stats", w.frameStats,
                  "print the window's frame times and draw calls at the end");
     auto* frames = app.add_option_function<std::string>(

@@ -1,13 +1,13 @@
 #include "main/Game.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-
 #include "platform/app/App.h"
 #include "platform/core/Paths.h"
 #include "platform/store/DataFolderLock.h"
 #include "platform/store/PrefsStore.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #ifndef SH_DEFAULT_ASSETS_DIR
 #define SH_DEFAULT_ASSETS_DIR "assets"

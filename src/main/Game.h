@@ -3,12 +3,12 @@
 // and headless front ends and the tests all start the game through here.
 #pragma once
 
+#include "platform/core/Core.h"
+#include "platform/host/HostBridge.h"
+
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "platform/core/Core.h"
-#include "platform/host/HostBridge.h"
 
 namespace sh {
 

@@ -1,11 +1,11 @@
 #include "main/Scenario.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "main/Game.h"
 #include "main/ScenarioCommands.h"
 #include "main/ScenarioHost.h"
+
+#include <fstream>
+#include <sstream>
 
 namespace sh {
 

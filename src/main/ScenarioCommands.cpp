@@ -60,8 +60,8 @@ const ScenarioCommand kCommands[] = {
     {"host-delay", "host-delay S", "how long the host's next reward advert plays", 1, HostDelay},
     {"print", "print object PATH | log | timescale | scene | store | host",
      "print state (log: the lines since the last print log)", 1, Print},
-    {"screenshot", "screenshot FILE", "write what the window shows as a PNG (skipped headless)",
-     1, Screenshot},
+    {"screenshot", "screenshot FILE", "write what the window shows as a PNG (skipped headless)", 1,
+     Screenshot},
     {"expect", "expect FORM ...", "stop the run unless FORM holds (the forms follow)", 1,
      scenario::Expect},
 };

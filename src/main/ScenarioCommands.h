@@ -3,11 +3,11 @@
 // and the README's list are printed from the same rows, so the three cannot drift apart.
 #pragma once
 
+#include "main/ScenarioRun.h"
+
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "main/ScenarioRun.h"
 
 namespace sh {
 

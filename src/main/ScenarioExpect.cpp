@@ -1,7 +1,5 @@
 // The expect forms. Each checks one thing now and says what it found; `expect` stops the run
 // on a miss, `wait-until` runs frames until the form holds.
-#include <cmath>
-
 #include "main/Game.h"
 #include "main/ScenarioCommands.h"
 #include "main/ScenarioHost.h"
@@ -9,6 +7,8 @@
 #include "platform/kit/Kit.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Ui.h"
+
+#include <cmath>
 
 namespace sh::scenario {
 

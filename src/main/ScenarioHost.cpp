@@ -1,13 +1,13 @@
 #include "main/ScenarioHost.h"
 
-#include <jni.h>
-
-#include <cmath>
-
 #include "platform/core/Engine.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/host/HostPump.h"
 #include "platform/host/JvmHost.h"
+
+#include <jni.h>
+
+#include <cmath>
 
 namespace sh {
 

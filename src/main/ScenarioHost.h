@@ -3,11 +3,11 @@
 // sent back, whichever host answers.
 #pragma once
 
+#include "platform/host/HostBridge.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/host/HostBridge.h"
 
 namespace sh {
 

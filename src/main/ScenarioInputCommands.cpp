@@ -1,12 +1,12 @@
 // What a player's hands do: keys, mouse look, and fingers on the screen. Taps go through the
 // UI's own pointer events, so they reach only what a finger could reach; `click` and the
 // pointer-* commands call handlers directly but refuse what a finger could not touch.
-#include <algorithm>
-#include <cmath>
-
 #include "main/ScenarioCommands.h"
 #include "platform/kit/Kit.h"
 #include "platform/ui/EventSystem.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace sh::scenario {
 

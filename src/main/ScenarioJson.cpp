@@ -1,9 +1,9 @@
 #include "main/ScenarioJson.h"
 
+#include "platform/ui/Utf8.h"
+
 #include <cmath>
 #include <cstdio>
-
-#include "platform/ui/Utf8.h"
 
 namespace sh {
 

@@ -3,10 +3,10 @@
 // values nested too deep show as [...] or {...}, and a long value is cut at `maxLength`.
 #pragma once
 
+#include "platform/core/Core.h"
+
 #include <cstddef>
 #include <string>
-
-#include "platform/core/Core.h"
 
 namespace sh {
 

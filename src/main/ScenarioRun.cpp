@@ -1,11 +1,11 @@
 #include "main/ScenarioRun.h"
 
+#include "main/Game.h"
+#include "platform/store/PrefsStore.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-
-#include "main/Game.h"
-#include "platform/store/PrefsStore.h"
 
 namespace sh {
 

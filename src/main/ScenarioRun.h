@@ -2,14 +2,14 @@
 // by `mark`, the second finger, and the lookups and value parsing the commands share.
 #pragma once
 
+#include "platform/core/Core.h"
+
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/core/Core.h"
 
 namespace sh {
 

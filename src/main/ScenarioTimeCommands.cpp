@@ -1,12 +1,12 @@
 // The commands that let time pass: scaled, real and frame waits, waiting for a condition,
 // and the random seed and the mark that later checks count from.
-#include <charconv>
-#include <chrono>
-#include <thread>
-
 #include "main/Game.h"
 #include "main/ScenarioCommands.h"
 #include "main/ScenarioHost.h"
+
+#include <charconv>
+#include <chrono>
+#include <thread>
 
 namespace sh::scenario {
 

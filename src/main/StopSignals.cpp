@@ -1,14 +1,13 @@
 #include "main/StopSignals.h"
 
-#include <pthread.h>
-#include <signal.h>
+#include "platform/core/Core.h"
 
 #include <atomic>
 #include <mutex>
+#include <pthread.h>
+#include <signal.h>
 #include <string>
 #include <thread>
-
-#include "platform/core/Core.h"
 
 namespace sh {
 

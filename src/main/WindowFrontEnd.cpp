@@ -1,15 +1,15 @@
 #include "main/WindowFrontEnd.h"
 
-#include <chrono>
-#include <cstdio>
-#include <thread>
-
 #include "main/AdStandIn.h"
 #include "main/Game.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/DeviceAudio.h"
 #include "platform/kit/Kit.h"
 #include "platform/ui/EventSystem.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
 
 namespace sh {
 

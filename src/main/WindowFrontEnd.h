@@ -4,11 +4,11 @@
 // runner's own.
 #pragma once
 
+#include "platform/render/Window.h"
+
 #include <csignal>
 #include <memory>
 #include <string>
-
-#include "platform/render/Window.h"
 
 namespace sh {
 

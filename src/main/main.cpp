@@ -1,18 +1,18 @@
 // sneakhouse: the game's executable. It opens the game window when a display is there and
 // plays headless otherwise (or with --headless): from the splash scene through the build list,
 // or driven by a scenario script.
-#include <csignal>
-#include <cstdio>
-#include <iostream>
-#include <optional>
-#include <string>
-
 #include "main/CommandLine.h"
 #include "main/Game.h"
 #include "main/Scenario.h"
 #include "main/StopSignals.h"
 #include "main/WindowFrontEnd.h"
 #include "platform/core/Core.h"
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
 
 namespace {
 

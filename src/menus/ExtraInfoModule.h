@@ -3,10 +3,10 @@
 // serves the whole run, so a button in any scene can open it.
 #pragma once
 
-#include <string>
-
 #include "platform/core/Core.h"
 #include "platform/ui/Ui.h"
+
+#include <string>
 
 class ExtraInfoModule : public sh::Component {
     SH_COMPONENT(ExtraInfoModule, sh::Component)

@@ -2,11 +2,11 @@
 // menu sets isLoading and starts "_Start" by name.
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "platform/core/Core.h"
 #include "platform/ui/Ui.h"
+
+#include <memory>
+#include <string>
 
 // The line bar's full width, in canvas pixels.
 constexpr float kLineBarFullWidth = 722;

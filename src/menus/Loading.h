@@ -2,12 +2,12 @@
 // percent counter that follow the load.
 #pragma once
 
+#include "platform/core/Core.h"
+#include "platform/ui/Ui.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "platform/core/Core.h"
-#include "platform/ui/Ui.h"
 
 // The counter's text for a load progress of 0..1: "76.4 %", "100 %", "5 %", written with the
 // given decimal separator ("76,4 %" for a German reader).

@@ -2,9 +2,9 @@
 // loaded again later hides it at once.
 #pragma once
 
-#include <string>
-
 #include "platform/core/Core.h"
+
+#include <string>
 
 class LoadingGame_Manager : public sh::Component {
     SH_COMPONENT(LoadingGame_Manager, sh::Component)

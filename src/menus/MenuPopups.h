@@ -3,11 +3,11 @@
 // panels that only close.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "platform/core/Core.h"
 #include "platform/ui/Ui.h"
+
+#include <string>
+#include <vector>
 
 // Puts one of `descriptions`, drawn at random, on `label` when `random` is set.
 void ShowRandomDescription(const sh::Component& owner, const std::vector<std::string>& descriptions,

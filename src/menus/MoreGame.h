@@ -4,11 +4,11 @@
 // `instance`.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "platform/core/Assets.h"
 #include "platform/core/Core.h"
+
+#include <string>
+#include <vector>
 
 class MoreGame : public sh::Component {
     SH_COMPONENT(MoreGame, sh::Component)

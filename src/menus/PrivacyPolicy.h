@@ -2,11 +2,11 @@
 // No. What accepting leads to is whatever the scene binds to Yes besides this.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "platform/core/Core.h"
 #include "platform/ui/Ui.h"
+
+#include <string>
+#include <vector>
 
 class PrivacyPolicy : public sh::Component {
     SH_COMPONENT(PrivacyPolicy, sh::Component)

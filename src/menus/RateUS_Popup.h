@@ -2,9 +2,9 @@
 // lives for the whole run; a menu scene loaded again drops its own copy.
 #pragma once
 
-#include <string>
-
 #include "platform/core/Core.h"
+
+#include <string>
 
 class RateUS_Popup : public sh::Component {
     SH_COMPONENT(RateUS_Popup, sh::Component)

@@ -1,10 +1,10 @@
 #include "menus/SheetDataConnector.h"
 
-#include <charconv>
-
 #include "platform/app/App.h"
 #include "platform/net/WebRequest.h"
 #include "platform/store/PrefsStore.h"
+
+#include <charconv>
 
 SH_REFLECT(SheetDataConnector, "SheetDataConnector") {
     r.Field("webServiceUrl", &SheetDataConnector::webServiceUrl);

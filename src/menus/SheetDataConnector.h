@@ -4,10 +4,10 @@
 // settings file; with no address the connector stays offline.
 #pragma once
 
+#include "platform/core/Core.h"
+
 #include <string>
 #include <vector>
-
-#include "platform/core/Core.h"
 
 class SheetDataConnector : public sh::Component {
     SH_COMPONENT(SheetDataConnector, sh::Component)

@@ -1,10 +1,10 @@
 #include "menus/UpDateGame.h"
 
-#include <vector>
-
 #include "menus/MainUIController.h"
 #include "platform/app/App.h"
 #include "platform/store/PrefsStore.h"
+
+#include <vector>
 
 SH_REFLECT(UpDateGame, "UpDateGame") {
     r.Field("upgradePopUp", &UpDateGame::upgradePopUp);

@@ -2,10 +2,10 @@
 // a panel offers the store page; with restrictUpdate the player cannot dismiss it.
 #pragma once
 
+#include "platform/core/Core.h"
+
 #include <optional>
 #include <string>
-
-#include "platform/core/Core.h"
 
 // Orders two dot-separated numeric versions ("1.10" after "1.9", "1.0" equal to "1"): below 0
 // when a is older, 0 when equal, above 0 when newer. Nothing when either is not such a

@@ -1,9 +1,9 @@
 #include "progress/FreeCash.h"
 
-#include <string>
-
 #include "ads/AdEmpty.h"
 #include "progress/PrefsManager.h"
+
+#include <string>
 
 SH_REFLECT(FreeCash, "FreeCash") {
     r.Field("reward", &FreeCash::reward);

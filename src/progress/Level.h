@@ -2,10 +2,10 @@
 // asks for, where the player starts, and (through the variant) its mode and star times.
 #pragma once
 
+#include "platform/core/Core.h"
+
 #include <string>
 #include <vector>
-
-#include "platform/core/Core.h"
 
 enum class LevelMode { TimeTrial = 0, FreeTime = 1 };
 

@@ -1,10 +1,10 @@
 #include "progress/LevelProgress.h"
 
-#include <algorithm>
-#include <string>
-
 #include "progress/LevelsController.h"
 #include "progress/PrefsManager.h"
+
+#include <algorithm>
+#include <string>
 
 namespace LevelProgress {
 

@@ -1,8 +1,8 @@
 #include "progress/LevelSelection.h"
 
-#include <string>
-
 #include "progress/PrefsManager.h"
+
+#include <string>
 
 SH_REFLECT(LevelSelection, "LevelSelection") {
     r.Field("levelNo", &LevelSelection::levelNo);

@@ -2,10 +2,10 @@
 // finished level its stars and best time. Pressing it plays that level.
 #pragma once
 
-#include <vector>
-
 #include "platform/core/Core.h"
 #include "platform/ui/Ui.h"
+
+#include <vector>
 
 class LevelSelection : public sh::Component {
     SH_COMPONENT(LevelSelection, sh::Component)

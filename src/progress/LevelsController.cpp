@@ -1,10 +1,10 @@
 #include "progress/LevelsController.h"
 
-#include <string>
-
 #include "platform/store/PrefsStore.h"
 #include "progress/LevelProgress.h"
 #include "progress/PrefsManager.h"
+
+#include <string>
 
 SH_REFLECT(LevelsController, "LevelsController") {
     r.Field("isClearPrefsStore", &LevelsController::isClearPrefsStore);

@@ -3,12 +3,12 @@
 // decides when the level is complete or failed. The kit's hooks change its counters.
 #pragma once
 
-#include <vector>
-
 #include "gameplay/UIController.h"
 #include "platform/core/Core.h"
 #include "platform/kit/Kit.h"
 #include "progress/Level.h"
+
+#include <vector>
 
 class LevelsController : public sh::Component {
     SH_COMPONENT(LevelsController, sh::Component)

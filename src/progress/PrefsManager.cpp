@@ -1,10 +1,10 @@
 #include "progress/PrefsManager.h"
 
-#include <cstdint>
-#include <string_view>
-
 #include "platform/core/Log.h"
 #include "platform/store/PrefsStore.h"
+
+#include <cstdint>
+#include <string_view>
 
 const std::string PrefsManager::locked = "Locked";
 const std::string PrefsManager::unLocked = "Unlocked";

@@ -1,11 +1,11 @@
 #include "progress/WeaponSelection.h"
 
-#include <string>
-
 #include "platform/audio/AudioSource.h"
 #include "platform/store/PrefsStore.h"
 #include "progress/PrefsManager.h"
 #include "progress/WeaponStatus.h"
+
+#include <string>
 
 SH_REFLECT(WeaponSelection, "WeaponSelection") {
     r.Field("guns", &WeaponSelection::guns);

@@ -2,11 +2,11 @@
 // also gives a fresh store the starting progress (cash, the first gun, the first level).
 #pragma once
 
-#include <vector>
-
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Core.h"
 #include "platform/ui/Ui.h"
+
+#include <vector>
 
 class WeaponStatus;
 

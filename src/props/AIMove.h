@@ -2,9 +2,9 @@
 // (never tilting towards a waypoint above or below).
 #pragma once
 
-#include <vector>
-
 #include "platform/core/Core.h"
+
+#include <vector>
 
 class AIMove : public sh::Component {
     SH_COMPONENT(AIMove, sh::Component)

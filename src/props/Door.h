@@ -3,12 +3,12 @@
 // while a clip still plays is ignored.
 #pragma once
 
-#include <string>
-
 #include "platform/anim/Animation.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Core.h"
 #include "platform/physics/Physics.h"
+
+#include <string>
 
 class Door : public sh::Component {
     SH_COMPONENT(Door, sh::Component)

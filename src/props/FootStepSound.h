@@ -3,11 +3,11 @@
 // the running pitch. Ground with any other tag is silent.
 #pragma once
 
-#include <vector>
-
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Core.h"
 #include "platform/physics/Physics.h"
+
+#include <vector>
 
 class FootStepSound : public sh::Component {
     SH_COMPONENT(FootStepSound, sh::Component)

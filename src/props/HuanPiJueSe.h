@@ -1,10 +1,10 @@
 // Keeps the skins a character can wear and the animator that would show them.
 #pragma once
 
-#include <vector>
-
 #include "platform/anim/Animation.h"
 #include "platform/core/Core.h"
+
+#include <vector>
 
 class HuanPiJueSe : public sh::Component {
     SH_COMPONENT(HuanPiJueSe, sh::Component)

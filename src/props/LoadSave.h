@@ -2,10 +2,10 @@
 // level starts, puts its own object at the restored slot's position or at the start position.
 #pragma once
 
-#include <vector>
-
 #include "platform/core/Core.h"
 #include "platform/ui/Ui.h"
+
+#include <vector>
 
 class Menu;
 class SavedTriggers;

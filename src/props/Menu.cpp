@@ -1,12 +1,12 @@
 #include "props/Menu.h"
 
-#include <cmath>
-
 #include "gameplay/GameplaySupport.h"
 #include "platform/app/App.h"
 #include "platform/store/PrefsStore.h"
 #include "props/LoadSave.h"
 #include "props/SavedTriggers.h"
+
+#include <cmath>
 
 SH_REFLECT(Menu, "Menu") {
     r.Field("Obvod", &Menu::Obvod);

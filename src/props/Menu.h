@@ -3,14 +3,14 @@
 // frames and the two ways into the level: plain, or restoring a save slot.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "menus/LoadScene.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Core.h"
 #include "platform/ui/Ui.h"
+
+#include <optional>
+#include <string>
+#include <vector>
 
 // Quality level for a stored quality slider value: one above it, halves to the even neighbour.
 int QualityLevelFor(float sliderGraph);

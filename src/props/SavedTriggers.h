@@ -2,9 +2,9 @@
 // when the level starts from that slot.
 #pragma once
 
-#include <vector>
-
 #include "platform/core/Core.h"
+
+#include <vector>
 
 struct NumsSaveds {
     SH_RECORD(NumsSaveds)

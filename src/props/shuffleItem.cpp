@@ -1,8 +1,8 @@
 #include "props/shuffleItem.h"
 
-#include <algorithm>
-
 #include "gameplay/pickupItem.h"
+
+#include <algorithm>
 
 SH_REFLECT(shuffleItem, "shuffleItem") {
     r.Method("NextItem", &shuffleItem::NextItem);

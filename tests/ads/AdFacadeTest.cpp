@@ -1,12 +1,12 @@
 // The advert facade: per-store rules, the reward and loop dialogs with their pause, the single
 // published instance across scenes, the loading panel and what its start switches.
+#include "AdsFixture.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
-
-#include "AdsFixture.h"
 
 namespace ads_test {
 namespace {

@@ -1,9 +1,9 @@
 // The chest module: the host's advert switch, the gates (advert switch, show once, cool-down),
 // the panel chosen by orientation, delayed showing and hiding, and the bare module.
+#include "ChestFixture.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include "ChestFixture.h"
 
 namespace ads_test {
 namespace {

@@ -3,15 +3,6 @@
 // activity and a scripted one that can lack chosen members.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <map>
-#include <memory>
-#include <optional>
-#include <set>
-#include <string>
-#include <vector>
-
 #include "ads/AdEmpty.h"
 #include "platform/app/App.h"
 #include "platform/core/Core.h"
@@ -21,6 +12,15 @@
 #include "platform/ui/Ui.h"
 #include "support/EngineErrors.h"
 #include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace ads_test {
 

@@ -2,11 +2,11 @@
 // each with its chest, tap and OK buttons, bar and tip panel, beside the advert facade.
 #pragma once
 
-#include <string>
-
 #include "AdsFixture.h"
 #include "ads/AdModule/AdModuleManager.h"
 #include "ads/AdModule/ChestPanel.h"
+
+#include <string>
 
 namespace ads_test {
 

@@ -1,12 +1,12 @@
 // The chest panel over physics steps: taps, the bar following and draining, the animation
 // speed, the video at a quarter, opening, the tip and what a destroyed panel leaves behind.
+#include "ChestFixture.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
-
-#include "ChestFixture.h"
 
 namespace ads_test {
 namespace {

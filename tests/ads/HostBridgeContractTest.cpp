@@ -1,13 +1,13 @@
 // The wire contract with the host activity: which host method each advert operation calls and
 // what it logs, failures that must vanish, store detection, the video result and plat.
+#include "AdsFixture.h"
+#include "ads/AdvertisingSystem.h"
+#include "ads/plat.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
-
-#include "AdsFixture.h"
-#include "ads/AdvertisingSystem.h"
-#include "ads/plat.h"
 
 namespace ads_test {
 namespace {

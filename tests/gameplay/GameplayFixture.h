@@ -3,15 +3,6 @@
 // facade, rate-us prompt) read from fixtures/play.json, with helpers to build items in code.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <functional>
-#include <memory>
-#include <sstream>
-#include <string>
-#include <vector>
-
 #include "ads/AdEmpty.h"
 #include "gameplay/Dropitem.h"
 #include "gameplay/GameHooks.h"
@@ -31,6 +22,15 @@
 #include "progress/LevelsController.h"
 #include "support/EngineErrors.h"
 #include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace gameplay_test {
 

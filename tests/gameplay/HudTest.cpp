@@ -1,10 +1,10 @@
-#include <filesystem>
-#include <thread>
-
 #include "GameplayFixture.h"
 #include "gameplay/GameOver.h"
 #include "gameplay/Popup.h"
 #include "menus/Loading.h"
+
+#include <filesystem>
+#include <thread>
 
 namespace gameplay_test {
 namespace {

@@ -1,6 +1,6 @@
-#include <set>
-
 #include "GameplayFixture.h"
+
+#include <set>
 
 namespace gameplay_test {
 namespace {

@@ -1,13 +1,13 @@
 // The data folder from the front end's side: one copy of the game at a time, --fresh-data that
 // only ever removes the game's own files, and a last save that fails being said, not hidden.
+#include "main/Game.h"
+#include "platform/store/PrefsStore.h"
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include "main/Game.h"
-#include "platform/store/PrefsStore.h"
-#include "support/TempDir.h"
 
 namespace sh::test {
 namespace {

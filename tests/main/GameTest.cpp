@@ -1,11 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <sstream>
-
 #include "main/Game.h"
+
 #include "main/Scenario.h"
 #include "platform/store/PrefsStore.h"
 #include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace sh::test {
 namespace {

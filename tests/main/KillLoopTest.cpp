@@ -1,20 +1,20 @@
 // The real executable, saving as fast as it can, is killed with SIGKILL at random moments, over
 // and over. After each kill the next start must find the last generation the game acknowledged
 // or the one it was writing, and no file may have been damaged or lost.
-#include <fcntl.h>
+#include "platform/store/PrefsStore.h"
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <fstream>
+#include <random>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <fstream>
-#include <random>
 #include <thread>
-
-#include "platform/store/PrefsStore.h"
-#include "support/TempDir.h"
+#include <unistd.h>
 
 extern char** environ;
 

@@ -1,15 +1,15 @@
 // An hour of game time in the play scene, headless, through the real executable: no error line
 // may be logged, and the peak memory is printed for the record.
-#include <fcntl.h>
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fstream>
 #include <spawn.h>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
-
-#include <fstream>
-#include <sstream>
-
-#include "support/TempDir.h"
 
 extern char** environ;
 

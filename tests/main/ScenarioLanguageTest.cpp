@@ -1,12 +1,6 @@
 // The scenario language against a small world built in code: fingers that reach only what is
 // on top, paths with sibling indexes, the look commands, the expect forms and their waits,
 // and printing values no JSON writer would take.
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <fstream>
-#include <sstream>
-
 #include "main/Game.h"
 #include "main/Scenario.h"
 #include "main/ScenarioRun.h"
@@ -14,6 +8,12 @@
 #include "platform/store/PrefsStore.h"
 #include "platform/ui/Ui.h"
 #include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
 
 namespace sh::test {
 

@@ -1,18 +1,18 @@
 // The real executable under SIGINT, SIGTERM and SIGHUP: a scenario run and a plain run both end
 // through the quit path, promptly, with the signal's exit status.
-#include <fcntl.h>
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <fstream>
+#include <signal.h>
+#include <spawn.h>
 #include <sstream>
+#include <sys/wait.h>
 #include <thread>
-
-#include "support/TempDir.h"
+#include <unistd.h>
 
 extern char** environ;
 

@@ -1,7 +1,8 @@
 // The privacy information panels: list and reading states, texts loaded by path, a missing
 // text, an unknown button name, and one module for the whole run.
-#include "MenusFixture.h"
 #include "menus/ExtraInfoModule.h"
+
+#include "MenusFixture.h"
 #include "menus/MainMenuButton.h"
 
 using menus_test::MenusFixture;

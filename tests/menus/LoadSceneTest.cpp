@@ -1,5 +1,6 @@
-#include "MenusFixture.h"
 #include "menus/LoadScene.h"
+
+#include "MenusFixture.h"
 
 using menus_test::MarkerScene;
 using menus_test::MenusFixture;

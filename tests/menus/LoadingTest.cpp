@@ -1,5 +1,6 @@
-#include "MenusFixture.h"
 #include "menus/Loading.h"
+
+#include "MenusFixture.h"
 
 using menus_test::MarkerScene;
 using menus_test::MenusFixture;

@@ -1,13 +1,13 @@
 // The menu's small handlers: the quit screen's promotion, the popups' descriptions, the
 // rate-us button without a prompt, the sound switch and the menu's time scale.
-#include <set>
-
 #include "MenusFixture.h"
 #include "menus/MainMenuButton.h"
 #include "menus/MainUIController.h"
 #include "menus/MenuPopups.h"
 #include "menus/SoundToggle.h"
 #include "platform/audio/Audio.h"
+
+#include <set>
 
 using menus_test::MenusFixture;
 

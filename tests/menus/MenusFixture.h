@@ -2,6 +2,14 @@
 // store, an engine over it, and a recording app service.
 #pragma once
 
+#include "menus/LoadingGame_Manager.h"
+#include "menus/RateUS_Popup.h"
+#include "platform/app/App.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Core.h"
+#include "platform/store/PrefsStore.h"
+#include "support/EngineErrors.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -15,14 +23,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "menus/LoadingGame_Manager.h"
-#include "menus/RateUS_Popup.h"
-#include "platform/app/App.h"
-#include "platform/audio/Audio.h"
-#include "platform/core/Core.h"
-#include "platform/store/PrefsStore.h"
-#include "support/EngineErrors.h"
 
 namespace menus_test {
 

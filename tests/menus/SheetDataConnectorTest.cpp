@@ -1,13 +1,14 @@
 // The remote sheet fetch and the more-games loader against a real loopback server: status
 // texts, what is stored, the query on the wire, the password kept out of the log, time-outs in
 // scaled time, and the images downloaded side by side.
-#include <gtest/gtest.h>
+#include "menus/SheetDataConnector.h"
 
 #include "MenusFixture.h"
 #include "menus/MoreGame.h"
-#include "menus/SheetDataConnector.h"
 #include "platform/net/WebRequest.h"
 #include "support/TestHttpServer.h"
+
+#include <gtest/gtest.h>
 
 namespace menus_test {
 namespace {

@@ -1,13 +1,13 @@
 // What a finished level leaves for the level grid, over replays and odd counts.
 #include "progress/LevelProgress.h"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-
 #include "platform/store/PrefsStore.h"
 #include "platform/store/PrefsTestSupport.h"
 #include "progress/PrefsManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 

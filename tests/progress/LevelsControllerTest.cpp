@@ -3,19 +3,19 @@
 // the kit's hooks, completion and failure, and pausing.
 #include "progress/LevelsController.h"
 
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <map>
-#include <memory>
-#include <string>
-
 #include "gameplay/GameHooks.h"
 #include "platform/core/Core.h"
 #include "platform/kit/Kit.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/store/PrefsTestSupport.h"
 #include "progress/PrefsManager.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
 
 namespace {
 

@@ -2,14 +2,14 @@
 // defaults a new player starts with, cash arithmetic, and that every setter reaches the disk.
 #include "progress/PrefsManager.h"
 
+#include "platform/store/PrefsStore.h"
+#include "platform/store/PrefsTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <functional>
 #include <memory>
-
-#include "platform/store/PrefsStore.h"
-#include "platform/store/PrefsTestSupport.h"
 
 namespace {
 

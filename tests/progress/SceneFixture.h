@@ -1,15 +1,15 @@
 // A store in a scratch folder and an engine that builds a scene from JSON written in the test.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-
 #include "platform/core/Core.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/store/PrefsTestSupport.h"
 #include "platform/ui/Ui.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 namespace progress_test {
 

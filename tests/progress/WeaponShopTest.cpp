@@ -1,11 +1,10 @@
 // The weapon shop from the store: first-run seeding, the panel on show, purchases against
 // more, equal and less cash, and the canvas held while a popup asks.
-#include "progress/WeaponSelection.h"
-
 #include "SceneFixture.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioSource.h"
 #include "progress/PrefsManager.h"
+#include "progress/WeaponSelection.h"
 #include "progress/WeaponStatus.h"
 
 namespace {
@@ -143,8 +142,8 @@ TEST_F(WeaponShopTest, TheClickSoundPlaysOnlyWithSoundSwitchedOn) {
     Load(Shop());
     auto* source = Find("Shop")->AddComponent<sh::AudioSource>();
     std::string error;
-    shop().clicksound =
-        sh::LoadWavFile(std::string(SH_TEST_FIXTURES_DIR) + "/../assets/sounds/ui_click.wav", error);
+    shop().clicksound = sh::LoadWavFile(
+        std::string(SH_TEST_FIXTURES_DIR) + "/../assets/sounds/ui_click.wav", error);
     ASSERT_TRUE(shop().clicksound) << error;
     const struct {
         const char* stored;  // null: no key

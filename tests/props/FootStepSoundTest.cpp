@@ -1,6 +1,7 @@
 // Footsteps by the tag of the ground below, silence elsewhere, and the running pitch.
-#include "PropsFixture.h"
 #include "props/FootStepSound.h"
+
+#include "PropsFixture.h"
 
 namespace props_test {
 namespace {

@@ -1,7 +1,5 @@
 // Doors, event triggers, the waypoint patrol, the edge-climb trigger, the shuffle button and
 // the one-line props, against the real physics world.
-#include <glm/gtx/norm.hpp>
-
 #include "PropsFixture.h"
 #include "gameplay/pickupItem.h"
 #include "props/AIMove.h"
@@ -12,6 +10,8 @@
 #include "props/TestAudioSource.h"
 #include "props/multiRez.h"
 #include "props/shuffleItem.h"
+
+#include <glm/gtx/norm.hpp>
 
 namespace props_test {
 namespace {

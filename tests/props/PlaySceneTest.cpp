@@ -1,7 +1,5 @@
 // The props as the play scene places them: the shed door, footsteps on the house and garden
 // floors, the Escape menu and a save slot restored across a reload of the level.
-#include <gtest/gtest.h>
-
 #include "main/Game.h"
 #include "platform/anim/Animation.h"
 #include "platform/audio/AudioSource.h"
@@ -12,6 +10,8 @@
 #include "props/LoadSave.h"
 #include "props/Menu.h"
 #include "support/TempDir.h"
+
+#include <gtest/gtest.h>
 
 namespace sh::test {
 namespace {

@@ -3,12 +3,6 @@
 // recording app with a fixed clock and a scratch store. Frames are one physics step long.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <memory>
-#include <string>
-
 #include "platform/anim/Animation.h"
 #include "platform/app/App.h"
 #include "platform/audio/Audio.h"
@@ -20,6 +14,12 @@
 #include "platform/tween/Tween.h"
 #include "platform/ui/Ui.h"
 #include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
 
 namespace props_test {
 

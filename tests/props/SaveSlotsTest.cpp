@@ -1,7 +1,5 @@
 // The in-game menu's save slots, options, clock and Escape toggle, over a small level that the
 // slot loader really reloads.
-#include <ctime>
-
 #include "PropsFixture.h"
 #include "props/Cursors.h"
 #include "props/LoadButt.h"
@@ -9,6 +7,8 @@
 #include "props/Menu.h"
 #include "props/OnMenu.h"
 #include "props/SavedTriggers.h"
+
+#include <ctime>
 
 namespace props_test {
 namespace {

@@ -1,10 +1,10 @@
 #include "support/EngineErrors.h"
 
+#include "platform/core/Log.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-#include "platform/core/Log.h"
 
 namespace sh::test {
 

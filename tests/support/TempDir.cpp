@@ -1,9 +1,9 @@
 #include "support/TempDir.h"
 
-#include <unistd.h>
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <unistd.h>
 
 namespace sh::test {
 

@@ -1,12 +1,12 @@
 #include "ads/AdModule/AdModuleManager.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "ads/AdModule/ChestPanel.h"
 #include "platform/core/Numbers.h"
 #include "platform/host/HostPump.h"
 #include "platform/store/PrefsStore.h"
+
+#include <algorithm>
+#include <cctype>
 
 SH_ENUM(sh::ScreenOrientation, {{"Unknown", 0},
                                 {"Portrait", 1},

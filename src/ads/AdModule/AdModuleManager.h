@@ -3,10 +3,10 @@
 // screen's orientation, shows and hides it, and hands the caller's reward to that panel.
 #pragma once
 
-#include <string>
-
 #include "platform/app/App.h"
 #include "platform/core/Core.h"
+
+#include <string>
 
 namespace Orvane::AdModule {
 

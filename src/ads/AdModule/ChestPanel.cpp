@@ -1,9 +1,9 @@
 #include "ads/AdModule/ChestPanel.h"
 
-#include <algorithm>
-
 #include "ads/AdEmpty.h"
 #include "ads/AdModule/AdModuleManager.h"
+
+#include <algorithm>
 
 SH_REFLECT(Orvane::AdModule::ChestAnimator, "ChestAnimator") {
     r.Field("speed", &Orvane::AdModule::ChestAnimator::speed);

@@ -3,10 +3,10 @@
 // reward and shows a tip naming it.
 #pragma once
 
-#include <string>
-
 #include "platform/core/Core.h"
 #include "platform/ui/Ui.h"
+
+#include <string>
 
 namespace Orvane::AdModule {
 

@@ -8,11 +8,11 @@
 // with a continuous slope that flattens at the first and last key.
 #pragma once
 
+#include "platform/core/Core.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/core/Core.h"
 
 namespace sh {
 

@@ -1,20 +1,19 @@
 #include "platform/app/App.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "platform/core/Engine.h"
+#include "platform/core/JsonFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <signal.h>
+#include <spawn.h>
 #include <sstream>
-
-#include "platform/core/Engine.h"
-#include "platform/core/JsonFile.h"
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace sh {
 

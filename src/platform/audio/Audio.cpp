@@ -1,8 +1,8 @@
 #include "platform/audio/Audio.h"
 
-#include <cmath>
-
 #include "platform/audio/AudioSource.h"
+
+#include <cmath>
 
 namespace sh {
 

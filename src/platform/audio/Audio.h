@@ -5,12 +5,12 @@
 // backend in through AudioBackend.
 #pragma once
 
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Engine.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "platform/audio/AudioClip.h"
-#include "platform/core/Engine.h"
 
 namespace sh {
 

@@ -2,13 +2,13 @@
 // stereo), kept as interleaved float samples for the device mixer.
 #pragma once
 
+#include "platform/core/Assets.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/core/Assets.h"
 
 namespace sh {
 

@@ -1,5 +1,7 @@
 #include "platform/audio/DeviceAudio.h"
 
+#include "platform/core/Log.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 
@@ -7,8 +9,6 @@
 #include <cmath>
 #include <map>
 #include <unordered_map>
-
-#include "platform/core/Log.h"
 
 namespace sh {
 

@@ -4,9 +4,9 @@
 // and keeps the silent backend (SetBackend(nullptr)) when no device opens.
 #pragma once
 
-#include <memory>
-
 #include "platform/audio/Audio.h"
+
+#include <memory>
 
 namespace sh {
 

@@ -1,11 +1,11 @@
 #include "platform/core/Assets.h"
 
+#include "platform/core/JsonFile.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include "platform/core/JsonFile.h"
 
 namespace sh {
 

@@ -2,10 +2,10 @@
 // written in Engine.h; everything it refers to is held through Ref.
 #pragma once
 
+#include "platform/core/Reflection.h"
+
 #include <string>
 #include <string_view>
-
-#include "platform/core/Reflection.h"
 
 namespace sh {
 

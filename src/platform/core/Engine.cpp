@@ -1,12 +1,12 @@
 #include "platform/core/Engine.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/core/AsyncOperation.h"
 #include "platform/core/Event.h"
 #include "platform/core/FieldKinds.h"
 #include "platform/core/Scene.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace sh {
 

@@ -15,15 +15,6 @@
 // for the next pass.
 #pragma once
 
-#include <functional>
-#include <memory>
-#include <mutex>
-#include <string>
-#include <string_view>
-#include <typeindex>
-#include <unordered_map>
-#include <vector>
-
 #include "platform/core/Assets.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
@@ -32,6 +23,15 @@
 #include "platform/core/Routine.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Time.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
 
 namespace sh {
 

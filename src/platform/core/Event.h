@@ -2,13 +2,13 @@
 // Action (result listeners), and the UI Event that also carries bindings from scene files.
 #pragma once
 
+#include "platform/core/Reflection.h"
+
 #include <array>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "platform/core/Reflection.h"
 
 namespace sh {
 

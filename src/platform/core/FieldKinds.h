@@ -3,16 +3,16 @@
 // assets by path, and UI event bindings. Include this (or Core.h) where SH_REFLECT is used.
 #pragma once
 
-#include <cmath>
-#include <limits>
-#include <string>
-#include <vector>
-
 #include "platform/core/Assets.h"
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/LoadContext.h"
 #include "platform/core/Reflection.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
 
 namespace sh {
 

@@ -1,9 +1,9 @@
 #include "platform/core/GameObject.h"
 
-#include <algorithm>
-
 #include "platform/core/Engine.h"
 #include "platform/core/FieldKinds.h"
+
+#include <algorithm>
 
 namespace sh {
 

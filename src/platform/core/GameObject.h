@@ -1,13 +1,13 @@
 // Scene objects and their transforms: name, tag, layer, active state, hierarchy, components.
 #pragma once
 
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/core/Component.h"
-#include "platform/core/Math.h"
 
 namespace sh {
 

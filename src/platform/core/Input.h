@@ -2,11 +2,11 @@
 // The window fills it from SDL, the scenario driver from its script.
 #pragma once
 
+#include "platform/core/Math.h"
+
 #include <array>
 #include <optional>
 #include <string_view>
-
-#include "platform/core/Math.h"
 
 namespace sh {
 

@@ -3,11 +3,11 @@
 // its stack or throwing past a loader. Every failure comes back as text naming what and where.
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace sh {
 

@@ -3,19 +3,20 @@
 // routines by name, host messages and state dumps all go through this one registry.
 #pragma once
 
+#include "platform/core/Object.h"
+
+#include <nlohmann/json.hpp>
+
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <variant>
 #include <vector>
-
-#include "platform/core/Object.h"
 
 namespace sh {
 

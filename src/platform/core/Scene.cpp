@@ -1,13 +1,13 @@
 #include "platform/core/Scene.h"
 
+#include "platform/core/Engine.h"
+#include "platform/core/FieldKinds.h"
+#include "platform/core/JsonFile.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include "platform/core/Engine.h"
-#include "platform/core/FieldKinds.h"
-#include "platform/core/JsonFile.h"
 
 namespace sh {
 

@@ -2,15 +2,15 @@
 // synchronous (at the end of the frame) or asynchronous with progress; the active scene.
 #pragma once
 
+#include "platform/core/AsyncOperation.h"
+#include "platform/core/LoadContext.h"
+#include "platform/core/Reflection.h"
+
 #include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "platform/core/AsyncOperation.h"
-#include "platform/core/LoadContext.h"
-#include "platform/core/Reflection.h"
 
 namespace sh {
 

@@ -1,10 +1,10 @@
 #include "platform/core/Scheduler.h"
 
-#include <algorithm>
-
 #include "platform/core/AsyncOperation.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Event.h"
+
+#include <algorithm>
 
 namespace sh {
 

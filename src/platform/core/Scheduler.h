@@ -2,13 +2,13 @@
 // order it falls due and run in the frame's pass after the late updates.
 #pragma once
 
+#include "platform/core/Object.h"
+#include "platform/core/Routine.h"
+
 #include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
-
-#include "platform/core/Object.h"
-#include "platform/core/Routine.h"
 
 namespace sh {
 

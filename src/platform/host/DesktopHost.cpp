@@ -1,10 +1,10 @@
 #include "platform/host/DesktopHost.h"
 
+#include "platform/core/Log.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
-
-#include "platform/core/Log.h"
 
 namespace sh {
 

@@ -2,12 +2,12 @@
 // records each call, and answers reward adverts after a delay counted in real seconds.
 #pragma once
 
+#include "platform/host/HostBridge.h"
+
 #include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/host/HostBridge.h"
 
 namespace sh {
 

@@ -1,8 +1,8 @@
 #include "platform/host/HostPump.h"
 
-#include <typeinfo>
-
 #include "platform/core/Log.h"
+
+#include <typeinfo>
 
 namespace sh {
 

@@ -2,10 +2,10 @@
 // each message the host sent back to the scene object it is addressed to.
 #pragma once
 
-#include <memory>
-
 #include "platform/core/Engine.h"
 #include "platform/host/HostBridge.h"
+
+#include <memory>
 
 namespace sh {
 

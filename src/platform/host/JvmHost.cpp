@@ -1,5 +1,8 @@
 #include "platform/host/JvmHost.h"
 
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -9,9 +12,6 @@
 #include <filesystem>
 #include <mutex>
 #include <utility>
-
-#include "platform/core/Log.h"
-#include "platform/core/Paths.h"
 
 #ifndef SH_HOST_JAR
 #error "SH_HOST_JAR must name the host jar built with the game"

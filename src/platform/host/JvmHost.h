@@ -2,13 +2,13 @@
 // looks the activity, method and field up afresh, so the host may swap activities at any time.
 #pragma once
 
+#include "platform/host/HostBridge.h"
+
 #include <jni.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/host/HostBridge.h"
 
 namespace sh {
 

@@ -1,12 +1,12 @@
 // Hit points: the one entry point per receiver that every kind of damage goes through.
 #include "platform/kit/Damage.h"
 
-#include <cmath>
-#include <string>
-
 #include "platform/kit/KitHooks.h"
 #include "platform/kit/KitQueries.h"
 #include "platform/kit/PlayerController.h"
+
+#include <cmath>
+#include <string>
 
 namespace sh {
 

@@ -1,8 +1,8 @@
 #include "platform/kit/KitHooks.h"
 
-#include <memory>
-
 #include "platform/core/Engine.h"
+
+#include <memory>
 
 namespace sh {
 

@@ -1,9 +1,9 @@
 #include "platform/kit/KitNavigation.h"
 
-#include <glm/geometric.hpp>
-
 #include "platform/core/Scene.h"
 #include "platform/physics/Physics.h"
+
+#include <glm/geometric.hpp>
 
 namespace sh {
 

@@ -2,11 +2,11 @@
 // static box and mesh colliders the first time it is asked for, again after a scene change.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "platform/core/Core.h"
 #include "platform/kit/NavMesh.h"
+
+#include <string>
+#include <vector>
 
 namespace sh {
 

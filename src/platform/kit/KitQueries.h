@@ -2,12 +2,12 @@
 // a walking body's way, filtered ray casts, and finding the parts of the player.
 #pragma once
 
+#include "platform/core/Core.h"
+#include "platform/physics/Physics.h"
+
 #include <functional>
 #include <optional>
 #include <string_view>
-
-#include "platform/core/Core.h"
-#include "platform/physics/Physics.h"
 
 namespace sh::kit {
 

@@ -3,12 +3,11 @@
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
 
+#include <glm/gtc/type_ptr.hpp>
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshBuilder.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/Recast.h>
-
-#include <glm/gtc/type_ptr.hpp>
 
 #include <cfloat>
 #include <cmath>

@@ -1,12 +1,12 @@
 #include "platform/kit/Neighbour.h"
 
-#include <algorithm>
-#include <cmath>
-#include <memory>
-
 #include "platform/kit/Damage.h"
 #include "platform/kit/KitNavigation.h"
 #include "platform/kit/KitQueries.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace sh {
 

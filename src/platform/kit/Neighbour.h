@@ -5,14 +5,14 @@
 // component feeds them from the scene and moves the body.
 #pragma once
 
-#include <memory>
-#include <optional>
-#include <vector>
-
 #include "platform/kit/NeighbourMemory.h"
 #include "platform/kit/NeighbourPerception.h"
 #include "platform/kit/NeighbourStates.h"
 #include "platform/kit/PlayerController.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace sh {
 

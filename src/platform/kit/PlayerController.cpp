@@ -4,13 +4,13 @@
 // axis. Steps lower than stepHeight are walked over because no wall ray starts below them.
 #include "platform/kit/PlayerController.h"
 
-#include <algorithm>
-#include <array>
-#include <cmath>
-
 #include "platform/kit/Damage.h"
 #include "platform/kit/KitQueries.h"
 #include "platform/kit/Neighbour.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace sh {
 

@@ -2,11 +2,11 @@
 // between them and fires on the left mouse button.
 #include "platform/kit/Weapons.h"
 
-#include <string>
-
 #include "platform/kit/Damage.h"
 #include "platform/kit/KitQueries.h"
 #include "platform/kit/PlayerController.h"
+
+#include <string>
 
 namespace sh {
 

@@ -1,9 +1,9 @@
 // The player's weapons: a hitscan gun, a melee weapon and the inventory that switches them.
 #pragma once
 
-#include <vector>
-
 #include "platform/core/Core.h"
+
+#include <vector>
 
 namespace sh {
 

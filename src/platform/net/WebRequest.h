@@ -8,14 +8,14 @@
 // poll.
 #pragma once
 
+#include "platform/core/Assets.h"
+#include "platform/core/AsyncOperation.h"
+#include "platform/core/Engine.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/core/Assets.h"
-#include "platform/core/AsyncOperation.h"
-#include "platform/core/Engine.h"
 
 namespace sh {
 

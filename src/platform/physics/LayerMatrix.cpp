@@ -1,8 +1,8 @@
 #include "platform/physics/LayerMatrix.h"
 
-#include <string>
-
 #include "platform/core/Log.h"
+
+#include <string>
 
 namespace sh {
 

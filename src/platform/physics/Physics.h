@@ -2,11 +2,11 @@
 // contact callbacks they raise, and ray casts. The world steps once per engine physics step.
 #pragma once
 
-#include <optional>
-#include <vector>
-
 #include "platform/core/Core.h"
 #include "platform/physics/PhysicsWorld.h"
+
+#include <optional>
+#include <vector>
 
 namespace sh {
 

@@ -3,13 +3,13 @@
 // world knowing any scene object.
 #pragma once
 
-#include <cstdint>
-#include <vector>
+#include "platform/physics/LayerMatrix.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
-#include "platform/physics/LayerMatrix.h"
+#include <cstdint>
+#include <vector>
 
 namespace sh {
 

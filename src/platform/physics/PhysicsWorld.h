@@ -20,16 +20,16 @@
 // as fixed geometry at each step's pose. Only bodies with a single solid collider sweep (CCD).
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <optional>
-#include <vector>
+#include "platform/physics/LayerMatrix.h"
+#include "platform/physics/PhysicsTypes.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
-#include "platform/physics/LayerMatrix.h"
-#include "platform/physics/PhysicsTypes.h"
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
 
 class btDiscreteDynamicsWorld;
 

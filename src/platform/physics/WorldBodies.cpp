@@ -1,12 +1,12 @@
 // Bodies and colliders: building them from descriptions, their Bullet objects, their
 // membership of the world, and the PhysicsWorld calls that place, move and configure them.
+#include "platform/core/Log.h"
+#include "platform/physics/WorldData.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
-
-#include "platform/core/Log.h"
-#include "platform/physics/WorldData.h"
 
 namespace sh {
 

@@ -3,16 +3,16 @@
 // operations each source provides.
 #pragma once
 
+#include "platform/physics/PhysicsWorld.h"
+
+#include <btBulletDynamicsCommon.h>
+
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <btBulletDynamicsCommon.h>
-
-#include "platform/physics/PhysicsWorld.h"
 
 namespace sh::physics_internal {
 

@@ -1,11 +1,11 @@
 // Contact events: which pairs the broadphase may form, the pass after each step that turns
 // Bullet's contact manifolds into enter/stay/exit events, and the exits owed by removals.
+#include "platform/core/Log.h"
+#include "platform/physics/WorldData.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
-
-#include "platform/core/Log.h"
-#include "platform/physics/WorldData.h"
 
 namespace sh {
 

@@ -1,10 +1,10 @@
 // Placement, motion and per-body switches of existing bodies: poses and kinematic moves,
 // velocities and forces, mass, kind, gravity, rotation lock, sweeping, sleep, layers.
-#include <cmath>
-#include <string>
-
 #include "platform/core/Log.h"
 #include "platform/physics/WorldData.h"
+
+#include <cmath>
+#include <string>
 
 namespace sh {
 

@@ -1,10 +1,10 @@
 // Queries: ray casts (nearest and all) and sphere overlaps over the world's enabled colliders.
+#include "platform/core/Log.h"
+#include "platform/physics/WorldData.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
-
-#include "platform/core/Log.h"
-#include "platform/physics/WorldData.h"
 
 namespace sh {
 

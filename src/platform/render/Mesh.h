@@ -2,12 +2,12 @@
 // and meshes read from .glb files.
 #pragma once
 
+#include "platform/core/Math.h"
+#include "platform/render/RenderComponents.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "platform/core/Math.h"
-#include "platform/render/RenderComponents.h"
 
 namespace sh {
 

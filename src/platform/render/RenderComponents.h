@@ -2,9 +2,9 @@
 // files set; the headless runner loads and keeps them without drawing anything.
 #pragma once
 
-#include <string>
-
 #include "platform/core/Core.h"
+
+#include <string>
 
 namespace sh {
 

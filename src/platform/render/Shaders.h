@@ -2,10 +2,10 @@
 // so a broken shader is reported by name instead of drawing nothing.
 #pragma once
 
+#include "platform/render/Gl.h"
+
 #include <string>
 #include <vector>
-
-#include "platform/render/Gl.h"
 
 namespace sh {
 

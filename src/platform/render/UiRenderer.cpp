@@ -1,13 +1,13 @@
 #include "platform/render/UiRenderer.h"
 
+#include "platform/render/Shaders.h"
+#include "platform/text/Text.h"
+#include "platform/ui/EventSystem.h"
+
 #include <stb_image.h>
 
 #include <algorithm>
 #include <cmath>
-
-#include "platform/render/Shaders.h"
-#include "platform/text/Text.h"
-#include "platform/ui/EventSystem.h"
 
 namespace sh {
 

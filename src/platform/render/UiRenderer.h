@@ -4,15 +4,15 @@
 // Overlays (the advert stand-in) add their own rectangles and texts through the same batcher.
 #pragma once
 
+#include "platform/core/Core.h"
+#include "platform/render/Gl.h"
+#include "platform/ui/Ui.h"
+
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
-
-#include "platform/core/Core.h"
-#include "platform/render/Gl.h"
-#include "platform/ui/Ui.h"
 
 namespace sh {
 

@@ -1,5 +1,10 @@
 #include "platform/render/Window.h"
 
+#include "platform/render/Gl.h"
+#include "platform/render/UiRenderer.h"
+#include "platform/render/WorldRenderer.h"
+#include "platform/ui/EventSystem.h"
+
 #include <SDL.h>
 #include <stb_image_write.h>
 
@@ -7,11 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-
-#include "platform/render/Gl.h"
-#include "platform/render/UiRenderer.h"
-#include "platform/render/WorldRenderer.h"
-#include "platform/ui/EventSystem.h"
 
 namespace sh {
 

@@ -4,12 +4,12 @@
 // it draws and presents, then reads the events the next frame will see.
 #pragma once
 
+#include "platform/core/Core.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/core/Core.h"
 
 namespace sh {
 

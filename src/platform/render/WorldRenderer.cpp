@@ -1,17 +1,17 @@
 #include "platform/render/WorldRenderer.h"
 
+#include "platform/render/RenderComponents.h"
+#include "platform/render/Shaders.h"
+
+#include <glm/gtc/matrix_access.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 #include <stb_image.h>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <glm/gtc/matrix_access.hpp>
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/type_ptr.hpp>
 #include <unordered_map>
-
-#include "platform/render/RenderComponents.h"
-#include "platform/render/Shaders.h"
 
 namespace sh {
 

@@ -3,15 +3,15 @@
 // to front. Objects hidden in the engine, and those outside the camera's frustum, are skipped.
 #pragma once
 
+#include "platform/core/Core.h"
+#include "platform/render/Gl.h"
+#include "platform/render/Mesh.h"
+
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
-
-#include "platform/core/Core.h"
-#include "platform/render/Gl.h"
-#include "platform/render/Mesh.h"
 
 namespace sh {
 

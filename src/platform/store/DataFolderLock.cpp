@@ -1,13 +1,12 @@
 #include "platform/store/DataFolderLock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include "platform/store/FileSystem.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <string_view>
-
-#include "platform/store/FileSystem.h"
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace sh {
 

@@ -1,11 +1,12 @@
 #include "platform/store/PrefsFormat.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdio>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <vector>
 
 namespace sh::prefs {

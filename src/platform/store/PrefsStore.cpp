@@ -1,6 +1,7 @@
 #include "platform/store/PrefsStore.h"
 
-#include <unistd.h>
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,9 +11,7 @@
 #include <ctime>
 #include <limits>
 #include <tuple>
-
-#include "platform/core/Log.h"
-#include "platform/core/Paths.h"
+#include <unistd.h>
 
 namespace sh {
 

@@ -2,14 +2,14 @@
 // in the data folder, so that no crash, kill or full disk ever costs the player what they earned.
 #pragma once
 
+#include "platform/store/FileSystem.h"
+#include "platform/store/PrefsFormat.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/store/FileSystem.h"
-#include "platform/store/PrefsFormat.h"
 
 namespace sh {
 

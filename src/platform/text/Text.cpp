@@ -3,6 +3,9 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include "platform/core/Log.h"
+#include "platform/ui/Utf8.h"
+
 #include <hb-ft.h>
 #include <hb.h>
 
@@ -10,9 +13,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-
-#include "platform/core/Log.h"
-#include "platform/ui/Utf8.h"
 
 namespace sh::text {
 

@@ -4,15 +4,15 @@
 // moves and draws the quads.
 #pragma once
 
+#include "platform/core/Math.h"
+#include "platform/ui/Ui.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include "platform/core/Math.h"
-#include "platform/ui/Ui.h"
 
 namespace sh::text {
 

@@ -1,9 +1,9 @@
 #include "platform/tween/Easing.h"
 
+#include "platform/core/FieldKinds.h"
+
 #include <cmath>
 #include <numbers>
-
-#include "platform/core/FieldKinds.h"
 
 namespace sh {
 

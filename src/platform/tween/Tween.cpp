@@ -1,8 +1,8 @@
 #include "platform/tween/Tween.h"
 
-#include <cmath>
-
 #include "platform/ui/Ui.h"
+
+#include <cmath>
 
 namespace sh {
 

@@ -5,11 +5,11 @@
 // update pass in a frame that has no driver).
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 #include "platform/core/Core.h"
 #include "platform/tween/Easing.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace sh {
 

@@ -3,10 +3,10 @@
 // The scenario driver taps buttons by path through the same delivery.
 #pragma once
 
+#include "platform/ui/Ui.h"
+
 #include <string>
 #include <vector>
-
-#include "platform/ui/Ui.h"
 
 namespace sh {
 

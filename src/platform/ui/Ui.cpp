@@ -1,9 +1,9 @@
 #include "platform/ui/Ui.h"
 
+#include "platform/ui/Utf8.h"
+
 #include <algorithm>
 #include <cmath>
-
-#include "platform/ui/Utf8.h"
 
 namespace sh {
 

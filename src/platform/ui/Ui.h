@@ -2,9 +2,9 @@
 // scrollbars and canvas groups. The headless runner and the window share this one model.
 #pragma once
 
-#include <string>
-
 #include "platform/core/Core.h"
+
+#include <string>
 
 namespace sh {
 

@@ -1,10 +1,11 @@
 // Clips: parsing with clear errors, linear and smooth curves, and the players that run them.
+#include "platform/anim/Animation.h"
+
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
-
-#include "platform/anim/Animation.h"
-#include "support/TempDir.h"
 
 namespace sh {
 namespace {

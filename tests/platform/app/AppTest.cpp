@@ -1,15 +1,16 @@
 // App services: which addresses may be opened and how the opener is started, record mode,
 // the build settings file and the local date-time text.
+#include "platform/app/App.h"
+
+#include "platform/core/Core.h"
+
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include "platform/app/App.h"
-#include "platform/core/Core.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sh {
 namespace {

@@ -1,9 +1,9 @@
 // Settings files written to break the reader: each leaves the built-in settings and a log line.
-#include <gtest/gtest.h>
-
 #include "platform/app/App.h"
 #include "platform/core/Core.h"
 #include "support/TempDir.h"
+
+#include <gtest/gtest.h>
 
 namespace sh::test {
 namespace {

@@ -1,12 +1,12 @@
 // Sources on the engine's clock: how long a sound plays, loops, one-shots, hiding, pausing and
 // the master volume, as the silent backend reports them to a device.
+#include "AudioTestSupport.h"
+#include "platform/core/Core.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
-
-#include "AudioTestSupport.h"
-#include "platform/core/Core.h"
 
 namespace sh::audiotest {
 namespace {

@@ -2,18 +2,18 @@
 // test, and a backend that remembers what it was told.
 #pragma once
 
+#include "platform/audio/Audio.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
-
-#include "platform/audio/Audio.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioSource.h"
 
 namespace sh::audiotest {
 

@@ -1,7 +1,11 @@
 // The device backend, heard through OpenAL Soft's file-writing output: what the game plays is in
 // the recording, and a source sounds louder the nearer it is to the main camera.
+#include "platform/audio/DeviceAudio.h"
+
+#include "AudioTestSupport.h"
+#include "platform/core/Core.h"
+
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -9,10 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
-
-#include "AudioTestSupport.h"
-#include "platform/audio/DeviceAudio.h"
-#include "platform/core/Core.h"
+#include <unistd.h>
 
 namespace sh::audiotest {
 namespace {

@@ -1,12 +1,12 @@
 // The WAV reader: the formats the game's sounds come in, and malformed files refused with a
 // clear reason instead of a crash.
+#include "AudioTestSupport.h"
+#include "platform/core/Core.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <optional>
-
-#include "AudioTestSupport.h"
-#include "platform/core/Core.h"
 
 namespace sh::audiotest {
 namespace {

@@ -1,9 +1,10 @@
 // The shared fixtures' check on engine error lines: only declared ones pass.
-#include <gtest/gtest-spi.h>
-#include <gtest/gtest.h>
+#include "support/EngineErrors.h"
 
 #include "platform/core/Core.h"
-#include "support/EngineErrors.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
 
 namespace sh::test {
 namespace {

@@ -1,12 +1,13 @@
 // Content files written to break the loaders: too deep, numbers out of range, pieces that place
 // themselves or multiply, FIFOs where files belong, paths that climb out of the assets folder.
 // Each is a report naming the file and the fault; none crashes, hangs or throws.
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-
 #include "platform/core/Core.h"
 #include "platform/core/JsonFile.h"
 #include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace sh::test {
 namespace {

@@ -1,8 +1,8 @@
+#include "TestComponents.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
-
-#include "TestComponents.h"
 
 namespace sh {
 // Builds trees outside the engine, as the scene loader does, without any lifecycle call yet.

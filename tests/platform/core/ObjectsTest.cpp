@@ -1,10 +1,10 @@
+#include "TestComponents.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "TestComponents.h"
 
 namespace sh::test {
 namespace {

@@ -1,10 +1,10 @@
+#include "TestComponents.h"
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
-
-#include "TestComponents.h"
-#include "support/TempDir.h"
 
 namespace sh::test {
 namespace {

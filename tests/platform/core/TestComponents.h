@@ -1,11 +1,11 @@
 // Small components that record what the engine did to them.
 #pragma once
 
+#include "platform/core/Core.h"
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "platform/core/Core.h"
 
 namespace sh::test {
 

@@ -1,8 +1,8 @@
+#include "TestComponents.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "TestComponents.h"
 
 namespace sh::test {
 namespace {

@@ -1,3 +1,9 @@
+#include "platform/host/DesktopHost.h"
+
+#include "HostContract.h"
+#include "platform/core/Log.h"
+#include "platform/host/HostBridge.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -6,11 +12,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "HostContract.h"
-#include "platform/core/Log.h"
-#include "platform/host/DesktopHost.h"
-#include "platform/host/HostBridge.h"
 
 namespace sh {
 namespace {

@@ -1,5 +1,11 @@
 // Runs the JNI bridge against a real JVM started with -Xcheck:jni, over the test activities of
 // tests/platform/host/java. Every case ends by checking the JVM printed no JNI warning.
+#include "platform/host/JvmHost.h"
+
+#include "HostContract.h"
+#include "platform/core/Log.h"
+#include "platform/host/HostBridge.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,11 +16,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "HostContract.h"
-#include "platform/core/Log.h"
-#include "platform/host/HostBridge.h"
-#include "platform/host/JvmHost.h"
 
 #ifndef SH_HOST_TEST_JAR
 #error "SH_HOST_TEST_JAR must name the jar of the test activities"

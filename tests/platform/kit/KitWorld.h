@@ -2,17 +2,17 @@
 // a player rig (input, controller, health, capsule, camera), characters and a neighbour.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "platform/core/Core.h"
 #include "platform/kit/Kit.h"
 #include "platform/kit/Neighbour.h"
 #include "platform/physics/Physics.h"
 #include "support/EngineErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace sh::test {
 

@@ -2,8 +2,8 @@
 
 #include "platform/core/Log.h"
 
-#include <gtest/gtest.h>
 #include <glm/geometric.hpp>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>

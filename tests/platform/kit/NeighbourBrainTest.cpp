@@ -1,11 +1,10 @@
+#include "platform/core/Log.h"
 #include "platform/kit/NeighbourMemory.h"
 #include "platform/kit/NeighbourPerception.h"
 #include "platform/kit/NeighbourStates.h"
 
-#include "platform/core/Log.h"
-
-#include <gtest/gtest.h>
 #include <glm/trigonometric.hpp>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>

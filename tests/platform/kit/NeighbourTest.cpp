@@ -1,11 +1,11 @@
 // The neighbour in a room: what it sees, what it hears, and how it goes from its round to the
 // chase, the attack, the search and back, walking the navigation mesh baked from the room.
+#include "KitWorld.h"
+#include "platform/kit/KitNavigation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
-
-#include "KitWorld.h"
-#include "platform/kit/KitNavigation.h"
 
 namespace sh::test {
 namespace {

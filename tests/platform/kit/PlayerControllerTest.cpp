@@ -1,9 +1,9 @@
 // The player's body against real level geometry: walking, running, sliding along walls, steps,
 // jumping, falling and what landing costs, and the input switch that stops it all.
+#include "KitWorld.h"
+
 #include <cmath>
 #include <functional>
-
-#include "KitWorld.h"
 
 namespace sh::test {
 namespace {

@@ -1,8 +1,8 @@
 // The player's weapons against a character in a room: what a shot's ray meets, the shooter's own
 // body out of the way, rate of fire, switching weapons and the input switch.
-#include <functional>
-
 #include "KitWorld.h"
+
+#include <functional>
 
 namespace sh::test {
 namespace {

@@ -1,13 +1,14 @@
 // Web requests against a real loopback server: replies, redirects, caps, time-outs, images,
 // routine waits and requests whose owner goes away.
+#include "platform/net/WebRequest.h"
+
+#include "platform/core/Core.h"
+#include "support/TestHttpServer.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
-
-#include "platform/core/Core.h"
-#include "platform/net/WebRequest.h"
-#include "support/TestHttpServer.h"
 
 namespace sh {
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/physics/Physics.h"
+
+#include <gtest/gtest.h>
 
 namespace sh {
 namespace {

@@ -1,15 +1,15 @@
 // Trigger and collision event sequences from a real world: when pairs enter, stay and exit, what
 // removals owe, and what the pair rules keep quiet.
+#include "WorldFixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include "WorldFixture.h"
 
 namespace sh::test {
 namespace {

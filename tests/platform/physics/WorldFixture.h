@@ -2,15 +2,15 @@
 // that folds a run's events into one readable line per pair and kind.
 #pragma once
 
+#include "platform/core/Log.h"
+#include "platform/physics/PhysicsWorld.h"
+
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <tuple>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include "platform/core/Log.h"
-#include "platform/physics/PhysicsWorld.h"
 
 namespace sh::test {
 

@@ -1,13 +1,13 @@
 // The layer matrix: the game's defaults, and the world obeying it for contacts, including layer
 // and matrix changes while bodies already touch.
-#include <functional>
-#include <string>
-#include <vector>
+#include "WorldFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "WorldFixture.h"
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace sh::test {
 namespace {

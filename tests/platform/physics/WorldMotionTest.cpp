@@ -1,14 +1,14 @@
 // Bodies in motion: thrown items against a thin pane, repeatable stepping, sleeping and waking,
 // the kinematic, gravity and rotation switches, and how bad input is turned away.
-#include <cmath>
-#include <functional>
-#include <string>
-#include <vector>
+#include "WorldFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "WorldFixture.h"
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace sh::test {
 namespace {

@@ -1,13 +1,13 @@
 // Ray casts and sphere overlaps against one small level: distances, normals, which collider of a
 // body was hit, and what masks, triggers and range leave out.
-#include <optional>
-#include <string>
-#include <vector>
+#include "WorldFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "WorldFixture.h"
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace sh::test {
 namespace {

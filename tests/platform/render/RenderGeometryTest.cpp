@@ -1,10 +1,9 @@
 // The renderer's pure geometry: image fills and frustum culling, checked without a context.
-#include <gtest/gtest.h>
-
-#include <glm/gtc/matrix_transform.hpp>
-
 #include "platform/render/UiRenderer.h"
 #include "platform/render/WorldRenderer.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
 
 namespace sh {
 namespace {

@@ -1,5 +1,18 @@
 // The game window on a real OpenGL ES context (Mesa under Xvfb): shaders, what each screen
 // shows, and SDL events standing in for the player's keys, mouse and fingers.
+#include "platform/render/Window.h"
+
+#include "main/Game.h"
+#include "main/Scenario.h"
+#include "main/WindowFrontEnd.h"
+#include "platform/core/Scene.h"
+#include "platform/render/RenderComponents.h"
+#include "platform/render/Shaders.h"
+#include "platform/store/PrefsStore.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Ui.h"
+#include "support/TempDir.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -9,18 +22,6 @@
 #include <functional>
 #include <set>
 #include <sstream>
-
-#include "main/Game.h"
-#include "main/Scenario.h"
-#include "main/WindowFrontEnd.h"
-#include "platform/core/Scene.h"
-#include "platform/render/RenderComponents.h"
-#include "platform/render/Shaders.h"
-#include "platform/render/Window.h"
-#include "platform/store/PrefsStore.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/Ui.h"
-#include "support/TempDir.h"
 
 namespace sh {
 namespace {

@@ -1,16 +1,16 @@
 // Damaged files on disk: whatever the bytes, the store loads the right state, keeps the damaged
 // bytes aside untouched and never piles up more than the last few.
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <nlohmann/json.hpp>
-#include <random>
-#include <set>
-
 #include "platform/store/PrefsFormat.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/store/PrefsTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <set>
 
 namespace sh {
 namespace {

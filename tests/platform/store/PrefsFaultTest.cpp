@@ -1,11 +1,11 @@
 // Failing writes, flushes and renames: the save says so, nothing on disk gets worse, and the
 // progress waits in memory for the next save.
+#include "platform/store/PrefsStore.h"
+#include "platform/store/PrefsTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "platform/store/PrefsStore.h"
-#include "platform/store/PrefsTestSupport.h"
 
 namespace sh {
 namespace {

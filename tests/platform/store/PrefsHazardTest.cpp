@@ -1,17 +1,17 @@
 // Hazards around the progress file that are not damage: a file that cannot be read for a while,
 // an entry that is no file at all, another program writing the same folder, a count at its top,
 // a last save that fails. None of them may cost the player a save that was good.
+#include "platform/store/PrefsFormat.h"
+#include "platform/store/PrefsStore.h"
+#include "platform/store/PrefsTestSupport.h"
+
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <limits>
-
-#include "platform/store/PrefsFormat.h"
-#include "platform/store/PrefsStore.h"
-#include "platform/store/PrefsTestSupport.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sh {
 namespace {

@@ -1,18 +1,18 @@
 // A real process saving in a loop is killed at random moments; every time, the next start must
 // see exactly the last acknowledged save or the one after it, never a mix and never older.
-#include <fcntl.h>
+#include "platform/store/PrefsStore.h"
+#include "platform/store/PrefsTestSupport.h"
+
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <random>
-
-#include "platform/store/PrefsStore.h"
-#include "platform/store/PrefsTestSupport.h"
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace sh {
 namespace {

@@ -1,4 +1,10 @@
 // Values in memory and through a save and a load in a fresh store object.
+#include "platform/store/PrefsStore.h"
+
+#include "platform/store/AllocationCounter.h"
+#include "platform/store/PrefsFormat.h"
+#include "platform/store/PrefsTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -7,11 +13,6 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-
-#include "platform/store/AllocationCounter.h"
-#include "platform/store/PrefsFormat.h"
-#include "platform/store/PrefsStore.h"
-#include "platform/store/PrefsTestSupport.h"
 
 namespace sh {
 namespace {

@@ -2,6 +2,9 @@
 // system whose operations can be told to fail.
 #pragma once
 
+#include "platform/core/Log.h"
+#include "platform/store/FileSystem.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -13,9 +16,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-#include "platform/core/Log.h"
-#include "platform/store/FileSystem.h"
 
 namespace sh::test {
 

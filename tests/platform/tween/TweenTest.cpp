@@ -1,12 +1,13 @@
 // The easing curves at their ends and known midpoints, and the tween engine's timing: delays,
 // loops, ping-pong, time scale 0 and real time, start values, and a target that dies.
+#include "platform/tween/Tween.h"
+
+#include "platform/core/Core.h"
+#include "platform/ui/Ui.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "platform/core/Core.h"
-#include "platform/tween/Tween.h"
-#include "platform/ui/Ui.h"
 
 namespace sh {
 namespace {

@@ -1,8 +1,8 @@
 // Buttons bound in scene files and in code, sliders, and UTF-8 texts.
-#include <gtest/gtest.h>
-
 #include "UiTestSupport.h"
 #include "platform/ui/Utf8.h"
+
+#include <gtest/gtest.h>
 
 namespace sh::uitest {
 namespace {

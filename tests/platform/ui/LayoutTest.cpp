@@ -1,7 +1,7 @@
 // Rects follow their anchors, pivot and size at any screen size the canvas is scaled to.
-#include <gtest/gtest.h>
-
 #include "UiTestSupport.h"
+
+#include <gtest/gtest.h>
 
 namespace sh::uitest {
 namespace {

@@ -1,13 +1,13 @@
 // The event system: which target the pointer hits, and the enter / leave / down / up / click
 // sequences it sends along pointer paths.
+#include "UiTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
-
-#include "UiTestSupport.h"
 
 namespace sh::uitest {
 

@@ -2,14 +2,14 @@
 // by their lower-left corner in canvas pixels, and a component that records pointer events.
 #pragma once
 
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Ui.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/Ui.h"
 
 namespace sh::uitest {
 
