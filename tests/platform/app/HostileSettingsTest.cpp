@@ -1,16 +1,13 @@
 // Settings files written to break the reader: each leaves the built-in settings and a log line.
 #include "platform/app/App.h"
 #include "platform/core/Core.h"
+#include "support/HostileText.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 namespace sh::test {
 namespace {
-
-std::string Nested(int depth) {
-    return std::string(size_t(depth), '[') + "1" + std::string(size_t(depth), ']');
-}
 
 TEST(HostileSettings, SettingsThatCannotBeUsedLeaveTheDefaults) {
     struct Case {
@@ -19,7 +16,8 @@ TEST(HostileSettings, SettingsThatCannotBeUsedLeaveTheDefaults) {
         const char* logPart;
     };
     const Case cases[] = {
-        {"nested 100 000 deep", R"({"version":)" + Nested(100000) + "}", "nested deeper than"},
+        {"nested 100 000 deep", R"({"version":)" + NestedArrays(100000) + "}",
+         "nested deeper than"},
         {"number beyond double range", R"({"version":1e999})", "number overflow"},
     };
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 // Each is a report naming the file and the fault; none crashes, hangs or throws.
 #include "platform/core/Core.h"
 #include "platform/core/JsonFile.h"
+#include "support/HostileText.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,6 @@
 
 namespace sh::test {
 namespace {
-
-std::string Nested(int depth, const std::string& inner = "1") {
-    return std::string(size_t(depth), '[') + inner + std::string(size_t(depth), ']');
-}
 
 std::string AllMessages(const BuiltScene& built) {
     std::string all;
@@ -29,11 +26,12 @@ TEST(HostileFiles, SceneFilesAreReportedNotFatal) {
         const char* messagePart;
     };
     const Case cases[] = {
-        {"nested 100 000 deep", R"({"objects":)" + Nested(100000) + "}", "nested deeper than"},
+        {"nested 100 000 deep", R"({"objects":)" + NestedArrays(100000) + "}",
+         "nested deeper than"},
         {"binding argument nested 100 000 deep",
          R"({"objects":[{"name":"A","components":[{"type":"Button","onClick":[{"target":"A",)"
          R"("component":"Button","method":"x","arg":)" +
-             Nested(100000) + "}]}]}]}",
+             NestedArrays(100000) + "}]}]}]}",
          "nested deeper than"},
         {"number beyond double range", R"({"objects":[{"name":"A","position":[1e999,0,0]}]})",
          "number overflow"},
