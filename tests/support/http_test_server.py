@@ -4,6 +4,7 @@
 Every request's raw path is kept; /received returns them one per line.
 """
 import json
+import os
 import struct
 import sys
 import threading
@@ -11,6 +12,7 @@ import time
 import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+HERE = os.path.dirname(os.path.abspath(__file__))
 received = []
 lock = threading.Lock()
 
@@ -24,6 +26,15 @@ def png(width, height, rgba):
     header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows))
             + chunk(b"IEND", b""))
+
+
+def giant_png():
+    """A valid header claiming 10000 x 10000 pixels (400 MB decoded), over a few bytes of data."""
+    good = png(1, 1, (0, 0, 0, 255))
+    header = struct.pack(">IIBBBBB", 10000, 10000, 8, 6, 0, 0, 0)
+    ihdr = b"IHDR" + header
+    chunk = struct.pack(">I", len(header)) + ihdr + struct.pack(">I", zlib.crc32(ihdr) & 0xFFFFFFFF)
+    return good[:8] + chunk + good[8 + len(chunk):]
 
 
 SHEET_ROWS = [
@@ -40,6 +51,8 @@ FIXED = {
     "/image.png": (200, "image/png", png(3, 2, (255, 0, 0, 255))),
     "/image2.png": (200, "image/png", png(1, 1, (0, 255, 0, 255))),
     "/broken.png": (200, "image/png", b"\x89PNG\r\n\x1a\nthis is not an image"),
+    "/image.jpg": (200, "image/jpeg", open(os.path.join(HERE, "tiny.jpg"), "rb").read()),
+    "/giant.png": (200, "image/png", giant_png()),
     "/missing": (404, "text/plain", b"not here"),
     "/sheet/refused": (200, "text/plain", b'"Incorrect Password."'),
     "/sheet/refused-bare": (200, "text/plain", b"Incorrect Password."),
@@ -81,6 +94,17 @@ class Handler(BaseHTTPRequestHandler):
                 rows = json.loads(json.dumps(SHEET_ROWS).replace("IMG", base + "/image"))
                 rows[1]["moreGamesImageLink"] = base + "/image.png," + base + "/image2.png"
                 self.reply(200, "application/json", json.dumps(rows).encode())
+            elif path == "/sheet/gallery":
+                # Three games, a doubled comma, a broken picture and one that takes its time.
+                links = ("https://play.example.com/store/apps/details?id=com.studio.garden_escape,,"
+                         "https://games.example.com/roof-runner/,https://games.example.com/CatNap")
+                images = ",".join(base + p for p in ("/image.png", "", "/broken.png", "/image-slow.png"))
+                rows = [{"bundleIdentifier": "com.sneakhouse.game", "MoreGamesLink": links,
+                         "moreGamesImageLink": images, "Version": "1.0"}]
+                self.reply(200, "application/json", json.dumps(rows).encode())
+            elif path == "/image-slow.png":
+                time.sleep(1.0)
+                self.reply(200, "image/png", png(2, 2, (0, 0, 255, 255)))
             elif path == "/sheet/slow":
                 time.sleep(float(self.headers.get("X-Delay", "2")))
                 self.reply(200, "application/json", b"[]")

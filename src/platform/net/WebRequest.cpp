@@ -4,6 +4,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 
 namespace sh {
@@ -156,6 +157,42 @@ std::string TransferError(CURLcode code, const WebRequest& r, const char* buffer
 
 }  // namespace
 
+AssetRef<Sprite> Net::DecodeImage(const std::string& bytes, const std::string& name,
+                                  std::string& error) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.empty() || bytes.size() > size_t(std::numeric_limits<int>::max())) {
+        error =
+            "the image did not decode: " + std::string(bytes.empty() ? "no bytes" : "too large");
+        return nullptr;
+    }
+    const int size = int(bytes.size());
+    // The header is read first: a few bytes can claim a picture of gigabytes.
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(data, size, &w, &h, &channels)) {
+        const char* why = stbi_failure_reason();
+        error = std::string("the image did not decode: ") + (why ? why : "unknown format");
+        return nullptr;
+    }
+    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) {
+        error = "the image is " + std::to_string(w) + " x " + std::to_string(h) +
+                " pixels, more than " + std::to_string(kMaxImageSide) + " on a side";
+        return nullptr;
+    }
+    unsigned char* pixels = stbi_load_from_memory(data, size, &w, &h, &channels, 4);
+    if (!pixels) {
+        const char* why = stbi_failure_reason();
+        error = std::string("the image did not decode: ") + (why ? why : "unknown format");
+        return nullptr;
+    }
+    auto sprite = std::make_shared<Sprite>();
+    sprite->path = name;
+    sprite->width = w;
+    sprite->height = h;
+    sprite->rgba.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
+    stbi_image_free(pixels);
+    return sprite;
+}
+
 void Net::Poll() {
     if (active_.empty()) return;
     // Requests nobody holds any more are cancelled before they cost another transfer step.
@@ -184,22 +221,7 @@ void Net::Poll() {
         } else if (raw->responseCode_ >= 400) {
             error = "HTTP/1.1 " + std::to_string(raw->responseCode_);
         } else if (raw->kind_ == WebRequest::Kind::Image) {
-            int w = 0, h = 0, channels = 0;
-            unsigned char* pixels =
-                stbi_load_from_memory(reinterpret_cast<const unsigned char*>(raw->body_.data()),
-                                      int(raw->body_.size()), &w, &h, &channels, 4);
-            if (!pixels) {
-                const char* why = stbi_failure_reason();
-                error = std::string("the image did not decode: ") + (why ? why : "unknown format");
-            } else {
-                auto sprite = std::make_shared<Sprite>();
-                sprite->path = raw->url_;
-                sprite->width = w;
-                sprite->height = h;
-                sprite->rgba.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
-                stbi_image_free(pixels);
-                raw->texture_ = std::move(sprite);
-            }
+            raw->texture_ = DecodeImage(raw->body_, raw->url_, error);
         }
         Release(*raw);
         raw->Finish(std::move(error));

@@ -78,6 +78,12 @@ public:
     void Poll();
     size_t inFlight() const { return active_.size(); }
 
+    // Decodes a PNG, JPEG (or another format stb_image reads) to RGBA; null with `error` set
+    // when it does not decode or claims more than kMaxImageSide pixels on a side.
+    static constexpr int kMaxImageSide = 4096;
+    static AssetRef<Sprite> DecodeImage(const std::string& bytes, const std::string& name,
+                                        std::string& error);
+
     // Percent-encodes a query value (everything but unreserved characters).
     static std::string Escape(const std::string& value);
 

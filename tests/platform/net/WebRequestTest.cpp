@@ -83,6 +83,12 @@ TEST_F(WebRequestTest, RepliesEndWithTheirBodyOrAClearError) {
          "timed out", nullptr},
         {"a missing page", "/missing", WebRequest::Kind::Text, {}, "404", nullptr},
         {"a broken image", "/broken.png", WebRequest::Kind::Image, {}, "did not decode", nullptr},
+        {"an image claiming a huge size",
+         "/giant.png",
+         WebRequest::Kind::Image,
+         {},
+         "10000 x 10000 pixels, more than 4096",
+         nullptr},
     };
     Net& net = Net::Of(engine);
     for (const ReplyCase& c : cases) {
@@ -125,6 +131,19 @@ TEST_F(WebRequestTest, APngDecodesToRgbaPixels) {
     ASSERT_EQ(r->texture()->rgba.size(), 3u * 2u * 4u);
     EXPECT_EQ(r->texture()->rgba[0], 255);  // red
     EXPECT_EQ(r->texture()->rgba[1], 0);
+    EXPECT_EQ(r->texture()->rgba[3], 255);
+}
+
+TEST_F(WebRequestTest, AJpegDecodesToRgbaPixels) {
+    auto r = Net::Of(engine).GetTexture(server.Url("/image.jpg"));
+    ASSERT_TRUE(RunUntil([&] { return r->isDone(); }));
+    ASSERT_EQ(r->error(), "");
+    ASSERT_NE(r->texture(), nullptr);
+    EXPECT_EQ(r->texture()->width, 4);
+    EXPECT_EQ(r->texture()->height, 2);
+    ASSERT_EQ(r->texture()->rgba.size(), 4u * 2u * 4u);
+    EXPECT_LT(r->texture()->rgba[0], 40);  // blue, within what the lossy format keeps
+    EXPECT_GT(r->texture()->rgba[2], 200);
     EXPECT_EQ(r->texture()->rgba[3], 255);
 }
 
