@@ -79,6 +79,7 @@ std::string SheetDataConnector::Scrub(std::string text) const {
 
 void SheetDataConnector::SetStatus(std::string status) {
     currentStatus = std::move(status);
+    if (statusChanged) statusChanged(currentStatus);
 }
 
 sh::Routine SheetDataConnector::GetData() {
@@ -109,41 +110,43 @@ sh::Routine SheetDataConnector::GetData() {
     }
 
     if (!timedOut && request->error().empty()) {
-        const std::string& body = request->text();
-        sh::log::Info(FloatText(elapsed) + " : " + Scrub(body));
-        SetStatus("Connection stablished, parsing data...");
-        if (body == kRefused) {
-            SetStatus("Connection error: Incorrect Password.");
-            sh::log::Error(currentStatus);
-            co_return;
-        }
-        // Invalid UTF-8 is refused by the parser too, so nothing half-decoded is stored.
-        sh::Json parsed = sh::Json::parse(body, nullptr, false);
-        if (parsed.is_discarded() || !parsed.is_array()) {
-            std::string why = parsed.is_discarded() ? "not JSON or not UTF-8" : "not an array";
-            try {
-                const sh::Json again = sh::Json::parse(body);  // throws with the place of the fault
-                (void)again;
-            } catch (const sh::Json::exception& e) {
-                why = e.what();
-            }
-            sh::log::EngineWarning("SheetDataConnector: the sheet reply (" +
-                                   std::to_string(body.size()) + " bytes) is " +
-                                   (parsed.is_discarded() ? "unreadable: " + why : why) +
-                                   "; nothing stored");
-            SetStatus("Data error: could not parse retrieved data as json.");
-            sh::log::Error(currentStatus);
-            co_return;
-        }
-        ssObjects.assign(parsed.begin(), parsed.end());
-        SetStatus("Data Successfully Retrieved!");
-        LoadDataContainer(ssObjects);
+        ReadReply(request->text(), elapsed);
         co_return;
     }
 
     const std::string error = timedOut ? std::string() : Scrub(request->error());
     SetStatus("Connection error after" + FloatText(elapsed) + "seconds: " + error);
     sh::log::Error(currentStatus);
+}
+
+void SheetDataConnector::ReadReply(const std::string& body, float elapsed) {
+    sh::log::Info(FloatText(elapsed) + " : " + Scrub(body));
+    SetStatus("Connection stablished, parsing data...");
+    if (body == kRefused) {
+        SetStatus("Connection error: Incorrect Password.");
+        sh::log::Error(currentStatus);
+        return;
+    }
+    // Invalid UTF-8 is refused by the parser too, so nothing half-decoded is stored.
+    sh::Json parsed = sh::Json::parse(body, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_array()) {
+        std::string why = parsed.is_discarded() ? "not JSON or not UTF-8" : "not an array";
+        try {
+            const sh::Json again = sh::Json::parse(body);  // throws with the place of the fault
+            (void)again;
+        } catch (const sh::Json::exception& e) {
+            why = e.what();
+        }
+        sh::log::EngineWarning(
+            "SheetDataConnector: the sheet reply (" + std::to_string(body.size()) + " bytes) is " +
+            (parsed.is_discarded() ? "unreadable: " + why : why) + "; nothing stored");
+        SetStatus("Data error: could not parse retrieved data as json.");
+        sh::log::Error(currentStatus);
+        return;
+    }
+    ssObjects.assign(parsed.begin(), parsed.end());
+    SetStatus("Data Successfully Retrieved!");
+    LoadDataContainer(ssObjects);
 }
 
 void SheetDataConnector::LoadDataContainer(std::vector<sh::Json> rows) {

@@ -6,6 +6,7 @@
 
 #include "platform/core/Core.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,16 @@ class SheetDataConnector : public sh::Component {
     bool debugMode = false;
     std::string currentStatus = "Offline";
     std::vector<sh::Json> ssObjects;
+    // Told of every status as it is set; a fetch passes through some of them within one frame,
+    // so this is the only way to see them (a status line on screen, a test).
+    std::function<void(const std::string&)> statusChanged;
 
     void Awake() override;
     void Connect();
     sh::Routine GetData();
     void LoadDataContainer(std::vector<sh::Json> rows);
+    // A reply that arrived without a transport error: the refusal, the rows or a parse error.
+    void ReadReply(const std::string& body, float elapsed);
 
     // The request address; with `forLog` the password value is masked.
     std::string RequestAddress(bool forLog) const;

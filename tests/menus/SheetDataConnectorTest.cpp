@@ -44,16 +44,14 @@ protected:
         c->password = "secret";
         return c;
     }
-    // Frames until the connector reaches a final status; the statuses seen between frames.
+    // Frames until the connector reaches a final status; every status it passed through,
+    // those replaced within the same frame included.
     std::vector<std::string> Fetch(SheetDataConnector* c, int maxFrames = 3000) {
         std::vector<std::string> seen{c->currentStatus};
+        c->statusChanged = [&seen](const std::string& status) { seen.push_back(status); };
         c->Connect();
-        RunUntil(
-            [&] {
-                if (seen.back() != c->currentStatus) seen.push_back(c->currentStatus);
-                return IsFinal(c->currentStatus);
-            },
-            maxFrames);
+        RunUntil([&] { return IsFinal(c->currentStatus); }, maxFrames);
+        c->statusChanged = nullptr;
         return seen;
     }
     void StoreOld() {
@@ -69,28 +67,36 @@ protected:
     sh::test::TestHttpServer server;
 };
 
+constexpr const char* kParsing = "Connection stablished, parsing data...";
+constexpr const char* kParseError = "Data error: could not parse retrieved data as json.";
+
 struct FailureCase {
     const char* name;
     const char* path;
-    const char* finalStatus;  // prefix
-    const char* logPart;      // a line that says what was wrong
+    // After "Offline" and "Stablishing Connection... "; the last one is matched as a prefix.
+    std::vector<const char*> statuses;
+    const char* logPart;  // a line that says what was wrong
 };
 
-TEST_F(SheetTest, ABadReplyEndsWithItsStatusAndStoresNothing) {
+TEST_F(SheetTest, EachReplyPassesThroughItsStatusesAndABadOneStoresNothing) {
     const FailureCase cases[] = {
-        {"refused password", "/sheet/refused", "Connection error: Incorrect Password.",
+        {"refused password",
+         "/sheet/refused",
+         {kParsing, "Connection error: Incorrect Password."},
          "Connection error: Incorrect Password."},
-        {"refusal without its quotes", "/sheet/refused-bare",
-         "Data error: could not parse retrieved data as json.", "unreadable"},
-        {"invalid JSON", "/sheet/invalid", "Data error: could not parse retrieved data as json.",
+        {"refusal without its quotes",
+         "/sheet/refused-bare",
+         {kParsing, kParseError},
          "unreadable"},
-        {"not UTF-8", "/sheet/not-utf8", "Data error: could not parse retrieved data as json.",
-         "UTF-8"},
-        {"an object, not rows", "/sheet/object",
-         "Data error: could not parse retrieved data as json.", "not an array"},
-        {"a huge reply", "/huge", "Connection error after", "larger than"},
-        {"a missing page", "/missing", "Connection error after", "404"},
-        {"an empty sheet", "/sheet/empty", "Data Successfully Retrieved!", "Lenght count 0"},
+        {"invalid JSON", "/sheet/invalid", {kParsing, kParseError}, "unreadable"},
+        {"not UTF-8", "/sheet/not-utf8", {kParsing, kParseError}, "UTF-8"},
+        {"an object, not rows", "/sheet/object", {kParsing, kParseError}, "not an array"},
+        {"a huge reply", "/huge", {"Connection error after"}, "larger than"},
+        {"a missing page", "/missing", {"Connection error after"}, "404"},
+        {"an empty sheet",
+         "/sheet/empty",
+         {kParsing, "Data Successfully Retrieved!"},
+         "Lenght count 0"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,10 +104,11 @@ TEST_F(SheetTest, ABadReplyEndsWithItsStatusAndStoresNothing) {
         StoreOld();
         SheetDataConnector* connector = MakeConnector(c.path);
         const auto seen = Fetch(connector);
-        ASSERT_GE(seen.size(), 3u);
+        ASSERT_EQ(seen.size(), 2 + c.statuses.size()) << ::testing::PrintToString(seen);
         EXPECT_EQ(seen[0], "Offline");
         EXPECT_EQ(seen[1], "Stablishing Connection... ");
-        EXPECT_EQ(seen.back().rfind(c.finalStatus, 0), 0u) << seen.back();
+        for (size_t i = 0; i + 1 < c.statuses.size(); ++i) EXPECT_EQ(seen[2 + i], c.statuses[i]);
+        EXPECT_EQ(seen.back().rfind(c.statuses.back(), 0), 0u) << seen.back();
         EXPECT_TRUE(LogMentions(c.logPart));
         ExpectOldKept();
     }
@@ -111,7 +118,8 @@ TEST_F(SheetTest, AGoodReplyStoresThisAppsFirstRow) {
     StoreOld();
     SheetDataConnector* connector = MakeConnector("/sheet/good");
     const auto seen = Fetch(connector);
-    EXPECT_EQ(seen.back(), "Data Successfully Retrieved!");
+    EXPECT_EQ(seen, (std::vector<std::string>{"Offline", "Stablishing Connection... ", kParsing,
+                                              "Data Successfully Retrieved!"}));
     EXPECT_EQ(connector->ssObjects.size(), 3u);
     EXPECT_EQ(store->GetString("MoreGamesLinks"), "https://x/1,https://x/2");
     EXPECT_EQ(store->GetString("MoreGameImageLink"),
@@ -152,12 +160,17 @@ TEST_F(SheetTest, TheWaitCountsScaledTimeSoAPausedGameNeverTimesOut) {
     StoreOld();
     SheetDataConnector* c = MakeConnector("/never-ends");
     c->maxWaitTime = 1.0f;
+    std::vector<std::string> seen;
+    c->statusChanged = [&seen](const std::string& status) { seen.push_back(status); };
     sh::Time::SetTimeScale(0);
     c->Connect();
     engine->RunFrames(200);  // 3 s of frames, none of them scaled
     EXPECT_EQ(c->currentStatus, "Stablishing Connection... ");
     sh::Time::SetTimeScale(1);
     RunUntil([&] { return IsFinal(c->currentStatus); }, 200);
+    c->statusChanged = nullptr;
+    ASSERT_EQ(seen.size(), 3u) << ::testing::PrintToString(seen);
+    EXPECT_EQ(seen[1], "Max wait time reached, connection aborted.");
     EXPECT_TRUE(LogMentions("Max wait time reached, connection aborted."));
     // Elapsed time of about one second, and no transport error after a time-out.
     EXPECT_EQ(c->currentStatus.rfind("Connection error after1", 0), 0u) << c->currentStatus;
