@@ -139,26 +139,46 @@ void UiRenderer::Rect(Vec4 rect, Color color) {
     Quad(white_, -1, rect, {0, 0, 1, 1}, color);
 }
 
+namespace {
+GLuint UploadSprite(int w, int h, const unsigned char* rgba) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return id;
+}
+}  // namespace
+
 GLuint UiRenderer::SpriteTexture(const Sprite& sprite, const Image& owner, int& w, int& h) {
-    auto it = sprites_.find(sprite.path);
+    // A downloaded sprite carries its pixels and is named by its web address, which must not
+    // be mistaken for (or shadow) a file of the assets folder.
+    const bool inMemory = !sprite.rgba.empty();
+    const std::string key = (inMemory ? "memory:" : "") + sprite.path;
+    auto it = sprites_.find(key);
     if (it == sprites_.end()) {
         SpriteTex t;
-        Engine* e = Engine::CurrentOrNull();
-        const std::string full = e ? e->assets().FullPath(sprite.path) : sprite.path;
-        int n = 0;
-        if (unsigned char* pixels = stbi_load(full.c_str(), &t.width, &t.height, &n, 4)) {
-            glGenTextures(1, &t.id);
-            glBindTexture(GL_TEXTURE_2D, t.id);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, pixels);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            stbi_image_free(pixels);
+        if (inMemory) {
+            if (sprite.width > 0 && sprite.height > 0 &&
+                sprite.rgba.size() >= size_t(sprite.width) * size_t(sprite.height) * 4) {
+                t.width = sprite.width;
+                t.height = sprite.height;
+                t.id = UploadSprite(t.width, t.height, sprite.rgba.data());
+            }
+        } else {
+            Engine* e = Engine::CurrentOrNull();
+            const std::string full = e ? e->assets().FullPath(sprite.path) : sprite.path;
+            int n = 0;
+            if (unsigned char* pixels = stbi_load(full.c_str(), &t.width, &t.height, &n, 4)) {
+                t.id = UploadSprite(t.width, t.height, pixels);
+                stbi_image_free(pixels);
+            }
         }
-        it = sprites_.emplace(sprite.path, t).first;
+        it = sprites_.emplace(key, t).first;
     }
     if (!it->second.id) {
         if (reported_.insert(sprite.path + "|" + owner.Path()).second)
@@ -230,21 +250,36 @@ void UiRenderer::Label(const std::string& utf8, Vec4 rect, int pixelSize, Color 
     DrawText(t, rect, 1, 1);
 }
 
-void UiRenderer::DrawObject(const GameObject* o, float scale, float alpha) {
+void UiRenderer::DrawObject(const GameObject* o, float scale, float alpha, Pose parent) {
     if (!o->activeInHierarchy()) return;
     const float a = alpha * CanvasGroupAlpha(o);
+    Pose pose = parent;
     if (const RectTransform* rt = o->GetComponent<RectTransform>()) {
         const Vec4 cr = rt->ScreenRect();
         const Vec4 r(cr.x * scale, cr.y * scale, cr.z * scale, cr.w * scale);
-        for (const auto& c : o->components()) {
-            if (!c->enabled()) continue;
-            if (c->Type().IsA(Image::StaticType()))
-                DrawImage(static_cast<const Image&>(*c), r, scale, a);
-            else if (c->Type().IsA(Text::StaticType()))
-                DrawText(static_cast<const Text&>(*c), r, scale, a);
+        // The element scales about its pivot; the UI is drawn flat, so a turn shows only as
+        // the foreshortening of its width or height.
+        const Transform* t = o->transform();
+        const Vec3 across = t->localRotation * Vec3(1, 0, 0);
+        const Vec3 up = t->localRotation * Vec3(0, 1, 0);
+        const Vec2 own(std::abs(t->localScale.x * across.x), std::abs(t->localScale.y * up.y));
+        const Vec2 pivot(r.x + r.z * rt->pivot.x, r.y + r.w * rt->pivot.y);
+        pose.scale = parent.scale * own;
+        pose.offset = parent.scale * (pivot * (Vec2(1, 1) - own)) + parent.offset;
+        const Vec4 shown(r.x * pose.scale.x + pose.offset.x, r.y * pose.scale.y + pose.offset.y,
+                         r.z * pose.scale.x, r.w * pose.scale.y);
+        const float drawScale = scale * std::min(pose.scale.x, pose.scale.y);
+        if (shown.z > 0.01f && shown.w > 0.01f) {
+            for (const auto& c : o->components()) {
+                if (!c->enabled()) continue;
+                if (c->Type().IsA(Image::StaticType()))
+                    DrawImage(static_cast<const Image&>(*c), shown, drawScale, a);
+                else if (c->Type().IsA(Text::StaticType()))
+                    DrawText(static_cast<const Text&>(*c), shown, drawScale, a);
+            }
         }
     }
-    for (const auto& child : o->children()) DrawObject(child.get(), scale, alpha);
+    for (const auto& child : o->children()) DrawObject(child.get(), scale, alpha, pose);
 }
 
 void UiRenderer::Render(Engine& engine, int width, int height) {
@@ -252,7 +287,7 @@ void UiRenderer::Render(Engine& engine, int width, int height) {
         const GameObject* root = canvas->gameObject();
         // The canvas group alpha of the canvas's ancestors applies too.
         const GameObject* parent = root->parent();
-        DrawObject(root, canvas->ScaleFactor(), parent ? CanvasGroupAlpha(parent) : 1.f);
+        DrawObject(root, canvas->ScaleFactor(), parent ? CanvasGroupAlpha(parent) : 1.f, Pose());
     }
     Flush(width, height);
 }

@@ -53,7 +53,13 @@ public:
     int drawCalls() const { return drawCalls_; }
 
 private:
-    void DrawObject(const GameObject* o, float scale, float alpha);
+    // Where an element's layout rect lands on screen once its own and its parents' local
+    // scale (and a turn about the x or y axis, seen edge-on as a narrower rect) are applied.
+    struct Pose {
+        Vec2 scale{1, 1};
+        Vec2 offset{0, 0};
+    };
+    void DrawObject(const GameObject* o, float scale, float alpha, Pose parent);
     void DrawImage(const Image& image, Vec4 rect, float scale, float alpha);
     void DrawText(const Text& text, Vec4 rect, float scale, float alpha);
     void Quad(GLuint texture, int atlasPage, Vec4 rect, Vec4 uv, Color color);
