@@ -6,6 +6,7 @@ SH_REFLECT(SimpleFade, "SimpleFade") {
     r.Field("alphaSizeTo", &SimpleFade::alphaSizeTo);
     r.Field("time", &SimpleFade::time);
     r.Field("easeType", &SimpleFade::easeType);
+    r.Field("ignoreTimeScale", &SimpleFade::ignoreTimeScale);
 }
 
 void SimpleFade::OnEnable() {
@@ -14,5 +15,6 @@ void SimpleFade::OnEnable() {
         .Alpha(Panel.Get(), alphaSizeTo, time)
         .setFrom(alphaSizeFrom)
         .setDelay(0)
-        .setEase(easeType);
+        .setEase(easeType)
+        .setIgnoreTimeScale(ignoreTimeScale);
 }

@@ -13,6 +13,8 @@ class SimpleFade : public sh::Component {
     float alphaSizeTo = 1;
     float time = 2;
     sh::Ease easeType = sh::Ease::NotUsed;
+    // A prompt that can open over a paused game must still fade in.
+    bool ignoreTimeScale = false;
 
     void OnEnable() override;
 };
