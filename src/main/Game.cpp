@@ -139,6 +139,8 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
 
     auto app = std::make_shared<App>();
     app->LoadSettings(engine_->assets().FullPath("settings.json"));
+    // A developer's own settings over the built ones (scripts/sheet-server writes one).
+    if (const char* extra = std::getenv("SH_SETTINGS"); extra && *extra) app->LoadSettings(extra);
     app->SetRecordOnly(options_.headless);
     engine_->Install(app);
 
