@@ -1,6 +1,7 @@
 #include "props/LoadSave.h"
 
 #include "gameplay/GameplaySupport.h"
+#include "gameplay/TaskManager.h"
 #include "platform/app/App.h"
 #include "platform/store/PrefsStore.h"
 #include "props/Menu.h"
@@ -24,9 +25,11 @@ void LoadSave::Start() {
         transform()->SetPosition(sh::Vec3(store->GetFloat("LoadX" + s),
                                           store->GetFloat("LoadY" + s),
                                           store->GetFloat("LoadZ" + s)));
-    } else {
+    } else if (!TaskManager::instance || TaskManager::instance->playerStartPosition.empty()) {
         transform()->SetPosition(ZeroPosition);
     }
+    // Otherwise the task registry has already put the player at one of the level's start
+    // points, drawn at random; a fixed start would undo that draw on every plain start.
 }
 
 void LoadSave::PlayerSaved(int numSaved) {

@@ -1,5 +1,6 @@
 // Saves a slot (the player's position, the time, which listed objects are gone) and, when the
-// level starts, puts its own object at the restored slot's position or at the start position.
+// level starts, puts its own object at the restored slot's position; on a plain start it uses
+// `ZeroPosition` only in a level whose task registry has no start points of its own.
 #pragma once
 
 #include "platform/core/Core.h"

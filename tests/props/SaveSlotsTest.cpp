@@ -1,6 +1,7 @@
 // The in-game menu's save slots, options, clock and Escape toggle, over a small level that the
 // slot loader really reloads.
 #include "PropsFixture.h"
+#include "gameplay/TaskManager.h"
 #include "props/Cursors.h"
 #include "props/LoadButt.h"
 #include "props/LoadSave.h"
@@ -194,6 +195,33 @@ TEST_F(SaveSlotsTest, LoadStaysSetSoEveryStartRestoresUntilAPlainLevelStart) {
     AwaitReload();
     EXPECT_EQ(PlayerAt(), Vec3(0, 0, -14));
     EXPECT_TRUE(engine->FindObject("T2"));
+}
+
+TEST_F(SaveSlotsTest, APlainStartKeepsTheTaskRegistrysStartPointAndARestoreStillWins) {
+    // The play scene's registry places the player at a start point drawn at random.
+    std::string level = kLevel;
+    const std::string registry = R"({"name": "SpawnA", "position": [5, 0, 5]}, {"name": "Env"},
+  {"name": "Tasks", "components": [{"type": "TaskManager", "player": "Player",
+    "playerStartPosition": ["SpawnA"], "enviroment": "Env"}]},
+  {"name": "T0"},)";
+    level.replace(level.find(R"({"name": "T0"},)"), std::string(R"({"name": "T0"},)").size(),
+                  registry);
+    WriteFile("scenes/Slots.json", level);
+    StartLevel();
+    EXPECT_EQ(PlayerAt(), Vec3(5, 0, 5));
+
+    Object("Player")->transform()->SetPosition(Vec3(2, 0, 2));
+    saver().PlayerSaved(0);
+    Object("MenuCanvas")->SetActive(true);
+    menu().OnLoadGame(0);
+    AwaitReload();
+    EXPECT_EQ(PlayerAt(), Vec3(2, 0, 2));
+
+    Object("MenuCanvas")->SetActive(true);
+    menu().OnLoadLevel();
+    AwaitReload();
+    EXPECT_EQ(PlayerAt(), Vec3(5, 0, 5));
+    TaskManager::instance.Reset();
 }
 
 TEST_F(SaveSlotsTest, TheLoadEntryAppearsOnlyAfterTheFirstSave) {
