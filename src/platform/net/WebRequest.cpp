@@ -202,10 +202,20 @@ void Net::Poll() {
         return true;
     });
     if (active_.empty()) return;
+    CURLM* multi = static_cast<CURLM*>(multi_);
+    // A transfer step walks every transfer and asks each socket on its own; one poll over all
+    // of them says first whether there is anything to do, unless one of libcurl's timers (a
+    // new transfer, a time-out) is due now.
+    long dueInMs = -1;
+    curl_multi_timeout(multi, &dueInMs);
+    if (dueInMs != 0) {
+        int ready = 0;
+        if (curl_multi_wait(multi, nullptr, 0, 0, &ready) == CURLM_OK && ready == 0) return;
+    }
     int running = 0;
-    curl_multi_perform(static_cast<CURLM*>(multi_), &running);
+    curl_multi_perform(multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(static_cast<CURLM*>(multi_), &left)) {
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         WebRequest* raw = nullptr;
         curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
