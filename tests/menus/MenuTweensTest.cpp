@@ -79,7 +79,9 @@ TEST_F(MenuTweensTest, APopupFadesAndPopsInThenTakesTapsEvenOverAPausedGame) {
             EXPECT_FALSE(sh::TweenEngine::Of(*engine).IsTweening(group));
             ExpectTappable(std::string(c.popup) + "/" + c.closer);
             engine->RunFrames(1);
-            EXPECT_FALSE(popup->activeSelf()) << "its close button did not close it";
+            // The update prompt's cancel removes its whole object.
+            sh::GameObject* after = engine->FindObject(c.popup);
+            EXPECT_TRUE(!after || !after->activeSelf()) << "its close button did not close it";
         }
     }
 }
