@@ -113,6 +113,17 @@ void AddOptions(CLI::App& app, CommandLine& line, Scratch& scratch) {
         ->type_name("S");
     app.add_option("--scenario", line.scenario, "drive the game with a scenario script")
         ->type_name("FILE");
+    app.add_option_function<std::string>(
+           "--bot",
+           [&line](const std::string& text) {
+               if (text != "story" && text != "careless")
+                   throw CLI::ValidationError("--bot",
+                                              "expected story or careless, got \"" + text + "\"");
+               line.bot = text;
+           },
+           "a bot plays the play scene through the controls, from a fresh store in --data-dir")
+        ->type_name("story|careless")
+        ->excludes(app.get_option("--scenario"));
     app.add_option("--assets-dir", g.assetsDir,
                    "where the scenes, pieces and sprites are (else SH_ASSETS_DIR, else the "
                    "installed or built-in folder)")
@@ -187,6 +198,18 @@ CommandLineOutcome ParseCommandLine(const std::vector<std::string>& args, Comman
         outcome.exitCode = 2;
         outcome.err =
             "sneakhouse: " + std::string(e.what()) + "\nRun with --help for more information.\n";
+    }
+    // A finished story wipes the store, so a bot never plays on the player's own saves.
+    if (outcome.run && !line.bot.empty()) {
+        if (line.game.dataDir.empty()) {
+            outcome = {};
+            outcome.exitCode = 2;
+            outcome.err =
+                "sneakhouse: --bot needs --data-dir: a bot's game would wipe your saved "
+                "progress\n";
+            return outcome;
+        }
+        line.game.freshData = true;
     }
     // A time in seconds turns into frames; bound that count too, whatever the frame time.
     if (outcome.run && line.seconds && *line.seconds / line.game.frameTime > double(kMaxFrames)) {

@@ -17,6 +17,7 @@ struct CommandLine {
     GameOptions game;
     WindowSettings window;
     std::string scenario;
+    std::string bot;  // a bot plays the game (story, careless) instead of a person
     std::optional<int64_t> frames;
     std::optional<double> seconds;
     bool checkScenes = false;

@@ -77,6 +77,8 @@ bool PointerEnter(ScenarioRun&, ScenarioArgs&, std::string&);
 bool PointerExit(ScenarioRun&, ScenarioArgs&, std::string&);
 bool PointerDown(ScenarioRun&, ScenarioArgs&, std::string&);
 bool PointerUp(ScenarioRun&, ScenarioArgs&, std::string&);
+// A bot plays the game through the controls: Bot.cpp
+bool Bot(ScenarioRun&, ScenarioArgs&, std::string&);
 // Setting state, calls, scenes, the host, printing: ScenarioStateCommands.cpp
 bool SetPosition(ScenarioRun&, ScenarioArgs&, std::string&);
 bool SetActive(ScenarioRun&, ScenarioArgs&, std::string&);

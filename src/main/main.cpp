@@ -87,9 +87,11 @@ int main(int argc, char** argv) {
     }
     sh::WatchStopSignals(&game.engine());
     int status = 0;
-    if (!scenario.empty()) {
+    if (!scenario.empty() || !line.bot.empty()) {
         sh::Scenario driver(game, std::cout);
-        const auto result = driver.RunFile(scenario);
+        const auto result = line.bot.empty()
+                                ? driver.RunFile(scenario)
+                                : driver.RunText("load Gameplay\nbot " + line.bot + "\n", "--bot");
         for (const auto& e : result.errors) std::cerr << e << "\n";
         status = result.ok ? 0 : 1;
     } else if (front.window()) {

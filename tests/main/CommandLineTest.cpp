@@ -36,7 +36,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--seconds", "100000", "--frame-time", "0.00001"}, "--seconds"},
         BadCase{{"--frame-time", "0"}, "--frame-time"},
         BadCase{{"--frame-time", "abc"}, "--frame-time"}, BadCase{{"--host", "android"}, "--host"},
-        BadCase{{"--seed"}, "--seed"}, BadCase{{"--no-such-option"}, "--no-such-option"}));
+        BadCase{{"--seed"}, "--seed"}, BadCase{{"--no-such-option"}, "--no-such-option"},
+        // A bot's finished game wipes the store: never the player's own.
+        BadCase{{"--bot", "story"}, "--bot"},
+        BadCase{{"--bot", "chess", "--data-dir", "/d"}, "--bot"},
+        BadCase{{"--bot", "story", "--data-dir", "/d", "--scenario", "s.scn"}, "--bot"}));
+
+TEST(CommandLineTest, ABotPlaysFromAFreshStoreInTheFolderNamed) {
+    CommandLine line;
+    const auto outcome = ParseCommandLine({"--bot", "careless", "--data-dir", "/d"}, line);
+    ASSERT_TRUE(outcome.run) << outcome.err;
+    EXPECT_EQ(line.bot, "careless");
+    EXPECT_TRUE(line.game.freshData);
+}
 
 TEST(CommandLineTest, ReadsEveryKindOfValue) {
     CommandLine line;

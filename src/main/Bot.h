@@ -1,0 +1,111 @@
+// Bots that play the game as a person would: they read the world to plan (where things are, the
+// walkable floor, the task list, where the neighbour is and what it is doing) but act only
+// through the player's controls (movement keys, run, jump, mouse look and taps on the HUD).
+// `bot story`, `bot careless` in a scenario, or `sneakhouse --bot NAME`.
+#pragma once
+
+#include "main/ScenarioRun.h"
+#include "platform/kit/NavMesh.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class Task;
+class TaskManager;
+class UIController;
+
+namespace sh {
+
+class Neighbour;
+class PlayerController;
+class CameraControl;
+class Breakable;
+
+namespace bot {
+
+// What the bot knows of the world. Everything here only reads; nothing moves or calls the game.
+class World {
+public:
+    explicit World(Engine& engine) : engine_(engine) {}
+
+    Engine& engine() { return engine_; }
+    PlayerController* Body() const;
+    CameraControl* Look() const;
+    Vec3 Feet() const;
+    TaskManager* Tasks() const;
+    UIController* Hud() const;
+    // The lowest open task, as the HUD names it; -1 when every task is done.
+    int NextTask() const;
+    std::string TaskName(int number) const;
+    // Every object standing for this task, shown or hidden.
+    std::vector<Task*> TaskObjects(int number) const;
+    // The player was caught: the game-over road has switched the player's input off.
+    bool Caught() const;
+
+    // The bot's own copy of the walkable floor, baked from the scenery as it stands now.
+    const NavMesh& Mesh();
+    void Rebake();
+    std::vector<Vec3> PathTo(const Vec3& goal);
+    std::optional<Vec3> OnMesh(const Vec3& p);
+
+    std::vector<Neighbour*> Neighbours() const;
+    // Whether a neighbour sees, or within `horizon` seconds of its walk will see, a player
+    // standing at `feet`.
+    bool Exposed(const Vec3& feet, float horizon) const;
+    // A neighbour is after the player right now.
+    bool Hunted() const;
+    // The middle of each hiding zone.
+    std::vector<Vec3> HidingSpots() const;
+
+    // Whether the line between two points is clear of solid things (the player and the
+    // neighbours not counted).
+    bool Clear(const Vec3& from, const Vec3& to, const GameObject* except = nullptr) const;
+
+private:
+    Engine& engine_;
+    NavMesh mesh_;
+    bool baked_ = false;
+    std::string bakedScene_;
+    double bakedAt_ = 0;
+    // The neighbours of this frame: looked up once a frame, asked about many times.
+    mutable std::vector<Ref<Neighbour>> neighbours_;
+    mutable int64_t neighboursFrame_ = -1;
+    mutable Ref<PlayerController> body_;
+    mutable int64_t bodyFrame_ = -1;
+};
+
+struct Figures {
+    double gameSeconds = 0;
+    double wallSeconds = 0;
+    long peakKilobytes = 0;
+};
+
+// The player's hands: one frame at a time, keys held, the mouse moved, the screen tapped.
+class Hands {
+public:
+    explicit Hands(ScenarioRun& run) : run_(run) {}
+
+    Engine& engine() { return run_.engine; }
+    void Frame();
+    void Hold(KeyCode key, bool down);
+    void LetGo();
+    // Turns the view towards a flat direction by at most a flick per frame; the yaw left over.
+    float SteerTowards(const Vec3& point);
+    bool TurnTo(const Vec3& point, std::string& error);
+    bool Tap(GameObject* onScreen, std::string& error);
+    void Press(KeyCode key);
+    // Holds a finger on the HUD's button for `seconds`, then lifts it.
+    bool HoldButton(GameObject* onScreen, double seconds, std::string& error);
+    void Wait(double seconds);
+
+private:
+    ScenarioRun& run_;
+    std::vector<KeyCode> held_;
+};
+
+// Plays `name` ("story", "careless"); false with the reason when the bot could not.
+bool Play(ScenarioRun& run, const std::string& name, std::string& error);
+
+}  // namespace bot
+}  // namespace sh

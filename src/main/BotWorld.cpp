@@ -1,0 +1,295 @@
+// What the bot reads of the world to plan: the player, the task list and the task objects, its
+// own bake of the walkable floor, the neighbours with where their walk takes them, and the
+// hiding zones. None of it changes the game.
+#include "gameplay/InvisiblePlayer.h"
+#include "gameplay/Task.h"
+#include "gameplay/TaskManager.h"
+#include "gameplay/UIController.h"
+#include "main/Bot.h"
+#include "platform/kit/Kit.h"
+#include "platform/kit/KitNavigation.h"
+#include "platform/kit/KitQueries.h"
+#include "platform/kit/Neighbour.h"
+#include "platform/kit/NeighbourPerception.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sh::bot {
+
+namespace {
+
+template <class T, class F>
+void EachComponent(const GameObject& o, F&& visit) {
+    for (auto& c : o.components())
+        if (T* t = dynamic_cast<T*>(c.get())) visit(*t);
+    for (auto& child : o.children()) EachComponent<T>(*child, visit);
+}
+
+template <class T>
+std::vector<T*> AllOf(const Engine& engine) {
+    std::vector<T*> out;
+    for (auto& r : engine.roots()) EachComponent<T>(*r, [&](T& t) { out.push_back(&t); });
+    return out;
+}
+
+Vec3 FlatUnit(const Vec3& v) {
+    const Vec3 f(v.x, 0, v.z);
+    const float l = glm::length(f);
+    return l > 1e-5f ? f / l : Vec3(0);
+}
+
+// Where a neighbour stands and looks at one moment of its predicted walk; `allRound` while it
+// looks about (searching, investigating) or keeps its eyes on the player.
+struct Pose {
+    Vec3 feet;
+    Vec3 forward;
+    bool allRound = false;
+};
+
+// Its walk for the next `horizon` seconds along the corners it is following, then on along its
+// round: a sketch, good enough to keep out of its way.
+std::vector<Pose> Predict(const Neighbour& n, float horizon) {
+    std::vector<Pose> poses;
+    const NeighbourState state = n.state();
+    const bool allRound = state == NeighbourState::Chase || state == NeighbourState::Attack ||
+                          state == NeighbourState::Search || state == NeighbourState::Investigate;
+    const Vec3 feet = n.transform()->position();
+    poses.push_back({feet, n.transform()->forward(), allRound});
+    std::vector<Vec3> ahead;
+    const auto& path = n.path();
+    // The corner it is heading for: the end of the segment nearest to its feet.
+    size_t next = path.size();
+    float best = INFINITY;
+    for (size_t i = 0; i + 1 < path.size(); ++i) {
+        const Vec3 a = path[i], b = path[i + 1];
+        const Vec3 ab = b - a;
+        const float len2 = glm::dot(ab, ab);
+        const float t = len2 > 0 ? std::clamp(glm::dot(feet - a, ab) / len2, 0.f, 1.f) : 0.f;
+        const float d = glm::length(a + ab * t - feet);
+        if (d < best) {
+            best = d;
+            next = i + 1;
+        }
+    }
+    for (size_t i = next; i < path.size(); ++i) ahead.push_back(path[i]);
+    if (state == NeighbourState::Patrol && !n.waypoints.empty()) {
+        // Past the end of the path it walks on to the waypoints after the one it is heading for.
+        const Vec3 end = ahead.empty() ? feet : ahead.back();
+        size_t at = 0;
+        float nearest = INFINITY;
+        for (size_t i = 0; i < n.waypoints.size(); ++i) {
+            if (Transform* w = n.waypoints[i].Get()) {
+                const float d = glm::length(w->position() - end);
+                if (d < nearest) nearest = d, at = i;
+            }
+        }
+        for (size_t k = 1; k <= n.waypoints.size(); ++k)
+            if (Transform* w = n.waypoints[(at + k) % n.waypoints.size()].Get())
+                ahead.push_back(w->position());
+    }
+    const float speed = state == NeighbourState::Chase || state == NeighbourState::Search
+                            ? n.chaseSpeed
+                            : n.walkSpeed;
+    constexpr float kStep = 0.4f;
+    Vec3 at = feet;
+    size_t corner = 0;
+    for (float t = kStep; t <= horizon + 1e-4f; t += kStep) {
+        float budget = speed * kStep;
+        Vec3 heading = poses.back().forward;
+        while (budget > 0 && corner < ahead.size()) {
+            const Vec3 to = ahead[corner] - at;
+            const float d = glm::length(Vec3(to.x, 0, to.z));
+            if (d <= budget) {
+                at = ahead[corner++];
+                budget -= d;
+                if (d > 1e-4f) heading = to;
+            } else {
+                at += to * (budget / d);
+                heading = to;
+                budget = 0;
+            }
+        }
+        poses.push_back({at, FlatUnit(heading), allRound});
+    }
+    return poses;
+}
+
+}  // namespace
+
+PlayerController* World::Body() const {
+    if (bodyFrame_ != engine_.clock().frameCount || !body_) {
+        bodyFrame_ = engine_.clock().frameCount;
+        body_ = engine_.FindObjectOfType<PlayerController>();
+    }
+    return body_.Get();
+}
+
+CameraControl* World::Look() const {
+    return engine_.FindObjectOfType<CameraControl>();
+}
+
+Vec3 World::Feet() const {
+    PlayerController* b = Body();
+    return b ? b->transform()->position() : Vec3(0);
+}
+
+TaskManager* World::Tasks() const {
+    return TaskManager::instance.Get();
+}
+
+UIController* World::Hud() const {
+    return UIController::instence.Get();
+}
+
+int World::NextTask() const {
+    TaskManager* t = Tasks();
+    return t ? t->FindNextTaskIndex() : -1;
+}
+
+std::string World::TaskName(int number) const {
+    TaskManager* t = Tasks();
+    if (!t || number < 0 || size_t(number) >= t->taskInfo.size()) return "?";
+    return t->taskInfo[size_t(number)].taskDefination;
+}
+
+std::vector<Task*> World::TaskObjects(int number) const {
+    std::vector<Task*> out;
+    for (Task* t : AllOf<Task>(engine_))
+        if (t->taskNumber == number) out.push_back(t);
+    return out;
+}
+
+bool World::Caught() const {
+    PlayerController* b = Body();
+    if (!b) return true;
+    const PlayerHealth* health = kit::FindOnPlayer<PlayerHealth>(b->gameObject());
+    return !PlayerInputEnabled(b->gameObject()) || (health && health->dead);
+}
+
+const NavMesh& World::Mesh() {
+    const std::string scene = engine_.scenes().activeSceneName();
+    if (!baked_ || scene != bakedScene_) Rebake();
+    return mesh_;
+}
+
+void World::Rebake() {
+    // A little wider than the player's capsule, so its corners keep clear of the walls.
+    NavAgentSettings agent = KitNavigation::For(engine_).agent;
+    if (PlayerController* b = Body()) {
+        agent.radius = b->capsuleRadius + 0.1f;
+        agent.maxClimb = std::min(agent.maxClimb, b->stepHeight + 0.04f);
+    }
+    SceneGeometry geometry = CollectSceneGeometry(engine_, agent);
+    geometry.input.name = "the bot's floor";
+    mesh_.Build(geometry.input);
+    baked_ = true;
+    bakedAt_ = engine_.clock().unscaledTime;
+    bakedScene_ = engine_.scenes().activeSceneName();
+}
+
+std::optional<Vec3> World::OnMesh(const Vec3& p) {
+    const NavMesh& mesh = Mesh();
+    for (const Vec3 reach : {Vec3(0.6f, 2.f, 0.6f), Vec3(1.2f, 2.5f, 1.2f), Vec3(2.5f, 3.f, 2.5f)})
+        if (auto q = mesh.ClosestPoint(p, reach)) return q;
+    return std::nullopt;
+}
+
+std::vector<Vec3> World::PathTo(const Vec3& goal) {
+    for (int pass = 0; pass < 2; ++pass) {
+        auto start = OnMesh(Feet());
+        auto end = OnMesh(goal);
+        if (start && end) {
+            auto path = Mesh().FindPath(*start, *end);
+            if (!path.empty()) return path;
+        }
+        // The scenery may have changed since the bake (a door swung, an object hidden).
+        if (engine_.clock().unscaledTime - bakedAt_ < 0.5) break;
+        Rebake();
+    }
+    return {};
+}
+
+std::vector<Neighbour*> World::Neighbours() const {
+    if (neighboursFrame_ != engine_.clock().frameCount) {
+        neighboursFrame_ = engine_.clock().frameCount;
+        neighbours_.clear();
+        for (Neighbour* n : AllOf<Neighbour>(engine_)) neighbours_.emplace_back(n);
+    }
+    std::vector<Neighbour*> out;
+    for (const Ref<Neighbour>& n : neighbours_)
+        if (n && n->isActiveAndEnabled()) out.push_back(n.Get());
+    return out;
+}
+
+bool World::Clear(const Vec3& from, const Vec3& to, const GameObject* except) const {
+    PhysicsSystem* physics = PhysicsSystem::Of(engine_);
+    const float length = glm::distance(from, to);
+    if (!physics || length < 1e-4f) return true;
+    const PlayerController* b = Body();
+    const GameObject* player = b ? b->gameObject()->root() : nullptr;
+    const auto& neighbours = Neighbours();
+    return !kit::FirstHit(*physics, from, to - from, length, kDefaultRaycastMask,
+                          [&](const RaycastHit& hit) {
+                              if (hit.collider->isTrigger) return false;
+                              const GameObject* o = hit.gameObject();
+                              if (kit::IsUnder(o, player) || (except && kit::IsUnder(o, except)))
+                                  return false;
+                              for (const Neighbour* n : neighbours)
+                                  if (kit::IsUnder(o, n->gameObject()->root())) return false;
+                              return true;
+                          })
+                .has_value();
+}
+
+bool World::Exposed(const Vec3& feet, float horizon) const {
+    const PlayerController* b = Body();
+    if (!b) return false;
+    const float h = b->capsuleHeight;
+    const Vec3 points[] = {feet + Vec3(0, h * 0.9f, 0), feet + Vec3(0, h * 0.55f, 0),
+                           feet + Vec3(0, 0.3f, 0)};
+    for (const Neighbour* n : Neighbours()) {
+        // A margin over its real senses: the bot keeps a little further off than it must.
+        PerceptionSettings sight;
+        sight.viewDistance = n->viewDistance + 1.5f;
+        sight.halfAngleDegrees = std::min(180.f, n->viewAngle * 0.5f + 12.f);
+        const NeighbourPerception eyes(sight, "bot");
+        PerceptionSettings round = sight;
+        round.halfAngleDegrees = 180.f;
+        const NeighbourPerception roundEyes(round, "bot");
+        const GameObject* self = n->gameObject()->root();
+        LineBlockedFn blocked = [&](glm::vec3 from, glm::vec3 to) {
+            return !Clear(from, to, self);
+        };
+        for (const Pose& pose : Predict(*n, horizon)) {
+            SightInput in;
+            in.eye = pose.feet + Vec3(0, n->eyeHeight, 0);
+            in.forward = glm::length(pose.forward) > 0 ? pose.forward : n->transform()->forward();
+            in.targets = points;
+            if ((pose.allRound ? roundEyes : eyes).See(in, blocked).seen) return true;
+        }
+    }
+    return false;
+}
+
+bool World::Hunted() const {
+    for (const Neighbour* n : Neighbours()) {
+        const NeighbourState s = n->state();
+        if ((s == NeighbourState::Chase || s == NeighbourState::Attack) && n->seesPlayer())
+            return true;
+    }
+    return false;
+}
+
+std::vector<Vec3> World::HidingSpots() const {
+    std::vector<Vec3> out;
+    for (InvisiblePlayer* zone : AllOf<InvisiblePlayer>(engine_)) {
+        if (!zone->gameObject()->activeInHierarchy()) continue;
+        const Collider* c = zone->GetComponent<Collider>();
+        if (!c || !c->isTrigger) continue;
+        out.push_back(zone->transform()->position() + c->center);
+    }
+    return out;
+}
+
+}  // namespace sh::bot
