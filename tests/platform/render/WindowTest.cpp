@@ -313,6 +313,52 @@ TEST_F(WindowTest, ObjectsAreDrawnWhenInViewAndNotWhenHiddenOrBehindTheCamera) {
     }
 }
 
+TEST_F(WindowTest, ADownloadedPictureIsDrawnAndAScaledOrTurnedElementShrinksAboutItsPivot) {
+    Start();
+    Run("load Main\nwait 1\n");
+    GameObject* top = engine().CreateObject("OnTop");
+    auto* topRect = top->AddComponent<RectTransform>();
+    topRect->anchorMin = Vec2(0, 0);
+    topRect->anchorMax = Vec2(1, 1);
+    topRect->sizeDelta = Vec2(0, 0);
+    top->AddComponent<Canvas>()->sortingOrder = 100;
+    GameObject* tile = engine().CreateObject("Tile", top->transform());
+    tile->AddComponent<RectTransform>()->sizeDelta = Vec2(300, 300);
+    // As a web download leaves it: pixels in memory, named by its address.
+    auto picture = std::make_shared<Sprite>();
+    picture->path = "http://127.0.0.1:1/tile.png";
+    picture->width = picture->height = 2;
+    for (int i = 0; i < 4; ++i) picture->rgba.insert(picture->rgba.end(), {0, 255, 0, 255});
+    tile->AddComponent<Image>()->sprite = picture;
+
+    const Vec4 r = WindowRect("OnTop/Tile");
+    const int cx = int(r.x + r.z / 2), cy = int(r.y + r.w / 2);
+    const int outer = int(r.z * 0.4f);  // inside the rect, outside its half-size middle
+    auto green = [](Color c) { return c.g > 0.9f && c.r < 0.1f && c.b < 0.1f; };
+    Picture p = Shot();
+    EXPECT_TRUE(green(p.At(cx, cy)));
+    EXPECT_TRUE(green(p.At(cx + outer, cy)));
+    EXPECT_TRUE(green(p.At(cx, cy + outer)));
+
+    tile->transform()->localScale = Vec3(0.5f, 0.5f, 1);
+    Run("wait-frames 1\n");
+    p = Shot();
+    EXPECT_TRUE(green(p.At(cx, cy)));
+    EXPECT_FALSE(green(p.At(cx + outer, cy)));
+    EXPECT_FALSE(green(p.At(cx, cy + outer)));
+
+    // Turned 60 degrees about the up axis it is seen at half its width, its full height.
+    tile->transform()->localScale = Vec3(1, 1, 1);
+    tile->transform()->localRotation = FromEuler(Vec3(0, 60, 0));
+    Run("wait-frames 1\n");
+    p = Shot();
+    EXPECT_TRUE(green(p.At(cx, cy)));
+    EXPECT_FALSE(green(p.At(cx + outer, cy)));
+    EXPECT_TRUE(green(p.At(cx, cy + outer)));
+    for (const auto& line : engine().logger().CapturedTexts())
+        EXPECT_EQ(line.find("could not be decoded"), std::string::npos) << line;
+}
+
 TEST_F(WindowTest, AMissingTextureIsNamedWithItsObjectAndDrawnAsAPlaceholder) {
     Start();
     Play();
