@@ -49,19 +49,31 @@ Transform* AimFrom(Transform* given, const Component& weapon) {
     return weapon.transform();
 }
 
-// The player never shoots themself, whatever part of their rig the ray starts in.
-bool NotTheShooter(const RaycastHit& hit, const GameObject* weaponRoot, const GameObject* aimRoot) {
+// Nobody shoots themself, whatever part of their rig the ray starts in; the player's shots also
+// pass through the whole player, an enemy's stop at the player it aims at.
+bool NotTheShooter(const RaycastHit& hit, const GameObject* weaponRoot, const GameObject* aimRoot,
+                   bool byPlayer) {
     const GameObject* object = hit.gameObject();
     if (!object) return false;
     GameObject* root = const_cast<GameObject*>(object)->root();
     if (root == weaponRoot || root == aimRoot) return false;
-    return !root->GetComponentInChildren<PlayerController>(true);
+    return !byPlayer || !root->GetComponentInChildren<PlayerController>(true);
 }
 
-// Deals a player's blow to what a ray met: a hit location, a character, or a breakable.
+bool HeldByPlayer(GameObject* weaponRoot) {
+    return weaponRoot && weaponRoot->GetComponentInChildren<PlayerController>(true);
+}
+
+// Deals a blow to what a ray met: the player's shots to a hit location, a character or a
+// breakable; anyone else's only to the player.
 void Strike(const RaycastHit& hit, float damage, GameObject* attacker, const Vec3& direction,
-            float impulse) {
+            float impulse, bool byPlayer) {
     GameObject* object = hit.gameObject();
+    if (!byPlayer) {
+        if (PlayerHealth* health = kit::FindUpwards<PlayerHealth>(object))
+            health->ApplyDamage(damage, attacker, false);
+        return;
+    }
     if (BodyPart* part = object->GetComponent<BodyPart>()) {
         part->ApplyDamage(damage, attacker, true);
     } else if (CharacterDamage* character = kit::FindUpwards<CharacterDamage>(object)) {
@@ -94,10 +106,11 @@ bool Gun::Fire() {
     const Vec3 dir = aim->forward();
     GameObject* shooter = gameObject()->root();
     GameObject* aimRoot = aim->gameObject()->root();
-    auto hit =
-        kit::FirstHit(*physics, from, dir, range, kDefaultRaycastMask,
-                      [&](const RaycastHit& h) { return NotTheShooter(h, shooter, aimRoot); });
-    if (hit) Strike(*hit, damage, shooter, dir, impactImpulse);
+    const bool byPlayer = HeldByPlayer(shooter);
+    auto hit = kit::FirstHit(
+        *physics, from, dir, range, kDefaultRaycastMask,
+        [&](const RaycastHit& h) { return NotTheShooter(h, shooter, aimRoot, byPlayer); });
+    if (hit) Strike(*hit, damage, shooter, dir, impactImpulse, byPlayer);
     return true;
 }
 
@@ -110,9 +123,10 @@ bool MeleeWeapon::Swing() {
     const Vec3 dir = aim->forward();
     GameObject* shooter = gameObject()->root();
     GameObject* aimRoot = aim->gameObject()->root();
-    auto accept = [&](const RaycastHit& h) { return NotTheShooter(h, shooter, aimRoot); };
+    const bool byPlayer = HeldByPlayer(shooter);
+    auto accept = [&](const RaycastHit& h) { return NotTheShooter(h, shooter, aimRoot, byPlayer); };
     if (auto hit = kit::FirstHit(*physics, from, dir, reach, kDefaultRaycastMask, accept)) {
-        Strike(*hit, damage, shooter, dir, 0);
+        Strike(*hit, damage, shooter, dir, 0, byPlayer);
         return true;
     }
     // A blow that misses the exact line still lands on what fills the space in front.
@@ -125,7 +139,7 @@ bool MeleeWeapon::Swing() {
         GameObject* o = c->gameObject();
         if (o->GetComponent<BodyPart>() || kit::FindUpwards<CharacterDamage>(o) ||
             kit::FindUpwards<Breakable>(o)) {
-            Strike(near, damage, shooter, dir, 0);
+            Strike(near, damage, shooter, dir, 0, byPlayer);
             break;
         }
     }
