@@ -7,6 +7,9 @@
 namespace {
 
 void PlayerDamaged() {
+    // In a level the player fights: hits cost health, and only death ends the level.
+    if (LevelsController* level = LevelsController::instence.Get(); level && level->playing())
+        return;
     if (TaskManager* registry = TaskManager::instance.Get())
         registry->GameOver();
     else
@@ -26,6 +29,7 @@ void CharacterKilled(sh::CharacterDamage& character) {
         if (level->levelsFriendly >= 1) {
             level->levelsFriendly -= 1;
             level->levelsStar -= 1;
+            if (level->levelsStar <= 0) level->FailLevel(LevelEnd::FriendliesHit);
         }
         return;
     }
@@ -34,7 +38,10 @@ void CharacterKilled(sh::CharacterDamage& character) {
 }
 
 void HeadHit() {
-    if (LevelsController* level = LevelsController::instence.Get()) level->levelsHeadshot += 1;
+    if (LevelsController* level = LevelsController::instence.Get()) {
+        level->levelsHeadshot += 1;
+        level->HeadShotCounted();
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Connects the first-person kit's hook points to the game: damage to the player ends the game,
-// the player's death fails the level, kills and head hits update the level's counters.
+// Connects the first-person kit's hook points to the game: damage to the player ends the story's
+// game (in a level only death counts, and fails it), kills and head hits update the level's
+// counters.
 #pragma once
 
 // Fills the running engine's sh::KitHooks; calling it again installs the same hooks again.

@@ -178,6 +178,9 @@ void UIController::OnClickShowPopup(sh::GameObject* popup) {
 
 void UIController::OnCLickReplay() {
     sh::Time::SetTimeScale(1);
+    // A level played again is the same level, not the story.
+    if (LevelsController* level = LevelsController::instence.Get(); level && level->playing())
+        LevelsController::levelRequested = true;
     sh::SceneManager& scenes = sh::Engine::Current().scenes();
     scenes.LoadSceneAsync(scenes.activeSceneName());
 }

@@ -1,5 +1,6 @@
 #include "progress/LevelSelection.h"
 
+#include "progress/LevelsController.h"
 #include "progress/PrefsManager.h"
 
 #include <string>
@@ -65,5 +66,6 @@ void LevelSelection::Refresh() {
 
 void LevelSelection::loadLevel() {
     PrefsManager::setCurrentLevel(levelNo);
+    LevelsController::levelRequested = true;
     sh::Engine::Current().scenes().LoadSceneAsync("Gameplay");
 }

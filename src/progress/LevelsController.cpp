@@ -1,9 +1,13 @@
 #include "progress/LevelsController.h"
 
+#include "gameplay/Task.h"
+#include "platform/kit/EnemyGunner.h"
 #include "platform/store/PrefsStore.h"
 #include "progress/LevelProgress.h"
+#include "progress/LevelResult.h"
 #include "progress/PrefsManager.h"
 
+#include <algorithm>
 #include <string>
 
 SH_REFLECT(LevelsController, "LevelsController") {
@@ -23,17 +27,25 @@ SH_REFLECT(LevelsController, "LevelsController") {
     r.Field("levelsReward", &LevelsController::levelsReward);
     r.Field("currentLevel", &LevelsController::currentLevel);
     r.Field("ourPlayer", &LevelsController::ourPlayer);
+    r.Field("storyOnly", &LevelsController::storyOnly);
+    r.Field("levelStatus", &LevelsController::levelStatus);
+    r.Field("resultPopup", &LevelsController::resultPopup);
+    r.Field("startTitle", &LevelsController::startTitle);
+    r.Field("startMessage", &LevelsController::startMessage);
     r.Method("levelsCountDownTime", &LevelsController::levelsCountDownTime);
     r.Method("CountLevelsTime", &LevelsController::CountLevelsTime);
     r.Method("checkIsLevelComplete", &LevelsController::checkIsLevelComplete);
     r.Method("LevelFaild", &LevelsController::LevelFaild);
     r.Method("setLevelComplete", &LevelsController::setLevelComplete);
     r.Method("setLevelFaild", &LevelsController::setLevelFaild);
+    r.Method("OnClickStartLevel", &LevelsController::OnClickStartLevel);
+    r.Method("headShotsMissing", &LevelsController::headShotsMissing);
 }
 
 sh::Ref<LevelsController> LevelsController::instence;
 bool LevelsController::isGameOver = false;
 bool LevelsController::isLevelComplete = false;
+bool LevelsController::levelRequested = false;
 
 namespace {
 
@@ -49,10 +61,26 @@ sh::GameObject* LevelObject(const LevelsController& c, int index) {
     return level;
 }
 
+template <class T>
+void CollectUnder(sh::GameObject* object, std::vector<T*>& out) {
+    for (T* c : object->GetComponents<T>()) out.push_back(c);
+    for (const auto& child : object->children()) CollectUnder(child.get(), out);
+}
+
+// Every T on the object and below it, hidden ones included.
+template <class T>
+std::vector<T*> ComponentsUnder(sh::GameObject* object) {
+    std::vector<T*> out;
+    if (object) CollectUnder(object, out);
+    return out;
+}
+
 }  // namespace
 
 void LevelsController::Awake() {
     instence = this;
+    playing_ = levelRequested;
+    levelRequested = false;
 
     if (isClearPrefsStore) {
         // Not saved here: the store writes itself out when the game pauses or quits.
@@ -71,32 +99,41 @@ void LevelsController::Awake() {
 
     for (const auto& level : levels)
         if (level) level->SetActive(false);
+    // The story keeps every level hidden: their enemies would shoot at a player who came to sneak.
+    if (!playing_) return;
+
     if (sh::GameObject* chosen = LevelObject(*this, PrefsManager::getCurrentLevel()))
         chosen->SetActive(true);
 
-    sh::GameObject* chosen = LevelObject(*this, PrefsManager::getCurrentLevel());
+    levelIndex_ = PrefsManager::getCurrentLevel();
+    sh::GameObject* chosen = LevelObject(*this, levelIndex_);
     currentLevel = chosen ? chosen->GetComponent<Level>() : nullptr;
     Level* level = currentLevel.Get();
     if (!level) {
         if (chosen) sh::log::EngineError(Path() + ": " + chosen->Path() + " carries no Level");
+        playing_ = false;
         return;
     }
     if (level->levelsWave.empty()) {
         sh::log::EngineError(level->Path() + ": a level needs at least one wave");
+        playing_ = false;
         return;
     }
+    SetUpLevel(*level);
+}
 
+void LevelsController::SetUpLevel(Level& level) {
     levelsWave = 0;
     levelsStar = 3;
-    wavesEnemy = level->levelsWave[0].levelsEnemy;
-    for (const Level::Wave& wave : level->levelsWave) levelsFriendly += wave.levelsFriendly;
-    levelsTime = level->levelTime();
-    levelsMin3StarTime = level->time3Star();
-    levelsMin2StarTime = level->time2Star();
-    levelsReward = level->cashFor1Star;
+    wavesEnemy = level.levelsWave[0].levelsEnemy;
+    for (const Level::Wave& wave : level.levelsWave) levelsFriendly += wave.levelsFriendly;
+    levelsTime = level.levelTime();
+    levelsMin3StarTime = level.time3Star();
+    levelsMin2StarTime = level.time2Star();
+    levelsReward = level.cashFor1Star;
 
     sh::GameObject* body = ourPlayer.Get();
-    sh::Transform* start = level->playerStartPosition.Get();
+    sh::Transform* start = level.playerStartPosition.Get();
     if (body && start) {
         body->transform()->SetPosition(start->position());
         body->transform()->SetRotation(start->rotation());
@@ -105,9 +142,50 @@ void LevelsController::Awake() {
             Path() + (body ? ": the level has no playerStartPosition" : ": no ourPlayer to place"));
     }
 
-    for (const Level::Wave& wave : level->levelsWave)
+    for (const Level::Wave& wave : level.levelsWave)
         if (wave.waveParent) wave.waveParent->SetActive(false);
-    if (sh::GameObject* first = level->levelsWave[0].waveParent.Get()) first->SetActive(true);
+    if (sh::GameObject* first = level.levelsWave[0].waveParent.Get()) first->SetActive(true);
+
+    // Until the start button is pressed the enemies only watch.
+    for (const Level::Wave& wave : level.levelsWave)
+        if (sh::GameObject* parent = wave.waveParent.Get())
+            for (sh::EnemyGunner* gunner : ComponentsUnder<sh::EnemyGunner>(parent))
+                gunner->holdFire = true;
+}
+
+void LevelsController::Start() {
+    if (!playing_) return;
+    Level* level = currentLevel.Get();
+    HideStory();
+    if (sh::GameObject* status = levelStatus.Get()) status->SetActive(true);
+    if (sh::Text* title = startTitle.Get())
+        title->text = "第 " + std::to_string(levelIndex_ + 1) + " 关 · Level " +
+                      std::to_string(levelIndex_ + 1);
+    if (sh::Text* message = startMessage.Get()) message->text = level->LevelStartMessage;
+}
+
+void LevelsController::Update() {
+    if (!playing_ || placed_) return;
+    placed_ = true;
+    // The story's registry and the save slots put the player where they like while the scene
+    // starts; in a level the level's start point stands, so it is taken once they are done.
+    Level* level = currentLevel.Get();
+    sh::GameObject* body = ourPlayer.Get();
+    sh::Transform* start = level ? level->playerStartPosition.Get() : nullptr;
+    if (!body || !start) return;
+    body->transform()->SetPosition(start->position());
+    body->transform()->SetRotation(start->rotation());
+    if (auto* controller = body->GetComponent<sh::PlayerController>()) controller->Stop();
+}
+
+void LevelsController::HideStory() {
+    for (const auto& object : storyOnly)
+        if (object) object->SetActive(false);
+    // Walking through a task's trigger in a level must not count for the story.
+    for (const auto& root : sh::Engine::Current().roots())
+        for (Task* task : ComponentsUnder<Task>(root.get())) task->SetEnabled(false);
+    if (UIController* hud = UIController::instence.Get())
+        if (sh::GameObject* tasks = hud->popupTasks.Get()) tasks->SetActive(false);
 }
 
 void LevelsController::OnEnable() {
@@ -125,11 +203,12 @@ void LevelsController::StepStars() {
 
 void LevelsController::levelsCountDownTime() {
     if (levelsStar <= 0) {
+        if (!isGameOver && !isLevelComplete) FailLevel(LevelEnd::FriendliesHit);
         isGameOver = true;
         return;
     }
     if (levelsTime <= 0) {
-        if (!isLevelComplete && !isGameOver) isGameOver = true;
+        if (!isLevelComplete && !isGameOver) FailLevel(LevelEnd::TimeUp);
         return;
     }
     if (isLevelComplete || isGameOver) return;
@@ -161,20 +240,104 @@ void LevelsController::checkIsLevelComplete() {
         wavesEnemy = wave.levelsEnemy;
         return;
     }
-    if (level->headShotCount - levelsHeadshot <= 0) LevelComplete();
+    if (level->headShotCount - levelsHeadshot <= 0) {
+        LevelComplete();
+        return;
+    }
+    // The kit counts a head hit after the kill it made, so a head shot that drops the last
+    // enemy arrives just after this test; only a shortfall that outlasts it fails the level.
+    Invoke("headShotsMissing", 0.1f);
+}
+
+void LevelsController::HeadShotCounted() {
+    Level* level = currentLevel.Get();
+    if (!level || isLevelComplete || isGameOver) return;
+    if (levelsWave == int32_t(level->levelsWave.size()) &&
+        level->headShotCount - levelsHeadshot <= 0)
+        LevelComplete();
+}
+
+void LevelsController::headShotsMissing() {
+    Level* level = currentLevel.Get();
+    if (!level || isLevelComplete || isGameOver) return;
+    if (level->headShotCount - levelsHeadshot > 0) FailLevel(LevelEnd::HeadShotsMissing);
 }
 
 void LevelsController::LevelFaild() {
+    if (ending_ == LevelEnd::None) ending_ = LevelEnd::Died;
     isGameOver = true;
     Invoke("setLevelFaild", 0.5f);
 }
 
+void LevelsController::FailLevel(LevelEnd reason) {
+    if (isLevelComplete || isGameOver) return;
+    ending_ = reason;
+    LevelFaild();
+}
+
 void LevelsController::LevelComplete() {
+    // A second completion (a stray call after the end) must neither record nor pay again, and a
+    // failed level is not completed by a kill that comes after its end.
+    if (isLevelComplete || isGameOver) return;
     isLevelComplete = true;
+    ending_ = LevelEnd::Complete;
     LevelProgress::RecordCompleted(*this);
+    if (playing_ && !rewardPaid_) {
+        // Paid and saved at the moment of completion, not when the popup shows: a reload
+        // after this point finds the cash already in the store and pays nothing more.
+        rewardPaid_ = true;
+        PrefsManager::setTotalCash(levelsReward);
+    }
     Invoke("setLevelComplete", 1.5f);
 }
 
-void LevelsController::setLevelComplete() {}
+void LevelsController::setLevelComplete() {
+    ShowResult();
+}
 
-void LevelsController::setLevelFaild() {}
+void LevelsController::setLevelFaild() {
+    ShowResult();
+}
+
+void LevelsController::ShowResult() {
+    if (!playing_) return;
+    LevelResult* popup = resultPopup.Get();
+    if (!popup) {
+        sh::log::EngineError(Path() + ": no resultPopup to show how the level ended");
+        return;
+    }
+    const bool complete = isLevelComplete && ending_ == LevelEnd::Complete;
+    const bool hasNext = complete && levelIndex_ + 1 < int(levels.size());
+    popup->Show(complete ? LevelEnd::Complete : ending_, complete ? levelsStar : 0, secondsPlayed(),
+                complete ? levelsReward : 0, hasNext);
+}
+
+void LevelsController::OnClickStartLevel() {
+    if (!playing_ || started_) return;
+    Level* level = currentLevel.Get();
+    if (!level) return;
+    started_ = true;
+    for (const Level::Wave& wave : level->levelsWave)
+        if (sh::GameObject* parent = wave.waveParent.Get())
+            for (sh::EnemyGunner* gunner : ComponentsUnder<sh::EnemyGunner>(parent))
+                gunner->holdFire = false;
+    if (level->mode() == LevelMode::TimeTrial)
+        levelsCountDownTime();
+    else
+        CountLevelsTime();
+}
+
+int LevelsController::secondsPlayed() {
+    Level* level = currentLevel.Get();
+    if (!level) return 0;
+    return level->mode() == LevelMode::TimeTrial ? level->levelTime() - levelsTime : levelsTime;
+}
+
+int LevelsController::enemiesLeft() {
+    Level* level = currentLevel.Get();
+    if (!level) return 0;
+    int left = std::max(0, int(wavesEnemy));
+    for (size_t i = size_t(std::max(0, levelsWave + 1)); i < level->levelsWave.size(); ++i)
+        left += std::max(0, int(level->levelsWave[i].levelsEnemy));
+    return left;
+}

@@ -123,6 +123,8 @@ protected:
             level->levelsWave = {wave};
             level->playerStartPosition = start->transform();
         });
+        // Made to play the level, as the level grid asks.
+        LevelsController::levelRequested = true;
         sh::GameObject* o = Make("Levels", sh::Vec3(0), [&](sh::GameObject& g) {
             auto* controller = g.AddComponent<LevelsController>();
             controller->levels = {levelObject};

@@ -105,6 +105,8 @@ protected:
     }
 
     LevelsController* Load(bool clearStore = false) {
+        // Loaded to play a level, as the level grid does.
+        LevelsController::levelRequested = true;
         sh::SceneLoader loader(engine->assets());
         auto built = loader.Build(PlayScene(clearStore), "Play.json");
         for (const auto& problem : built.problems) ADD_FAILURE() << problem.message;
@@ -343,9 +345,10 @@ TEST_F(LevelsControllerTest, WavesOpenInTurnAndTheLastCompletesWithEnoughHeadSho
     };
     const Case cases[] = {
         {"a head shot counted earlier", true, false, true},
+        // Nothing is left to shoot: the level fails rather than waiting for ever.
         {"no head shot", false, false, false},
-        // The kill is counted before the head hit, so the test for completion comes too early.
-        {"the head shot is the last kill", false, true, false},
+        // The kit counts the head hit just after the kill it made; it still completes the level.
+        {"the head shot is the last kill", false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -374,7 +377,10 @@ TEST_F(LevelsControllerTest, WavesOpenInTurnAndTheLastCompletesWithEnoughHeadSho
         EXPECT_EQ(lc->levelsWave, 2);
         EXPECT_EQ(LevelsController::isLevelComplete, c.complete);
         EXPECT_EQ(lc->IsInvoking("setLevelComplete"), c.complete);
-        EXPECT_FALSE(LevelsController::isGameOver);
+        EXPECT_FALSE(LevelsController::isGameOver) << "the shortfall is judged a moment later";
+        engine->RunFor(0.2);
+        EXPECT_EQ(LevelsController::isGameOver, !c.complete);
+        EXPECT_EQ(lc->ending(), c.complete ? LevelEnd::Complete : LevelEnd::HeadShotsMissing);
     }
 }
 

@@ -1,0 +1,92 @@
+#include "progress/LevelResult.h"
+
+#include "progress/PrefsManager.h"
+
+#include <algorithm>
+
+SH_REFLECT(LevelResult, "LevelResult") {
+    r.Field("title", &LevelResult::title);
+    r.Field("reason", &LevelResult::reason);
+    r.Field("stars", &LevelResult::stars);
+    r.Field("timeText", &LevelResult::timeText);
+    r.Field("rewardText", &LevelResult::rewardText);
+    r.Field("nextButton", &LevelResult::nextButton);
+    r.Method("OnClickRetry", &LevelResult::OnClickRetry);
+    r.Method("OnClickNext", &LevelResult::OnClickNext);
+    r.Method("OnClickMenu", &LevelResult::OnClickMenu);
+}
+
+namespace {
+
+void SetText(const sh::Ref<sh::Text>& label, const std::string& text) {
+    if (sh::Text* t = label.Get()) t->text = text;
+}
+
+void PlayLevelAgain() {
+    sh::Time::SetTimeScale(1);
+    LevelsController::levelRequested = true;
+    sh::SceneManager& scenes = sh::Engine::Current().scenes();
+    scenes.LoadSceneAsync(scenes.activeSceneName());
+}
+
+}  // namespace
+
+std::string LevelResult::Clock(int seconds) {
+    seconds = std::max(seconds, 0);
+    const int s = seconds % 60;
+    return std::to_string(seconds / 60) + (s < 10 ? ":0" : ":") + std::to_string(s);
+}
+
+std::string LevelResult::ReasonText(LevelEnd end) {
+    switch (end) {
+        case LevelEnd::Complete:
+            return "敌人全部倒下 · Every enemy is down";
+        case LevelEnd::Died:
+            return "你被打倒了 · You were shot down";
+        case LevelEnd::TimeUp:
+            return "时间到了 · Time is up";
+        case LevelEnd::FriendliesHit:
+            return "误伤了太多朋友 · Too many friends were hit";
+        case LevelEnd::HeadShotsMissing:
+            return "爆头次数不够 · Not enough head shots";
+        case LevelEnd::None:
+            break;
+    }
+    return "";
+}
+
+void LevelResult::Show(LevelEnd end, int starsKept, int seconds, int reward, bool hasNext) {
+    const bool complete = end == LevelEnd::Complete;
+    gameObject()->SetActive(true);
+    SetText(title, complete ? "关卡完成 · Level complete" : "关卡失败 · Level failed");
+    SetText(reason, ReasonText(end));
+    const int lit = complete ? std::clamp(starsKept, 0, int(stars.size())) : 0;
+    for (size_t i = 0; i < stars.size(); ++i)
+        if (sh::GameObject* star = stars[i].Get()) star->SetActive(int(i) < lit);
+    SetText(timeText, "用时 · Time  " + Clock(seconds));
+    SetText(rewardText, complete ? "奖励 · Reward  +" + std::to_string(reward) : "");
+    if (sh::GameObject* next = nextButton.Get()) next->SetActive(complete && hasNext);
+    // The enemies stop where they stand while the player reads the result.
+    sh::Time::SetTimeScale(0);
+}
+
+void LevelResult::OnClickRetry() {
+    PlayLevelAgain();
+}
+
+void LevelResult::OnClickNext() {
+    const int next = PrefsManager::getCurrentLevel() + 1;
+    // Completion opened it; a level that is still locked is not skipped to.
+    if (PrefsManager::getCurrentLevelStatus(next) != PrefsManager::unLocked) {
+        sh::log::EngineWarning(Path() + ": level " + std::to_string(next) +
+                               " is locked; playing the same level again");
+    } else {
+        PrefsManager::setCurrentLevel(next);
+    }
+    PlayLevelAgain();
+}
+
+void LevelResult::OnClickMenu() {
+    sh::Time::SetTimeScale(1);
+    sh::Engine::Current().scenes().LoadSceneAsync(1);
+}

@@ -1,0 +1,32 @@
+#include "progress/LevelStatus.h"
+
+#include "progress/LevelResult.h"
+#include "progress/LevelsController.h"
+
+#include <algorithm>
+
+SH_REFLECT(LevelStatus, "LevelStatus") {
+    r.Field("label", &LevelStatus::label);
+}
+
+std::string LevelStatus::Line(LevelsController& level) {
+    std::string stars;
+    const int held = std::clamp(int(level.levelsStar), 0, 3);
+    for (int i = 0; i < 3; ++i) stars += i < held ? "★" : "☆";
+    Level* current = level.currentLevel.Get();
+    const bool countsDown = current && current->mode() == LevelMode::TimeTrial;
+    std::string line = std::string(countsDown ? "剩余 · Left " : "用时 · Time ") +
+                       LevelResult::Clock(level.levelsTime) + "    " + stars +
+                       "    敌人 · Enemies " + std::to_string(level.enemiesLeft());
+    if (current && current->headShotCount > 0)
+        line += "    爆头 · Head shots " + std::to_string(level.levelsHeadshot) + "/" +
+                std::to_string(current->headShotCount);
+    return line;
+}
+
+void LevelStatus::Update() {
+    LevelsController* level = LevelsController::instence.Get();
+    sh::Text* text = label.Get();
+    if (!level || !text || !level->playing()) return;
+    text->text = Line(*level);
+}

@@ -1,0 +1,20 @@
+// The strip at the top of the screen while a level is played: the clock, the stars still held,
+// the enemies left and the head shots the level asks for.
+#pragma once
+
+#include "platform/core/Core.h"
+#include "platform/ui/Ui.h"
+
+#include <string>
+
+class LevelsController;
+
+class LevelStatus : public sh::Component {
+    SH_COMPONENT(LevelStatus, sh::Component)
+
+    sh::Ref<sh::Text> label;
+
+    void Update() override;
+
+    static std::string Line(LevelsController& level);
+};
