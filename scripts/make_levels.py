@@ -191,11 +191,23 @@ def button(name, position, value, method, color):
 
 
 def status_strip():
+    """The level's strip at the top, and a crosshair in the middle to aim with."""
+    bar = [0.95, 0.95, 0.95, 0.9]
+    # Not a target for pointer events: the view is steered by the mouse only while nothing is
+    # under the middle of the screen.
+    def line(name, size):
+        return {"name": name, "components": [rect([0.5, 0.5], [0, 0], size),
+                                             {"type": "Image", "color": bar, "raycastTarget": False}]}
     return {"name": "LevelStatus", "active": False, "components": [
-        rect([0.5, 1], [0, -40], [880, 52]),
-        {"type": "Image", "color": [0, 0, 0, 0.45], "raycastTarget": False},
-        {"type": "LevelStatus", "label": "HUD/LevelStatus/Label:Text"}],
-        "children": [{"name": "Label", "components": [rect(None, None, None, True), text("", 24)]}]}
+        rect(None, None, None, True),
+        {"type": "LevelStatus", "label": "HUD/LevelStatus/Strip/Label:Text"}],
+        "children": [
+            {"name": "Strip", "components": [
+                rect([0.5, 1], [0, -40], [900, 52]),
+                {"type": "Image", "color": [0, 0, 0, 0.45], "raycastTarget": False}],
+             "children": [{"name": "Label", "components": [rect(None, None, None, True), text("", 24)]}]},
+            {"name": "Crosshair", "components": [rect([0.5, 0.5], [0, 0], [28, 28])],
+             "children": [line("Across", [28, 3]), line("Down", [3, 28])]}]}
 
 
 def result_popup():

@@ -1,9 +1,11 @@
 #include "progress/LevelStatus.h"
 
+#include "platform/kit/Kit.h"
 #include "progress/LevelResult.h"
 #include "progress/LevelsController.h"
 
 #include <algorithm>
+#include <cmath>
 
 SH_REFLECT(LevelStatus, "LevelStatus") {
     r.Field("label", &LevelStatus::label);
@@ -18,6 +20,9 @@ std::string LevelStatus::Line(LevelsController& level) {
     std::string line = std::string(countsDown ? "剩余 · Left " : "用时 · Time ") +
                        LevelResult::Clock(level.levelsTime) + "    " + stars +
                        "    敌人 · Enemies " + std::to_string(level.enemiesLeft());
+    if (sh::GameObject* body = level.ourPlayer.Get())
+        if (auto* health = body->GetComponent<sh::PlayerHealth>())
+            line += "    生命 · Health " + std::to_string(int(std::ceil(health->hitPoints)));
     if (current && current->headShotCount > 0)
         line += "    爆头 · Head shots " + std::to_string(level.levelsHeadshot) + "/" +
                 std::to_string(current->headShotCount);

@@ -1,5 +1,5 @@
 // The strip at the top of the screen while a level is played: the clock, the stars still held,
-// the enemies left and the head shots the level asks for.
+// the enemies left, the player's health and the head shots the level asks for.
 #pragma once
 
 #include "platform/core/Core.h"

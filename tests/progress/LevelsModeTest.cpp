@@ -138,6 +138,8 @@ TEST_F(LevelsModeTest, TheStoryKeepsTheLevelsHiddenAndALevelHidesTheStory) {
     EXPECT_FALSE(Shown("Neighbour"));
     EXPECT_FALSE(Shown("HUD/TasksButton"));
     EXPECT_TRUE(Shown("HUD/LevelStatus"));
+    EXPECT_EQ(TextOf("HUD/LevelStatus/Strip/Label"),
+              "用时 · Time 0:00    ★★★    敌人 · Enemies 4    生命 · Health 100");
     EXPECT_TRUE(Shown("HUD/PopupGameStart"));
     EXPECT_EQ(TextOf("HUD/PopupGameStart/Panel/Title"), "第 2 关 · Level 2");
     EXPECT_EQ(TextOf("HUD/PopupGameStart/Panel/Message"),
@@ -161,7 +163,11 @@ TEST_F(LevelsModeTest, EnemiesHoldFireUntilTheStartButtonThenShootThePlayer) {
 }
 
 TEST_F(LevelsModeTest, ThePlayersGunDropsAnEnemyWithAHeadShot) {
+    // The gun on show in the shop is the one in hand.
+    PrefsManager::setSelectedGun(3);
     PlayLevel(0);
+    EXPECT_EQ(Obj("Player")->GetComponent<WeaponInventory>()->currentWeapon()->name(),
+              "FoamBlaster");
     GameObject* enemy = Obj("Levels/Level1/Wave1/Enemy1");
     // Face the enemy's head level from the eye: the view looks straight ahead.
     const Vec3 from = Obj("Player")->transform()->position();

@@ -8,6 +8,10 @@
 
 namespace sh {
 
+namespace {
+constexpr float kFacingDegrees = 10;
+}
+
 SH_REFLECT(EnemyGunner, "EnemyGunner") {
     r.Field("gun", &EnemyGunner::gun);
     r.Field("player", &EnemyGunner::player);
@@ -39,7 +43,8 @@ bool EnemyGunner::Sees(PlayerController& target, Vec3& aimPoint) const {
     // The chest first, then the head over a low wall.
     const Vec3 points[] = {feet + Vec3(0, target.capsuleHeight * 0.55f, 0),
                            feet + Vec3(0, target.capsuleHeight * 0.85f, 0)};
-    const GameObject* self = gameObject();
+    // Its fellows of the same group do not block its view: its shots pass them too.
+    const GameObject* self = gameObject()->root();
     const GameObject* them = target.gameObject()->root();
     for (const Vec3& point : points) {
         const Vec3 line = point - eye;
@@ -56,15 +61,17 @@ bool EnemyGunner::Sees(PlayerController& target, Vec3& aimPoint) const {
     return false;
 }
 
-void EnemyGunner::TurnTowards(const Vec3& direction, float dt) {
+float EnemyGunner::TurnTowards(const Vec3& direction, float dt) {
     Vec3 flat(direction.x, 0, direction.z);
-    if (glm::length(flat) < 1e-4f) return;
+    if (glm::length(flat) < 1e-4f) return 0;
     const float want = glm::degrees(std::atan2(flat.x, flat.z));
     Vec3 euler = transform()->eulerAngles();
     float delta = std::remainder(want - euler.y, 360.f);
     const float step = turnSpeed * dt;
-    euler.y += std::fabs(delta) <= step ? delta : std::copysign(step, delta);
+    const float turn = std::fabs(delta) <= step ? delta : std::copysign(step, delta);
+    euler.y += turn;
     transform()->SetRotation(FromEuler(Vec3(0, euler.y, 0)));
+    return std::fabs(delta - turn);
 }
 
 void EnemyGunner::FixedUpdate() {
@@ -78,10 +85,11 @@ void EnemyGunner::FixedUpdate() {
         inSightFor_ = 0;
         return;
     }
-    TurnTowards(aimPoint - transform()->position(), dt);
+    const float offAim = TurnTowards(aimPoint - transform()->position(), dt);
     inSightFor_ += dt;
     Gun* weapon = gun.Get();
-    if (holdFire || !weapon || inSightFor_ < reactionSeconds) return;
+    // It shoots where it faces: not over its shoulder while it is still turning.
+    if (holdFire || !weapon || inSightFor_ < reactionSeconds || offAim > kFacingDegrees) return;
     if (Transform* muzzle = weapon->muzzle.Get()) {
         const Vec3 from = muzzle->position();
         if (glm::length(aimPoint - from) > 1e-3f)

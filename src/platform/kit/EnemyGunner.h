@@ -31,7 +31,8 @@ class EnemyGunner : public Component {
 
 private:
     bool Sees(PlayerController& target, Vec3& aimPoint) const;
-    void TurnTowards(const Vec3& direction, float dt);
+    // Turns on the spot; returns how many degrees it is still off.
+    float TurnTowards(const Vec3& direction, float dt);
 
     bool seesPlayer_ = false;
     float inSightFor_ = 0;
