@@ -228,7 +228,7 @@ bool Mind::StartGame(std::string& error) {
         !hands_.Tap(ButtonFor(hud->popupTasks.Get(), "OnClickHideTaskPanel"), error))
         return false;
     hands_.Frame();
-    world_.Rebake();
+    world_.Forget();
     trail_.clear();
     return true;
 }
@@ -451,14 +451,27 @@ bool Mind::Approach(Task& task, std::string& error) {
     };
     if (!Travel(target, 0.3f, error, done)) return false;
     // The last step: straight at it, as a player leans into what the floor stops short of.
+    // Pressed against something (a bed, a low ledge), it jumps up onto it.
     const double start = run_.engine.clock().unscaledTime;
+    double movedAt = start;
+    float nearest = Flat(world_.Feet(), target);
+    int jumps = 0;
     while (!done() && object.Get() && object.Get()->activeInHierarchy() &&
-           run_.engine.clock().unscaledTime - start < 3) {
+           run_.engine.clock().unscaledTime - start < 4) {
         if (CheckCaught(error)) return false;
         if (hud && Shown(hud->taskNeedToComplete)) break;
         const float yaw = hands_.SteerTowards(target);
         hands_.Hold(KeyCode::W, std::fabs(yaw) < 30 && Flat(world_.Feet(), target) > 0.15f);
         hands_.Frame();
+        const double now = run_.engine.clock().unscaledTime;
+        if (Flat(world_.Feet(), target) < nearest - 0.02f) {
+            nearest = Flat(world_.Feet(), target);
+            movedAt = now;
+        } else if (now - movedAt > 0.4 && jumps < 3) {
+            hands_.Press(KeyCode::Space);
+            ++jumps;
+            movedAt = now;
+        }
     }
     hands_.Hold(KeyCode::W, false);
     if (task.picupItem && offered()) {
@@ -622,7 +635,7 @@ bool Mind::OpenDoor(Door& door, std::string& error) {
     WaitFor(6, [&] { return !animation->isPlaying(); });
     run_.out << "bot: opened " << animation->gameObject()->Path() << " with Q from "
              << V(world_.Feet()) << "\n";
-    world_.Rebake();
+    // A floor that walled the doorway up is baked again when the next path finds no way.
     return true;
 }
 

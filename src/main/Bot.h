@@ -46,6 +46,8 @@ public:
     // The bot's own copy of the walkable floor, baked from the scenery as it stands now.
     const NavMesh& Mesh();
     void Rebake();
+    // A new scene (a replay): back to the neighbours' floor until something changes.
+    void Forget();
     std::vector<Vec3> PathTo(const Vec3& goal);
     std::optional<Vec3> OnMesh(const Vec3& p);
 

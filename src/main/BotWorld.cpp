@@ -168,9 +168,18 @@ bool World::Caught() const {
 }
 
 const NavMesh& World::Mesh() {
-    const std::string scene = engine_.scenes().activeSceneName();
-    if (!baked_ || scene != bakedScene_) Rebake();
+    // The neighbours' floor serves until the scenery changes under it; a bake costs a good part
+    // of a short game's wall time.
+    if (baked_ && engine_.scenes().activeSceneName() == bakedScene_) return mesh_;
+    baked_ = false;
+    const NavMesh& shared = KitNavigation::For(engine_).Mesh();
+    if (shared.IsBuilt()) return shared;
+    Rebake();
     return mesh_;
+}
+
+void World::Forget() {
+    baked_ = false;
 }
 
 void World::Rebake() {
