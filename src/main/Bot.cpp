@@ -161,6 +161,8 @@ public:
     Hands& hands() { return hands_; }
     bool caught() const { return caught_; }
     void SetRunning(bool running) { running_ = running; }
+    // A line a second of where it is, what it does and where the neighbours are.
+    void SetTrace(bool trace) { trace_ = trace; }
 
     bool StartGame(std::string& error);
     bool DoTask(int number, std::string& error);
@@ -186,6 +188,9 @@ private:
     bool sneaky_;
     bool running_ = false;
     bool caught_ = false;
+    bool trace_ = false;
+    double tracedAt_ = -1;
+    const char* traced_ = "";
     std::vector<Vec3> lastPath_;
     std::vector<Vec3> trail_;
 };
@@ -247,6 +252,7 @@ bool Mind::Travel(const Vec3& goal, float radius, std::string& error,
     lastPath_ = path;
     size_t corner = 1;
     int replans = 0, doorsOpened = 0;
+    float clearFor = 0;
     double progressAt = e.clock().unscaledTime, waited = 0;
     float best = INFINITY;
     bool jumped = false;
@@ -266,6 +272,7 @@ bool Mind::Travel(const Vec3& goal, float radius, std::string& error,
         if (corner >= path.size()) break;  // as near as the floor goes
         Vec3 aim = path[corner];
         bool walk = true;
+        const char* doing = "walking to";
         const float dt = float(e.config().frameTime);
         if (sneaky_) {
             const bool hidden = world_.Body() && world_.Body()->invisible;
@@ -282,14 +289,19 @@ bool Mind::Travel(const Vec3& goal, float radius, std::string& error,
                 best = INFINITY;
                 continue;
             }
-            if (!hidden && world_.Exposed(feet, 1.6f)) {
+            const bool danger = !hidden && (world_.Exposed(feet, 1.6f) || world_.Near(feet, 3.5f));
+            if (danger) {
                 // Back along the way it came, to where it was out of sight.
                 while (trail_.size() > 1 && Flat(trail_.back(), feet) < 0.3f) trail_.pop_back();
                 if (!trail_.empty()) {
                     aim = trail_.back();
+                    doing = "backing off to";
                     corner = 1;  // the way on is planned again once safe
                     path = {feet, feet};
                     progressAt = e.clock().unscaledTime;
+                } else {
+                    walk = false;  // nowhere to back off to: stand still
+                    doing = "standing still, next";
                 }
             } else {
                 // The way ahead, a second and a half of walking on.
@@ -300,13 +312,22 @@ bool Mind::Travel(const Vec3& goal, float radius, std::string& error,
                     ahead = d <= left ? path[k] : ahead + (path[k] - ahead) * (left / d);
                     left -= d;
                 }
-                if (waited < 60 && world_.Exposed(ahead, 3.f)) {
+                const Vec3 halfway = (feet + ahead) * 0.5f;
+                // Nor does it walk up behind the neighbour, whichever way it looks.
+                const bool watched = world_.Exposed(ahead, 4.f) || world_.Exposed(halfway, 3.f) ||
+                                     world_.Near(ahead, 5.f);
+                // Once it has had to wait, it goes on only after the way has stayed clear for a
+                // moment: a neighbour turning at a corner is not gone.
+                if (watched) clearFor = 0;
+                clearFor += dt;
+                if (waited < 60 && (watched || (waited > 0 && clearFor < 0.6f))) {
                     walk = false;
+                    doing = "waiting, next";
                     waited += dt;
                     progressAt = e.clock().unscaledTime;
                 }
             }
-            if (path.size() == 2 && path[0] == path[1] && !world_.Exposed(feet, 1.6f)) {
+            if (path.size() == 2 && path[0] == path[1] && !danger) {
                 path = world_.PathTo(goal);
                 if (path.empty()) {
                     error = "no way on from " + V(feet) + " to " + V(goal);
@@ -341,6 +362,16 @@ bool Mind::Travel(const Vec3& goal, float radius, std::string& error,
                 progressAt = e.clock().unscaledTime;
                 continue;
             }
+        }
+        if (trace_ && (e.clock().unscaledTime - tracedAt_ >= 1 || doing != traced_)) {
+            tracedAt_ = e.clock().unscaledTime;
+            traced_ = doing;
+            run_.out << "bot trace " << Fixed(tracedAt_, 1) << " s: at " << V(feet) << " " << doing
+                     << " " << V(aim);
+            for (const Neighbour* n : world_.Neighbours())
+                run_.out << "; neighbour " << ToString(n->state()) << " at "
+                         << V(n->transform()->position());
+            run_.out << "\n";
         }
         const float yaw = hands_.SteerTowards(aim);
         hands_.Hold(KeyCode::W, walk && std::fabs(yaw) < 30);
@@ -388,12 +419,31 @@ bool Mind::Travel(const Vec3& goal, float radius, std::string& error,
 bool Mind::Hide(std::string& error) {
     std::vector<Vec3> best;
     float bestLength = INFINITY;
+    const Vec3 feet = world_.Feet();
     for (const Vec3& spot : world_.HidingSpots()) {
         auto path = world_.PathTo(spot);
-        if (!path.empty() && PathLength(path) < bestLength) {
+        if (path.size() < 2) continue;
+        // Never towards the hunter: it must be further from the spot than the run there takes
+        // (it is slower than a runner), and the first stretch must not lead at it.
+        bool towards = false;
+        for (const Neighbour* n : world_.Neighbours()) {
+            const Vec3 at = n->transform()->position();
+            const Vec3 first = path[1] - feet, toIt = at - feet;
+            const float lengths =
+                glm::length(Vec2(first.x, first.z)) * glm::length(Vec2(toIt.x, toIt.z));
+            if (Flat(at, spot) < PathLength(path) * 0.8f + 2.f ||
+                (lengths > 0 && (first.x * toIt.x + first.z * toIt.z) / lengths > 0.3f))
+                towards = true;
+        }
+        if (!towards && PathLength(path) < bestLength) {
             bestLength = PathLength(path);
             best = path;
         }
+    }
+    if (best.empty() && trail_.size() > 1) {
+        // Nowhere safe to hide: back the way it came, at a run, until out of sight.
+        best.assign(trail_.rbegin(), trail_.rend());
+        best.insert(best.begin(), feet);
     }
     Engine& e = run_.engine;
     if (!best.empty()) {
@@ -411,6 +461,9 @@ bool Mind::Hide(std::string& error) {
             hands_.Hold(KeyCode::LeftShift, true);
             hands_.Frame();
             if (e.clock().unscaledTime - start > 20) break;
+            if (!world_.Hunted() && !world_.Exposed(world_.Feet(), 1.f) &&
+                e.clock().unscaledTime - start > 1.5)
+                break;
         }
         // Into the middle of the zone, where the whole body is inside.
         for (int i = 0; i < 30 && Flat(world_.Feet(), best.back()) > 0.2f; ++i) {
@@ -634,8 +687,14 @@ bool Mind::OpenDoor(Door& door, std::string& error) {
     }
     WaitFor(6, [&] { return !animation->isPlaying(); });
     run_.out << "bot: opened " << animation->gameObject()->Path() << " with Q from "
-             << V(world_.Feet()) << "\n";
-    // A floor that walled the doorway up is baked again when the next path finds no way.
+             << V(world_.Feet());
+    for (const BoxCollider* leaf : Leaves(door)) {
+        const Slab s = SlabOf(*leaf);
+        run_.out << "; leaf " << V(s.center) << " along " << V(s.along) << " " << s.length;
+    }
+    run_.out << "\n";
+    // The leaf stands somewhere else now: beside the doorway, or out of the way it walled up.
+    world_.RebakeIfChanged();
     return true;
 }
 
@@ -661,6 +720,8 @@ bool Mind::DoTask(int number, std::string& error) {
     for (int attempt = 0; attempt < 10; ++attempt) {
         if (TaskManager::StoredTaskValue(number) == 1) return true;
         if (CheckCaught(error)) return false;
+        // What the last step did (planks taken down, a pane broken) may change the ways.
+        world_.RebakeIfChanged();
         const auto objects = world_.TaskObjects(number);
         // Something shown to reach or take, by the shortest way.
         Task* best = nullptr;
@@ -774,9 +835,10 @@ std::string Stuck(Mind& mind, int task, const std::string& why) {
            "\": " + why + "; " + mind.Where();
 }
 
-bool Story(ScenarioRun& run, std::string& error) {
+bool Story(ScenarioRun& run, bool trace, std::string& error) {
     Clocks clocks(run.engine);
     Mind mind(run, true);
+    mind.SetTrace(trace);
     if (!mind.StartGame(error)) return false;
     int task = mind.world().NextTask();
     while (task != -1) {
@@ -808,9 +870,10 @@ bool Story(ScenarioRun& run, std::string& error) {
     return true;
 }
 
-bool Careless(ScenarioRun& run, std::string& error) {
+bool Careless(ScenarioRun& run, bool trace, std::string& error) {
     Clocks clocks(run.engine);
     Mind mind(run, false);
+    mind.SetTrace(trace);
     mind.SetRunning(true);
     if (!mind.StartGame(error)) return false;
     int task = mind.world().NextTask();
@@ -882,9 +945,9 @@ bool Careless(ScenarioRun& run, std::string& error) {
 
 }  // namespace
 
-bool Play(ScenarioRun& run, const std::string& name, std::string& error) {
-    if (name == "story") return Story(run, error);
-    if (name == "careless") return Careless(run, error);
+bool Play(ScenarioRun& run, const std::string& name, bool trace, std::string& error) {
+    if (name == "story") return Story(run, trace, error);
+    if (name == "careless") return Careless(run, trace, error);
     error = "unknown bot '" + name + "' (story, careless)";
     return false;
 }
@@ -894,7 +957,12 @@ bool Play(ScenarioRun& run, const std::string& name, std::string& error) {
 namespace sh::scenario {
 
 bool Bot(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
-    return bot::Play(run, a[0], error);
+    const bool trace = a.TakeFlag("--trace");
+    if (a.empty()) {
+        error = "expected a bot's name (story, careless)";
+        return false;
+    }
+    return bot::Play(run, a[0], trace, error);
 }
 
 }  // namespace sh::scenario

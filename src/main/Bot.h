@@ -48,6 +48,9 @@ public:
     void Rebake();
     // A new scene (a replay): back to the neighbours' floor until something changes.
     void Forget();
+    // Bakes again when the scenery differs from what the floor in use was baked from (a task's
+    // objects hidden, a door swung); whether it did.
+    bool RebakeIfChanged();
     std::vector<Vec3> PathTo(const Vec3& goal);
     std::optional<Vec3> OnMesh(const Vec3& p);
 
@@ -55,6 +58,8 @@ public:
     // Whether a neighbour sees, or within `horizon` seconds of its walk will see, a player
     // standing at `feet`.
     bool Exposed(const Vec3& feet, float horizon) const;
+    // A neighbour stands within `distance` on the same floor, seen or not.
+    bool Near(const Vec3& feet, float distance) const;
     // A neighbour is after the player right now.
     bool Hunted() const;
     // The middle of each hiding zone.
@@ -70,6 +75,9 @@ private:
     bool baked_ = false;
     std::string bakedScene_;
     double bakedAt_ = 0;
+    std::optional<double> signature_;
+    NavMeshInput Scenery() const;
+    static double Signature(const NavMeshInput& input);
     // The neighbours of this frame: looked up once a frame, asked about many times.
     mutable std::vector<Ref<Neighbour>> neighbours_;
     mutable int64_t neighboursFrame_ = -1;
@@ -107,7 +115,8 @@ private:
 };
 
 // Plays `name` ("story", "careless"); false with the reason when the bot could not.
-bool Play(ScenarioRun& run, const std::string& name, std::string& error);
+// With `trace`, a line a second of where it is and what the neighbours do.
+bool Play(ScenarioRun& run, const std::string& name, bool trace, std::string& error);
 
 }  // namespace bot
 }  // namespace sh

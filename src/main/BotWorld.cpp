@@ -11,6 +11,7 @@
 #include "platform/kit/KitQueries.h"
 #include "platform/kit/Neighbour.h"
 #include "platform/kit/NeighbourPerception.h"
+#include "props/Door.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,6 +116,32 @@ std::vector<Pose> Predict(const Neighbour& n, float horizon) {
     return poses;
 }
 
+// A solid box as triangles facing outwards, as the floor's baker takes them.
+void AddBox(NavMeshInput& input, const BoxCollider& box) {
+    const Mat4 toWorld = box.transform()->LocalToWorld();
+    const uint32_t first = uint32_t(input.vertices.size());
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 corner =
+            box.center +
+            box.size * 0.5f * Vec3(i & 1 ? 1.f : -1.f, i & 2 ? 1.f : -1.f, i & 4 ? 1.f : -1.f);
+        input.vertices.push_back(Vec3(toWorld * glm::vec4(corner, 1)));
+    }
+    const Vec3 middle = Vec3(toWorld * glm::vec4(box.center, 1));
+    const int faces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
+                             {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+    for (const auto& f : faces) {
+        const Vec3 a = input.vertices[first + f[0]], b = input.vertices[first + f[1]],
+                   c = input.vertices[first + f[2]];
+        const bool outwards = glm::dot(glm::cross(b - a, c - a), (a + c) * 0.5f - middle) > 0;
+        const int order[2][3] = {{f[0], f[1], f[2]}, {f[0], f[2], f[3]}};
+        for (const auto& t : order) {
+            input.indices.push_back(first + uint32_t(t[0]));
+            input.indices.push_back(first + uint32_t(outwards ? t[1] : t[2]));
+            input.indices.push_back(first + uint32_t(outwards ? t[2] : t[1]));
+        }
+    }
+}
+
 }  // namespace
 
 PlayerController* World::Body() const {
@@ -180,18 +207,52 @@ const NavMesh& World::Mesh() {
 
 void World::Forget() {
     baked_ = false;
+    signature_.reset();
 }
 
-void World::Rebake() {
+NavMeshInput World::Scenery() const {
     // A little wider than the player's capsule, so its corners keep clear of the walls.
     NavAgentSettings agent = KitNavigation::For(engine_).agent;
     if (PlayerController* b = Body()) {
-        agent.radius = b->capsuleRadius + 0.1f;
+        agent.radius = std::max(agent.radius, b->capsuleRadius + 0.05f);
         agent.maxClimb = std::min(agent.maxClimb, b->stepHeight + 0.04f);
     }
-    SceneGeometry geometry = CollectSceneGeometry(engine_, agent);
-    geometry.input.name = "the bot's floor";
-    mesh_.Build(geometry.input);
+    NavMeshInput input = CollectSceneGeometry(engine_, agent).input;
+    input.name = "the bot's floor";
+    // A door standing open is a wall beside its doorway until it closes again; a closed one is
+    // left out, since the bot opens it on its way.
+    for (Door* door : AllOf<Door>(engine_)) {
+        const Animation* animation = door->_Animation.Get();
+        if (!animation || (door->num == 0 && !animation->isPlaying())) continue;
+        EachComponent<BoxCollider>(*animation->gameObject(), [&](BoxCollider& b) {
+            if (!b.isTrigger && b.gameObject()->activeInHierarchy()) AddBox(input, b);
+        });
+    }
+    return input;
+}
+
+double World::Signature(const NavMeshInput& input) {
+    double sum = double(input.vertices.size());
+    for (size_t i = 0; i < input.vertices.size(); ++i) {
+        const Vec3& v = input.vertices[i];
+        sum += (v.x * 1.3 + v.y * 2.7 + v.z * 3.1) * double(1 + i % 7);
+    }
+    return sum;
+}
+
+bool World::RebakeIfChanged() {
+    const NavMeshInput input = Scenery();
+    const double now = Signature(input);
+    if (!signature_) signature_ = now;  // the floor in use was baked from this
+    if (std::fabs(now - *signature_) < 1e-3) return false;
+    Rebake();
+    return true;
+}
+
+void World::Rebake() {
+    const NavMeshInput input = Scenery();
+    signature_ = Signature(input);
+    mesh_.Build(input);
     baked_ = true;
     bakedAt_ = engine_.clock().unscaledTime;
     bakedScene_ = engine_.scenes().activeSceneName();
@@ -277,6 +338,16 @@ bool World::Exposed(const Vec3& feet, float horizon) const {
             in.targets = points;
             if ((pose.allRound ? roundEyes : eyes).See(in, blocked).seen) return true;
         }
+    }
+    return false;
+}
+
+bool World::Near(const Vec3& feet, float distance) const {
+    for (const Neighbour* n : Neighbours()) {
+        const Vec3 at = n->transform()->position();
+        if (std::fabs(at.y - feet.y) < 1.5f &&
+            glm::length(Vec2(at.x - feet.x, at.z - feet.z)) < distance)
+            return true;
     }
     return false;
 }
