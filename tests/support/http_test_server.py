@@ -37,6 +37,16 @@ def giant_png():
     return good[:8] + chunk + good[8 + len(chunk):]
 
 
+def bomb_png():
+    """A 1 x 1 picture whose data unpacks to 8 MB: a few kilobytes on the wire."""
+    good = png(1, 1, (0, 0, 0, 255))
+    data = zlib.compress(b"\x00" * (8 << 20), 9)
+    idat = b"IDAT" + data
+    chunk = struct.pack(">I", len(data)) + idat + struct.pack(">I", zlib.crc32(idat) & 0xFFFFFFFF)
+    header_end = 8 + 25
+    return good[:header_end] + chunk + b"\x00\x00\x00\x00IEND\xaeB`\x82"
+
+
 SHEET_ROWS = [
     {"bundleIdentifier": "com.other.game", "MoreGamesLink": "https://other/a",
      "moreGamesImageLink": "https://other/a.png", "Version": "9.9"},
@@ -53,6 +63,10 @@ FIXED = {
     "/broken.png": (200, "image/png", b"\x89PNG\r\n\x1a\nthis is not an image"),
     "/image.jpg": (200, "image/jpeg", open(os.path.join(HERE, "tiny.jpg"), "rb").read()),
     "/giant.png": (200, "image/png", giant_png()),
+    "/bomb.png": (200, "image/png", bomb_png()),
+    # A chunk claiming a gigabyte, with ten bytes behind it.
+    "/cut-short.png": (200, "image/png", png(1, 1, (0, 0, 0, 255))[:33] + struct.pack(">I", 1 << 30)
+                       + b"IDAT" + b"\x00" * 10),
     "/missing": (404, "text/plain", b"not here"),
     "/sheet/refused": (200, "text/plain", b'"Incorrect Password."'),
     "/sheet/refused-bare": (200, "text/plain", b"Incorrect Password."),

@@ -2,8 +2,10 @@
 
 #include <curl/curl.h>
 #include <stb_image.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <mutex>
 
@@ -157,6 +159,67 @@ std::string TransferError(CURLcode code, const WebRequest& r, const char* buffer
 
 }  // namespace
 
+namespace {
+
+uint32_t BigEndian32(const unsigned char* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// A PNG's pixels are deflated, and a few kilobytes can unpack to gigabytes, which the decoder
+// would grow its buffer to hold; it also reserves whatever size a chunk claims. Walks the chunks
+// first, unpacking the pixels into a small buffer and counting, and refuses a picture with a
+// chunk that runs past the end or data that unpacks to more than its header's size needs. False
+// with `error` set; true for anything that is not a PNG (the decoder judges it).
+bool PngUnpacksWithinItsSize(const std::string& bytes, std::string& error) {
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() < 8 || std::memcmp(data, kSignature, 8) != 0) return true;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return true;
+    size_t limit = 0, unpacked = 0;
+    bool bomb = false, ended = false;
+    unsigned char scratch[65536];
+    for (size_t at = 8; at + 12 <= bytes.size() && !bomb;) {
+        const size_t length = BigEndian32(data + at);
+        if (length > bytes.size() - at - 12) {
+            // The decoder would reserve what the chunk claims before finding it is not there.
+            inflateEnd(&z);
+            error = "the image is cut short: a chunk claims " + std::to_string(length) +
+                    " bytes where " + std::to_string(bytes.size() - at - 12) + " are left";
+            return false;
+        }
+        const unsigned char* type = data + at + 4;
+        const unsigned char* body = data + at + 8;
+        if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13) {
+            const size_t w = BigEndian32(body), h = BigEndian32(body + 4);
+            const size_t depth = body[8], colour = body[9];
+            const size_t channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+            const size_t row = (std::min<size_t>(w, 1u << 16) * channels * depth + 7) / 8;
+            // Interlaced rows carry a few more filter bytes; the slack covers them.
+            limit = std::min<size_t>(h, 1u << 16) * (row + 1) + 8 * h + 4096;
+        } else if (std::memcmp(type, "IDAT", 4) == 0 && !ended) {
+            z.next_in = const_cast<unsigned char*>(body);
+            z.avail_in = uInt(length);
+            while (z.avail_in > 0 && !bomb && !ended) {
+                z.next_out = scratch;
+                z.avail_out = sizeof scratch;
+                const int rc = inflate(&z, Z_NO_FLUSH);
+                unpacked += sizeof scratch - z.avail_out;
+                bomb = unpacked > limit;
+                ended = rc != Z_OK;
+            }
+        }
+        at += 12 + length;
+    }
+    inflateEnd(&z);
+    if (bomb)
+        error = "the image's data unpacks to more than its " + std::to_string(limit) +
+                " bytes of pixels";
+    return !bomb;
+}
+
+}  // namespace
+
 AssetRef<Sprite> Net::DecodeImage(const std::string& bytes, const std::string& name,
                                   std::string& error) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -178,6 +241,7 @@ AssetRef<Sprite> Net::DecodeImage(const std::string& bytes, const std::string& n
                 " pixels, more than " + std::to_string(kMaxImageSide) + " on a side";
         return nullptr;
     }
+    if (!PngUnpacksWithinItsSize(bytes, error)) return nullptr;
     unsigned char* pixels = stbi_load_from_memory(data, size, &w, &h, &channels, 4);
     if (!pixels) {
         const char* why = stbi_failure_reason();

@@ -89,6 +89,18 @@ TEST_F(WebRequestTest, RepliesEndWithTheirBodyOrAClearError) {
          {},
          "10000 x 10000 pixels, more than 4096",
          nullptr},
+        {"a small image whose data unpacks to megabytes",
+         "/bomb.png",
+         WebRequest::Kind::Image,
+         {},
+         "unpacks to more than",
+         nullptr},
+        {"an image with a chunk claiming more than is there",
+         "/cut-short.png",
+         WebRequest::Kind::Image,
+         {},
+         "cut short",
+         nullptr},
     };
     Net& net = Net::Of(engine);
     for (const ReplyCase& c : cases) {
