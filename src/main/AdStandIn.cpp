@@ -33,7 +33,7 @@ void AdStandIn::Attach(Window& window) {
 void AdStandIn::Follow() {
     DesktopHost* host = Host();
     if (!host) return;
-    const auto& calls = host->Calls();
+    const auto& calls = host->calls();
     if (calls.size() < seenCalls_) seenCalls_ = 0;  // the record was cleared
     for (; seenCalls_ < calls.size(); ++seenCalls_) {
         const std::string_view c = calls[seenCalls_];
@@ -54,7 +54,7 @@ void AdStandIn::Follow() {
                                                         : "interstitial advert";
         }
     }
-    rewardPlaying_ = host->AdvertPlaying();
+    rewardPlaying_ = host->advertPlaying();
 }
 
 Vec4 AdStandIn::CloseButton(int width, int height) const {

@@ -133,7 +133,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
             lastSaveFailed_ = true;
             // The log file may sit on the same full disk, and --quiet keeps it off the terminal.
             if (!options_.echoLog)
-                std::fprintf(stderr, "sneakhouse: %s\n", store_->LastError().c_str());
+                std::fprintf(stderr, "sneakhouse: %s\n", store_->lastError().c_str());
         });
     }
 

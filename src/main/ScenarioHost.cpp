@@ -124,7 +124,7 @@ void ScenarioHost::Tick(double realDeltaSeconds) {
 
 bool ScenarioHost::SetRewardAnswer(const std::string& answer, std::string& error) {
     if (auto* desktop = dynamic_cast<DesktopHost*>(inner_.get())) {
-        desktop->Settings().rewardAnswer = answer;
+        desktop->settings().rewardAnswer = answer;
         return true;
     }
     if (settings_.kind == HostKind::Jvm)
@@ -135,7 +135,7 @@ bool ScenarioHost::SetRewardAnswer(const std::string& answer, std::string& error
 
 bool ScenarioHost::SetRewardDelay(double seconds, std::string& error) {
     if (auto* desktop = dynamic_cast<DesktopHost*>(inner_.get())) {
-        desktop->Settings().rewardDelaySeconds = seconds;
+        desktop->settings().rewardDelaySeconds = seconds;
         return true;
     }
     if (settings_.kind == HostKind::Jvm)

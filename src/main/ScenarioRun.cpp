@@ -158,7 +158,7 @@ std::optional<Json> ParseJsonArg(const std::string& text, std::string& error) {
 Json StoreJson(Game& game) {
     Json out = Json::object();
     // Named, not a structured binding: clang before 16 cannot capture a binding in a lambda.
-    for (const auto& entry : game.store().Entries()) {
+    for (const auto& entry : game.store().entries()) {
         const std::string& key = entry.first;
         std::visit([&](const auto& v) { out[key] = v; }, entry.second);
     }

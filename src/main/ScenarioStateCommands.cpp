@@ -74,11 +74,11 @@ bool StoreSet(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
 bool Save(ScenarioRun& run, ScenarioArgs&, std::string& error) {
     PrefsStore& store = run.game.store();
     if (!store.Save()) {
-        error = "the save failed: " + store.LastError();
+        error = "the save failed: " + store.lastError();
         return false;
     }
     // Flushed at once: a harness that kills the game reads what was acknowledged from here.
-    run.out << "saved generation " << store.Generation() << std::endl;
+    run.out << "saved generation " << store.generation() << std::endl;
     return true;
 }
 

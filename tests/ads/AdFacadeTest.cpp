@@ -131,7 +131,7 @@ TEST_F(AdFacadeTest, StoreRulesDecideWhichAdvertIsAskedFor) {
         host->ClearCalls();
         ClearLog();
         c.call(*facade);
-        EXPECT_THAT(host->Calls(), ElementsAreArray(c.hostCalls)) << c.name;
+        EXPECT_THAT(host->calls(), ElementsAreArray(c.hostCalls)) << c.name;
         EXPECT_THAT(GameLines(), ElementsAreArray(c.lines)) << c.name;
     }
 }
@@ -141,7 +141,7 @@ TEST_F(AdFacadeTest, RewardPanelWithoutTextAsksAtOnceWithoutPausing) {
     facade->ShowRewardPanel("", reward.Action());
     EXPECT_FALSE(Dialog("RewardDialog")->activeSelf());
     EXPECT_FLOAT_EQ(sh::Time::timeScale(), 1.f);
-    EXPECT_THAT(host->Calls(), ElementsAre("ADShowReward:Reward"));
+    EXPECT_THAT(host->calls(), ElementsAre("ADShowReward:Reward"));
     EXPECT_EQ(reward.runs, 0);
     engine.RunFor(0.6);
     EXPECT_EQ(reward.runs, 1);
@@ -155,11 +155,11 @@ TEST_F(AdFacadeTest, RewardDialogNoAsksForAnInterstitialAndKeepsTheReward) {
         facade->ShowRewardPanel("看视频拿提示", reward.Action());
         EXPECT_TRUE(Dialog("RewardDialog")->activeSelf());
         EXPECT_EQ(facade->DialogText()->text, "看视频拿提示");
-        EXPECT_THAT(host->Calls(), IsEmpty());
+        EXPECT_THAT(host->calls(), IsEmpty());
 
         Press(Dialog("RewardDialog"), "Button_No");
         EXPECT_FALSE(Dialog("RewardDialog")->activeSelf());
-        EXPECT_THAT(host->Calls(),
+        EXPECT_THAT(host->calls(),
                     ElementsAre(store == Store::OPPO ? "ADShowNative" : "ADShowChaPing"));
         EXPECT_FLOAT_EQ(sh::Time::timeScale(), 1.f);
 
@@ -176,7 +176,7 @@ TEST_F(AdFacadeTest, RewardDialogYesPausesUntilTheResultThenPaysOnce) {
     Press(Dialog("RewardDialog"), "Button_Yes");
     EXPECT_FALSE(Dialog("RewardDialog")->activeSelf());
     EXPECT_FLOAT_EQ(sh::Time::timeScale(), 0.f);
-    EXPECT_THAT(host->Calls(), ElementsAre("ADShowReward:Reward"));
+    EXPECT_THAT(host->calls(), ElementsAre("ADShowReward:Reward"));
 
     // The host answers in real time while the game stands still.
     engine.RunFor(0.3);
@@ -197,7 +197,7 @@ TEST_F(AdFacadeTest, RewardPanelWithTextOnlyAsksAtOnceAndPaysNothing) {
     facade->ShowRewardPanel("看视频");
     EXPECT_TRUE(Dialog("RewardDialog")->activeSelf());
     EXPECT_EQ(facade->DialogText()->text, "看视频");
-    EXPECT_THAT(host->Calls(), ElementsAre("ADShowReward:Reward"));
+    EXPECT_THAT(host->calls(), ElementsAre("ADShowReward:Reward"));
     EXPECT_FLOAT_EQ(sh::Time::timeScale(), 1.f);
     engine.RunFor(0.6);
     EXPECT_EQ(earlier.runs, 0);
@@ -229,14 +229,14 @@ TEST_F(AdFacadeTest, LoopDialogStaysAwayFromTheSplashAndItsVideoPaysNothing) {
 
     engine.scenes().LoadNow(0);
     sh::CallMethod(*facade, *showLoop, {});
-    EXPECT_THAT(host->Calls(), IsEmpty());
+    EXPECT_THAT(host->calls(), IsEmpty());
     EXPECT_FALSE(Dialog("LoopDialog")->activeSelf());
 
     engine.scenes().LoadNow(1);
     ASSERT_EQ(AdEmpty::Instance.Get(), facade);
     sh::CallMethod(*facade, *showLoop, {});
     // Forced: even a VIVO build gets the native advert here.
-    EXPECT_THAT(host->Calls(), ElementsAre("ADShowNative"));
+    EXPECT_THAT(host->calls(), ElementsAre("ADShowNative"));
     EXPECT_TRUE(Dialog("LoopDialog")->activeSelf());
 
     Counter earlier;
@@ -245,7 +245,7 @@ TEST_F(AdFacadeTest, LoopDialogStaysAwayFromTheSplashAndItsVideoPaysNothing) {
     Press(Dialog("LoopDialog"), "Button_Yes");
     EXPECT_FALSE(Dialog("LoopDialog")->activeSelf());
     EXPECT_FLOAT_EQ(sh::Time::timeScale(), 0.f);
-    EXPECT_THAT(host->Calls(), ElementsAre("ADShowReward:Reward"));
+    EXPECT_THAT(host->calls(), ElementsAre("ADShowReward:Reward"));
     engine.RunFor(0.6);
     EXPECT_EQ(earlier.runs, 0);
     EXPECT_FLOAT_EQ(sh::Time::timeScale(), 1.f);
@@ -254,12 +254,12 @@ TEST_F(AdFacadeTest, LoopDialogStaysAwayFromTheSplashAndItsVideoPaysNothing) {
     host->ClearCalls();
     Press(Dialog("LoopDialog"), "Button_No");
     EXPECT_FALSE(Dialog("LoopDialog")->activeSelf());
-    EXPECT_THAT(host->Calls(), ElementsAre("ADShowChaPing"));
+    EXPECT_THAT(host->calls(), ElementsAre("ADShowChaPing"));
 }
 
 TEST_F(AdFacadeTest, AFacadeInALaterSceneRemovesItselfAndSkipsDetection) {
     AdEmpty::platform = Store::MI;
-    host->Settings().platformName = "OPPO";
+    host->settings().platformName = "OPPO";
     const sh::Json withFacade = {{"objects", sh::Json::array({sh::Json{{"piece", "AdFacade"}}})}};
     UseScenes({{"Splash", withFacade}, {"Level", withFacade}});
     engine.logger().SetEnabled(true);

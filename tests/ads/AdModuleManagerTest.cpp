@@ -89,13 +89,13 @@ TEST_F(AdModuleManagerTest, StartReadsTheHostsAdvertSwitch) {
 
 TEST_F(AdModuleManagerTest, ShowOnceIsRememberedInTheStoreAcrossRuns) {
     Build({{"showChestOnlyOnce", true}});
-    const uint64_t savedGeneration = store.Generation();
+    const uint64_t savedGeneration = store.generation();
     module->ShowChestPanel();
     EXPECT_TRUE(Shown(panelH));
     EXPECT_EQ(store.GetInt(AdModuleManager::kShownKey, 0), 1);
     // Left in memory for the store's own save when the game pauses or quits.
-    EXPECT_TRUE(store.Dirty());
-    EXPECT_EQ(store.Generation(), savedGeneration);
+    EXPECT_TRUE(store.dirty());
+    EXPECT_EQ(store.generation(), savedGeneration);
     HideAll();
     ClearLog();
     module->ShowChestPanel();
@@ -106,7 +106,7 @@ TEST_F(AdModuleManagerTest, ShowOnceIsRememberedInTheStoreAcrossRuns) {
 
     // The next run, after the quit's save, reads the flag back.
     ASSERT_TRUE(store.SaveIfDirty());
-    sh::PrefsStore nextRun(store.DataDir());
+    sh::PrefsStore nextRun(store.dataDir());
     nextRun.Load();
     EXPECT_EQ(nextRun.GetInt(AdModuleManager::kShownKey, 0), 1);
 
@@ -143,7 +143,7 @@ TEST_F(AdModuleManagerTest, TheCoolDownCountsUnpausedPhysicsTimeOnly) {
 }
 
 TEST_F(AdModuleManagerTest, TheAdvertSwitchGatesAndTakesTextFromTheHost) {
-    host->Settings().enableAd = false;
+    host->settings().enableAd = false;
     Build({{"activeByEnableAD", true}});
     ASSERT_FALSE(module->EnableAD);
     module->ShowChestPanel();

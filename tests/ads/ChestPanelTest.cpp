@@ -26,7 +26,7 @@ protected:
         host->ClearCalls();
         ClearLog();
     }
-    int Videos() { return ChestVideos(host->Calls()); }
+    int Videos() { return ChestVideos(host->calls()); }
     // Steps until the chest video is asked for once more; the step count, or -1.
     int StepUntilVideo(int maxSteps = 100) {
         const int before = Videos();
@@ -134,8 +134,8 @@ TEST_F(ChestPanelTest, TheChestShakesFasterAsTheBarFills) {
 }
 
 TEST_F(ChestPanelTest, AFailedVideoStillFillsTheBarOpensTheChestAndShowsTheTip) {
-    host->Settings().rewardAnswer = "fail";
-    host->Settings().rewardDelaySeconds = 0.2;
+    host->settings().rewardAnswer = "fail";
+    host->settings().rewardDelaySeconds = 0.2;
     Counter reward;
     panelH->gameObject()->SetActive(false);
     module->AddChestPanelReward(reward.Action(), "恭喜你获得提示");
@@ -227,7 +227,7 @@ TEST_P(ChestWhereTest, TheVideoNeedsAPhoneHostWithAdvertsOnOrTheWindowsEditor) {
         settings.enableAd = c.hostEnableAd.value_or(false);
         settings.rewardDelaySeconds = 100;
         sh::DesktopHost* host = UseDesktopHost(settings);
-        calls = [host] { return host->Calls(); };
+        calls = [host] { return host->calls(); };
     } else if (c.hostUsed == WhereCase::Scripted) {
         ScriptedHost* host = UseScriptedHost();
         host->enableAd = c.hostEnableAd;

@@ -82,7 +82,7 @@ TEST_F(HostContractTest, EachOperationLogsItsLineAndCallsItsHostMethod) {
         }
         // The desktop activity refuses names outside the contract, so a recorded call is one
         // the phone would take too.
-        EXPECT_THAT(host->Calls(), ElementsAre(c.hostCall)) << c.name;
+        EXPECT_THAT(host->calls(), ElementsAre(c.hostCall)) << c.name;
     }
 }
 
@@ -209,7 +209,7 @@ TEST_F(HostContractTest, AFailedVideoLeavesTheRewardForALaterSuccessfulOne) {
     EXPECT_TRUE(facade->onReward);
 
     // A later request that brings no action of its own is answered with success.
-    host->Settings().rewardAnswer = "Reward";
+    host->settings().rewardAnswer = "Reward";
     facade->ADShowReward("Reward");
     engine.RunFor(0.6);
     EXPECT_EQ(reward.runs, 1);

@@ -136,7 +136,7 @@ protected:
 
     int HostCalls(const std::string& name) const {
         int n = 0;
-        for (const auto& c : host->Calls()) n += c == name;
+        for (const auto& c : host->calls()) n += c == name;
         return n;
     }
 

@@ -9,8 +9,8 @@ class Hints : public PlayFixture {
 protected:
     ShowHint& Area() const { return *Object("Environment/HintArea")->GetComponent<ShowHint>(); }
     void AnswerVideos(const std::string& answer) {
-        host->Settings().rewardAnswer = answer;
-        host->Settings().rewardDelaySeconds = 0.3;
+        host->settings().rewardAnswer = answer;
+        host->settings().rewardDelaySeconds = 0.3;
     }
 };
 

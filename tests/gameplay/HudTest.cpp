@@ -135,8 +135,8 @@ TEST_F(HudPanels, AWatchedVideoLetsTheCaughtPlayerPlayOn) {
                 {"target": "HUD", "component": "UIController", "method": "OnCLickWatchVideo"},
                 {"target": "HUD/GameOver", "component": "GameOver", "method": "btnWatchVideo"}]}])");
         });
-        host->Settings().rewardAnswer = answer;
-        host->Settings().rewardDelaySeconds = 0.3;
+        host->settings().rewardAnswer = answer;
+        host->settings().rewardDelaySeconds = 0.3;
         Registry().GameOver();
         engine->RunFor(2.1);
         LevelsController::isGameOver = true;

@@ -57,7 +57,7 @@ TEST_F(TaskRegistry, TheLastTaskOpensTheTaskPopupAtOnceAndTheGameCompletePopupAS
     EXPECT_TRUE(store->HasKey("isFirstTime"));
     engine->RunFor(0.2);
     EXPECT_TRUE(Shown("HUD/GameComplete"));
-    EXPECT_TRUE(store->Entries().empty()) << "every key goes, the HUD's first-play flag included";
+    EXPECT_TRUE(store->entries().empty()) << "every key goes, the HUD's first-play flag included";
     EXPECT_EQ(RateUS_Popup::instance->rateUScount, rateChecksBefore + 1);
 }
 

@@ -94,7 +94,7 @@ TEST(DataFolderTest, FreshDataRemovesOnlyTheGamesOwnFiles) {
         } else {
             EXPECT_TRUE(game.startError().empty()) << game.startError();
             EXPECT_FALSE(fs::exists(data + "/prefs.corrupt-20240101T000000"));
-            EXPECT_TRUE(game.store().Entries().empty());
+            EXPECT_TRUE(game.store().entries().empty());
         }
     }
 }
@@ -117,8 +117,8 @@ TEST(DataFolderTest, FailedLastSaveIsReportedAsLostProgress) {
     fs::remove_all(data);
     Touch(data);
     EXPECT_FALSE(game.Shutdown());
-    EXPECT_NE(game.store().LastError().find("the progress of this run is lost"), std::string::npos)
-        << game.store().LastError();
+    EXPECT_NE(game.store().lastError().find("the progress of this run is lost"), std::string::npos)
+        << game.store().lastError();
 }
 
 TEST(DataFolderTest, ValidationRunWritesNothing) {

@@ -94,7 +94,7 @@ TEST(KillLoopTest, EveryRestartFindsTheLastAcknowledgedSaveOrTheNext) {
         LoadResult r = store.Load();
         ASSERT_TRUE(r.movedAside.empty()) << "a kill damaged a file";
         ASSERT_NE(r.source, LoadSource::Fresh) << "the saves are gone";
-        const int64_t found = int64_t(store.Generation());
+        const int64_t found = int64_t(store.generation());
         ASSERT_TRUE(found == acked || found == acked + 1)
             << "found generation " << found << ", last acknowledged " << acked;
         if (found == acked + 1) ++midSave;

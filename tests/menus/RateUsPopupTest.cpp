@@ -129,10 +129,10 @@ TEST_F(RateUsPopupTest, AnswersToTheOffer) {
         }
         if (c.marksRated) {
             EXPECT_EQ(store->GetInt("isRated", 0), 1);
-            EXPECT_TRUE(store->Dirty()) << "the answer waits for the store's own save";
+            EXPECT_TRUE(store->dirty()) << "the answer waits for the store's own save";
         } else {
             EXPECT_FALSE(store->HasKey("isRated"));
-            EXPECT_FALSE(store->Dirty());
+            EXPECT_FALSE(store->dirty());
         }
         EXPECT_EQ(prompt->rateUScount, 1) << "answering leaves the game-end count alone";
     }

@@ -242,19 +242,19 @@ TEST_F(LevelsControllerTest, TheClearFlagWipesTheStoreBeforeAnythingIsRead) {
     PrefsManager::setCurrentLevel(1);
     PrefsManager::setSelectedGun(4);
     PrefsManager::setTotalCash(500);
-    const uint64_t savedGeneration = store->Generation();
+    const uint64_t savedGeneration = store->generation();
     LevelsController* lc = Load(/*clearStore=*/true);
-    EXPECT_TRUE(store->Entries().empty());
+    EXPECT_TRUE(store->entries().empty());
     EXPECT_TRUE(Find("Levels/Level0")->activeSelf());
     EXPECT_EQ(Find("Player/Weapons")->GetComponent<sh::WeaponInventory>()->firstWeapon, 1);
     EXPECT_EQ(lc->levelsTime, 60);
     // The wipe waits in memory for the store's own save when the game pauses or quits.
-    EXPECT_TRUE(store->Dirty());
-    EXPECT_EQ(store->Generation(), savedGeneration);
+    EXPECT_TRUE(store->dirty());
+    EXPECT_EQ(store->generation(), savedGeneration);
     ASSERT_TRUE(store->SaveIfDirty());
     sh::PrefsStore reread(dir.Path());
     reread.Load();
-    EXPECT_TRUE(reread.Entries().empty());
+    EXPECT_TRUE(reread.entries().empty());
 }
 
 TEST_F(LevelsControllerTest, TimeTrialLosesStarsOnTheTicksThatSeeTheThresholds) {
@@ -442,5 +442,5 @@ TEST_F(LevelsControllerTest, CompletingTheLevelRecordsItAndOpensTheNext) {
     EXPECT_EQ(PrefsManager::getLevelBestTime(0), 25) << "a time trial records the time it took";
     EXPECT_EQ(PrefsManager::getCurrentLevelStatus(1), "Unlocked");
     EXPECT_EQ(PrefsManager::getCurrentLevelStatus(2), "") << "only the next level opens";
-    EXPECT_FALSE(store->Dirty()) << "saved at once";
+    EXPECT_FALSE(store->dirty()) << "saved at once";
 }

@@ -41,8 +41,8 @@ TEST_F(PrefsManagerTest, FreshInstallDefaults) {
     EXPECT_EQ(PrefsManager::getCurrentLevelStatus(1), "");
     EXPECT_EQ(PrefsManager::getGunStatus(1), "");
     // Reading never writes.
-    EXPECT_FALSE(store->Dirty());
-    EXPECT_EQ(store->Generation(), 0u);
+    EXPECT_FALSE(store->dirty());
+    EXPECT_EQ(store->generation(), 0u);
 }
 
 TEST_F(PrefsManagerTest, EverySetterSavesUnderItsKey) {
@@ -85,10 +85,10 @@ TEST_F(PrefsManagerTest, EverySetterSavesUnderItsKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        const uint64_t generation = store->Generation();
+        const uint64_t generation = store->generation();
         c.set();
-        EXPECT_FALSE(store->Dirty());
-        EXPECT_EQ(store->Generation(), generation + 1);
+        EXPECT_FALSE(store->dirty());
+        EXPECT_EQ(store->generation(), generation + 1);
         Restart();
         EXPECT_TRUE(c.readsBack());
         EXPECT_TRUE(c.stored(*store));

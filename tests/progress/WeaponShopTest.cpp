@@ -121,7 +121,7 @@ TEST_F(WeaponShopTest, PurchasesAgainstTheStoredCash) {
         EXPECT_EQ(PrefsManager::getTotalCash(), c.cashAfter);
         EXPECT_EQ(PrefsManager::getGunStatus(c.gun), c.bought ? "Unlocked" : "");
         EXPECT_EQ(Marks(c.gun), c.bought ? ".x." : "x.x");
-        EXPECT_FALSE(store->Dirty()) << "every purchase is saved at once";
+        EXPECT_FALSE(store->dirty()) << "every purchase is saved at once";
     }
 }
 

@@ -243,11 +243,11 @@ TEST_F(SaveSlotsTest, TheLoadEntryAppearsOnlyAfterTheFirstSave) {
 TEST_F(SaveSlotsTest, AnUnsavedSlotOrOneOutsideTheSlotArraysDoesNothing) {
     Object("MenuCanvas")->SetActive(true);
     Object("MenuCanvas/SaveLoad")->SetActive(true);
-    const auto keysBefore = store->Entries().size();
+    const auto keysBefore = store->entries().size();
     menu().OnLoadGame(1);  // never saved
     EXPECT_TRUE(Shown("MenuCanvas/SaveLoad"));
     EXPECT_FALSE(Shown("MenuCanvas/Loading"));
-    EXPECT_EQ(store->Entries().size(), keysBefore);
+    EXPECT_EQ(store->entries().size(), keysBefore);
 
     for (int slot : {3, -1, 40}) {
         SCOPED_TRACE(slot);

@@ -28,11 +28,11 @@ public:
     // Every call the activity accepted, in order: "ADShowChaPing" for a call without text,
     // "ADShowReward:宝箱激励" (name, colon, text as given) for one with text. Refused calls
     // (unknown method, wrong arguments) are logged, not recorded.
-    const std::vector<std::string>& Calls() const { return calls_; }
+    const std::vector<std::string>& calls() const { return calls_; }
     void ClearCalls() { calls_.clear(); }
 
     // A reward advert is "on screen" until its answer is posted; more may wait behind it.
-    bool AdvertPlaying() const { return !playing_.empty(); }
+    bool advertPlaying() const { return !playing_.empty(); }
     // Seconds until the front advert answers; 0 when none plays.
     double AdvertSecondsLeft() const;
 
@@ -41,8 +41,8 @@ public:
     bool CloseFrontAdvert(const std::string& answer);
 
     // Changes apply to later calls (the scenario driver flips the answer between adverts).
-    DesktopHostSettings& Settings() { return settings_; }
-    const DesktopHostSettings& Settings() const { return settings_; }
+    DesktopHostSettings& settings() { return settings_; }
+    const DesktopHostSettings& settings() const { return settings_; }
 
 private:
     struct PlayingAdvert {

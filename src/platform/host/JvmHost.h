@@ -44,7 +44,7 @@ public:
     HostResult<std::string> GetStaticString(std::string_view field) override;
     HostResult<bool> GetBool(std::string_view field) override;
 
-    const JvmHostSettings& Settings() const { return settings_; }
+    const JvmHostSettings& settings() const { return settings_; }
 
 private:
     struct Refs;

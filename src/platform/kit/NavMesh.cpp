@@ -307,7 +307,7 @@ bool NavMesh::IsBuilt() const {
     return impl_ != nullptr;
 }
 
-int NavMesh::PolygonCount() const {
+int NavMesh::polygonCount() const {
     return impl_ ? impl_->polygonCount : 0;
 }
 

@@ -46,7 +46,7 @@ public:
     // and the mesh is left empty (every query then answers "nothing").
     bool Build(const NavMeshInput& input);
     bool IsBuilt() const;
-    int PolygonCount() const;
+    int polygonCount() const;
 
     // Corners of the straight path from start to end, both snapped to the mesh first (the
     // first corner is the snapped start, the last the snapped end). Empty when either end is

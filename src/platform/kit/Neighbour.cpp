@@ -143,7 +143,7 @@ void Neighbour::Start() {
 }
 
 NeighbourState Neighbour::state() const {
-    return mind_ ? mind_->brain.State() : NeighbourState::Patrol;
+    return mind_ ? mind_->brain.state() : NeighbourState::Patrol;
 }
 
 std::optional<Vec3> Neighbour::lastHeardNoise() const {
@@ -174,7 +174,7 @@ bool Neighbour::Sees(PlayerController& target) {
     in.eye = transform()->position() + Vec3(0, eyeHeight, 0);
     in.forward = transform()->forward();
     // Once it has the player in its sights its eyes stay on them, wherever its feet take it.
-    const NeighbourState now = mind_->brain.State();
+    const NeighbourState now = mind_->brain.state();
     if (now == NeighbourState::Chase || now == NeighbourState::Attack) {
         if (auto last = mind_->memory.LastKnownPlayerPosition(clock_)) {
             const Vec3 gaze = *last + Vec3(0, h * 0.55f, 0) - in.eye;

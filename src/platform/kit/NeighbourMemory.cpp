@@ -68,12 +68,12 @@ std::optional<double> NeighbourMemory::TimeSinceNoise(double now) const {
     return Since(*noise_, now);
 }
 
-std::optional<double> NeighbourMemory::LastSeenTime() const {
+std::optional<double> NeighbourMemory::lastSeenTime() const {
     if (!player_) return std::nullopt;
     return player_->time;
 }
 
-std::optional<double> NeighbourMemory::LastNoiseTime() const {
+std::optional<double> NeighbourMemory::lastNoiseTime() const {
     if (!noise_) return std::nullopt;
     return noise_->time;
 }

@@ -33,13 +33,13 @@ public:
     // one (or it was erased with Forget*).
     std::optional<double> TimeSincePlayerSeen(double now) const;
     std::optional<double> TimeSinceNoise(double now) const;
-    std::optional<double> LastSeenTime() const;
-    std::optional<double> LastNoiseTime() const;
+    std::optional<double> lastSeenTime() const;
+    std::optional<double> lastNoiseTime() const;
 
     // True when there is no usable memory of the player: never seen, erased, or faded.
     bool PlayerForgotten(double now) const { return !LastKnownPlayerPosition(now); }
 
-    const MemorySettings& Settings() const { return settings_; }
+    const MemorySettings& settings() const { return settings_; }
 
 private:
     struct Trace {

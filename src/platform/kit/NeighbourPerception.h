@@ -60,7 +60,7 @@ public:
     bool Hear(const glm::vec3& ear, const Noise& noise,
               const LineBlockedFn* lineBlocked = nullptr) const;
 
-    const PerceptionSettings& Settings() const { return settings_; }
+    const PerceptionSettings& settings() const { return settings_; }
 
 private:
     PerceptionSettings settings_;

@@ -148,13 +148,13 @@ PatrolRoute::PatrolRoute(std::vector<glm::vec3> waypoints, float arrivalRadius,
 }
 
 bool PatrolRoute::Arrived(const glm::vec3& position) const {
-    if (Empty()) return false;
+    if (empty()) return false;
     const glm::vec3 offset = waypoints_[current_] - position;
     return glm::dot(offset, offset) <= arrivalRadius_ * arrivalRadius_;
 }
 
 void PatrolRoute::Advance() {
-    if (!Empty()) current_ = (current_ + 1) % waypoints_.size();
+    if (!empty()) current_ = (current_ + 1) % waypoints_.size();
 }
 
 NeighbourStateMachine::NeighbourStateMachine(NeighbourBrainSettings settings, PatrolRoute route,
@@ -180,7 +180,7 @@ NeighbourStateMachine::NeighbourStateMachine(NeighbourBrainSettings settings, Pa
     if (!damage_) {
         log::EngineWarning("neighbour '" + owner_ + "': no damage callback; its blows do no harm");
     }
-    if (route_.Empty()) {
+    if (route_.empty()) {
         log::EngineInfo("neighbour '" + owner_ +
                         "': no patrol waypoints; it guards where it stands");
     }
@@ -199,7 +199,7 @@ MoveTarget NeighbourStateMachine::TargetOf(NeighbourState state) const {
     switch (state) {
         case S::Patrol:
         case S::Return:
-            return route_.Empty() ? MoveTarget::None : MoveTarget::Waypoint;
+            return route_.empty() ? MoveTarget::None : MoveTarget::Waypoint;
         case S::Investigate:
             return MoveTarget::Noise;
         case S::Chase:
@@ -232,7 +232,7 @@ NeighbourAction NeighbourStateMachine::Tick(const NeighbourInputs& in, float dt)
     bool arrived = in.arrivedAtTarget;
     if (state_ == S::Patrol || state_ == S::Return) {
         // With no route there is nowhere to return to, so the neighbour is already there.
-        arrived = route_.Empty() || route_.Arrived(in.position);
+        arrived = route_.empty() || route_.Arrived(in.position);
     }
     timeAtTarget_ = arrived ? timeAtTarget_ + step : 0.0;
 
@@ -269,7 +269,7 @@ NeighbourAction NeighbourStateMachine::Tick(const NeighbourInputs& in, float dt)
 
     action.state = state_;
     action.moveTarget = TargetOf(state_);
-    action.waypoint = route_.Current();
+    action.waypoint = route_.current();
     return action;
 }
 

@@ -77,14 +77,14 @@ public:
     explicit PatrolRoute(std::vector<glm::vec3> waypoints, float arrivalRadius = 0.5f,
                          const std::string& owner = "neighbour");
 
-    bool Empty() const { return waypoints_.empty(); }
-    std::size_t Size() const { return waypoints_.size(); }
-    std::size_t CurrentIndex() const { return current_; }
+    bool empty() const { return waypoints_.empty(); }
+    std::size_t size() const { return waypoints_.size(); }
+    std::size_t currentIndex() const { return current_; }
     // The waypoint being walked to; the origin for an empty route.
-    glm::vec3 Current() const { return Empty() ? glm::vec3(0.f) : waypoints_[current_]; }
+    glm::vec3 current() const { return empty() ? glm::vec3(0.f) : waypoints_[current_]; }
     bool Arrived(const glm::vec3& position) const;
     void Advance();
-    float ArrivalRadius() const { return arrivalRadius_; }
+    float arrivalRadius() const { return arrivalRadius_; }
 
 private:
     std::vector<glm::vec3> waypoints_;
@@ -116,10 +116,10 @@ public:
     // Back to patrolling the current waypoint with all clocks cleared (e.g. on a level restart).
     void Reset();
 
-    NeighbourState State() const { return state_; }
-    double TimeInState() const { return timeInState_; }
-    const PatrolRoute& Route() const { return route_; }
-    const NeighbourBrainSettings& Settings() const { return settings_; }
+    NeighbourState state() const { return state_; }
+    double timeInState() const { return timeInState_; }
+    const PatrolRoute& route() const { return route_; }
+    const NeighbourBrainSettings& settings() const { return settings_; }
 
 private:
     MoveTarget TargetOf(NeighbourState state) const;

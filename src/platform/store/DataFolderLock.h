@@ -19,7 +19,7 @@ public:
 
     // `why` says who holds it (with their process id) or what failed.
     Outcome Take(const std::string& dir, std::string& why);
-    bool Held() const { return fd_ >= 0; }
+    bool held() const { return fd_ >= 0; }
 
 private:
     int fd_ = -1;

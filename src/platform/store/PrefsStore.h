@@ -58,9 +58,9 @@ public:
     bool SaveIfDirty(SaveAttempt attempt = SaveAttempt::Retried) {
         return dirty_ ? Save(attempt) : true;
     }
-    bool Dirty() const { return dirty_; }
+    bool dirty() const { return dirty_; }
     // Why the last failed save failed, as logged; empty after a good one.
-    const std::string& LastError() const { return lastError_; }
+    const std::string& lastError() const { return lastError_; }
 
     // A key holding another kind reads as the default.
     int32_t GetInt(std::string_view key, int32_t def = 0) const;
@@ -77,12 +77,12 @@ public:
     void DeleteAll();
 
     // Every key with its value, for state dumps.
-    const prefs::Map& Entries() const { return values_; }
+    const prefs::Map& entries() const { return values_; }
 
     // The generation of the file last loaded or saved; every save writes the next one.
-    uint64_t Generation() const { return generation_; }
+    uint64_t generation() const { return generation_; }
 
-    const std::string& DataDir() const { return dir_; }
+    const std::string& dataDir() const { return dir_; }
     std::string MainPath() const;
     std::string BackupPath() const;
 

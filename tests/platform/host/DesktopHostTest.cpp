@@ -97,9 +97,9 @@ TEST_F(DesktopHostTest, TakesEveryContractMethodAndRecordsAndLogsIt) {
     EXPECT_THAT(Lines(), ElementsAre("host: ADShowReward(宝箱激励)"));
     EXPECT_TRUE(host.CallVoid("ADShowReward", "").ok());
     expected.insert(expected.end(), {"ADShowReward:宝箱激励", "ADShowReward:"});
-    EXPECT_EQ(host.Calls(), expected);
+    EXPECT_EQ(host.calls(), expected);
     host.ClearCalls();
-    EXPECT_THAT(host.Calls(), IsEmpty());
+    EXPECT_THAT(host.calls(), IsEmpty());
 }
 
 TEST_F(DesktopHostTest, RefusesWhatAPhoneActivityWouldNotHave) {
@@ -123,8 +123,8 @@ TEST_F(DesktopHostTest, RefusesWhatAPhoneActivityWouldNotHave) {
         EXPECT_THAT(result.error, HasSubstr(c.error));
         EXPECT_THAT(Lines(), ElementsAre(HasSubstr(c.error)));
     }
-    EXPECT_THAT(host.Calls(), IsEmpty());
-    EXPECT_FALSE(host.AdvertPlaying());
+    EXPECT_THAT(host.calls(), IsEmpty());
+    EXPECT_FALSE(host.advertPlaying());
 }
 
 TEST_F(DesktopHostTest, FieldsFollowTheSettings) {
@@ -149,7 +149,7 @@ TEST_F(DesktopHostTest, FieldsFollowTheSettings) {
 TEST_F(DesktopHostTest, RewardAnswersOnlyOnceItsDelayHasPassed) {
     DesktopHost host;  // one real second, "Reward", to "AdEmpty"
     ASSERT_TRUE(host.CallVoid("ADShowReward", "宝箱激励").ok());
-    EXPECT_TRUE(host.AdvertPlaying());
+    EXPECT_TRUE(host.advertPlaying());
     EXPECT_DOUBLE_EQ(host.AdvertSecondsLeft(), 1.0);
     host.Tick(0.4);
     host.Tick(0.4);
@@ -157,7 +157,7 @@ TEST_F(DesktopHostTest, RewardAnswersOnlyOnceItsDelayHasPassed) {
     EXPECT_NEAR(host.AdvertSecondsLeft(), 0.2, 1e-9);
     host.Tick(0.25);
     EXPECT_THAT(host.TakeMessages(), ElementsAre(RewardAnswer("AdEmpty", "Reward")));
-    EXPECT_FALSE(host.AdvertPlaying());
+    EXPECT_FALSE(host.advertPlaying());
     EXPECT_EQ(host.AdvertSecondsLeft(), 0.0);
     host.Tick(5.0);
     EXPECT_THAT(host.TakeMessages(), IsEmpty());
@@ -196,7 +196,7 @@ TEST_F(DesktopHostTest, AnswerObjectAndDelayAreConfigurable) {
 TEST_F(DesktopHostTest, AdvertsPlayOneAfterAnotherWithTheAnswerOfTheirTime) {
     DesktopHost host;
     ASSERT_TRUE(host.CallVoid("ADShowReward", "first").ok());
-    host.Settings().rewardAnswer = "fail";
+    host.settings().rewardAnswer = "fail";
     ASSERT_TRUE(host.CallVoid("ADShowReward", "second").ok());
     host.Tick(0.5);
     EXPECT_DOUBLE_EQ(host.AdvertSecondsLeft(), 0.5);
@@ -206,7 +206,7 @@ TEST_F(DesktopHostTest, AdvertsPlayOneAfterAnotherWithTheAnswerOfTheirTime) {
     EXPECT_NEAR(host.AdvertSecondsLeft(), 0.1, 1e-9);
     host.Tick(0.1 + 1e-9);
     EXPECT_THAT(host.TakeMessages(), ElementsAre(RewardAnswer("AdEmpty", "fail")));
-    EXPECT_THAT(host.Calls(), ElementsAre("ADShowReward:first", "ADShowReward:second"));
+    EXPECT_THAT(host.calls(), ElementsAre("ADShowReward:first", "ADShowReward:second"));
 }
 
 TEST_F(DesktopHostTest, BrokenClockNeverAnswersEarly) {

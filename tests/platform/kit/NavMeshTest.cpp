@@ -237,7 +237,7 @@ TEST_F(NavMeshTest, BadInputFailsWithALogLineAndEmptiesTheMesh) {
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         // The earlier good mesh must not linger behind a failed rebuild.
         EXPECT_FALSE(mesh.IsBuilt());
-        EXPECT_EQ(mesh.PolygonCount(), 0);
+        EXPECT_EQ(mesh.polygonCount(), 0);
         EXPECT_TRUE(mesh.FindPath({-3.f, 0.f, 0.f}, {-3.f, 0.f, 2.f}).empty());
         EXPECT_FALSE(mesh.ClosestPoint({-3.f, 0.f, 0.f}).has_value());
         EXPECT_TRUE(mesh.Raycast({-3.f, 0.f, 0.f}, {-3.f, 0.f, 2.f}));

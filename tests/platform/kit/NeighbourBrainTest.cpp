@@ -161,8 +161,8 @@ TEST_F(SightTest, HidingTheFrameAfterBeingSeenEndsTheChase) {
 
 TEST_F(SightTest, BadSettingsFallBackAndSayWhose) {
     const NeighbourPerception eyes({.viewDistance = -1.f, .halfAngleDegrees = 200.f}, "Mr Grey");
-    EXPECT_EQ(eyes.Settings().viewDistance, PerceptionSettings{}.viewDistance);
-    EXPECT_EQ(eyes.Settings().halfAngleDegrees, PerceptionSettings{}.halfAngleDegrees);
+    EXPECT_EQ(eyes.settings().viewDistance, PerceptionSettings{}.viewDistance);
+    EXPECT_EQ(eyes.settings().halfAngleDegrees, PerceptionSettings{}.halfAngleDegrees);
     const std::string log = EngineLog();
     EXPECT_NE(log.find("neighbour 'Mr Grey': view distance -1"), std::string::npos) << log;
     EXPECT_NE(log.find("neighbour 'Mr Grey': view half-angle 200"), std::string::npos) << log;
@@ -263,7 +263,7 @@ TEST_F(MemoryTest, NewSightingReplacesTheOldAndRestartsTheFade) {
     memory.SawPlayer({2.f, 0.f, 0.f}, 8.0);
     ASSERT_TRUE(memory.LastKnownPlayerPosition(15.0).has_value());
     EXPECT_EQ(*memory.LastKnownPlayerPosition(15.0), glm::vec3(2.f, 0.f, 0.f));
-    EXPECT_EQ(memory.LastSeenTime(), 8.0);
+    EXPECT_EQ(memory.lastSeenTime(), 8.0);
 
     memory.ForgetPlayer();
     EXPECT_FALSE(memory.LastKnownPlayerPosition(15.0).has_value());
@@ -275,17 +275,17 @@ TEST_F(MemoryTest, NothingRememberedBeforeAnything) {
     EXPECT_TRUE(memory.PlayerForgotten(0.0));
     EXPECT_FALSE(memory.LastNoisePosition(0.0).has_value());
     EXPECT_FALSE(memory.TimeSinceNoise(0.0).has_value());
-    EXPECT_FALSE(memory.LastSeenTime().has_value());
+    EXPECT_FALSE(memory.lastSeenTime().has_value());
 }
 
 TEST_F(MemoryTest, BrokenInputKeepsTheOldMemoryAndWarns) {
     NeighbourMemory memory({.forgetPlayerAfter = -2.f}, "Mr Grey");
-    EXPECT_EQ(memory.Settings().forgetPlayerAfter, MemorySettings{}.forgetPlayerAfter);
+    EXPECT_EQ(memory.settings().forgetPlayerAfter, MemorySettings{}.forgetPlayerAfter);
     memory.SawPlayer({1.f, 0.f, 0.f}, 1.0);
     memory.SawPlayer({std::numeric_limits<float>::quiet_NaN(), 0.f, 0.f}, 2.0);
     memory.HeardNoise({0.f, 0.f, 0.f}, std::numeric_limits<double>::infinity());
-    EXPECT_EQ(memory.LastSeenTime(), 1.0);
-    EXPECT_FALSE(memory.LastNoiseTime().has_value());
+    EXPECT_EQ(memory.lastSeenTime(), 1.0);
+    EXPECT_FALSE(memory.lastNoiseTime().has_value());
     const std::string log = EngineLog();
     EXPECT_NE(log.find("neighbour 'Mr Grey': forget-player time -2"), std::string::npos) << log;
     EXPECT_NE(log.find("sighting with a non-finite position"), std::string::npos) << log;
@@ -519,8 +519,8 @@ TEST_F(StatesTest, PatrolLoopsThroughTheWaypoints) {
         SCOPED_TRACE(c.note);
         const NeighbourAction action = brain.Tick(Quiet(c.at), 0.1f);
         EXPECT_EQ(action.state, S::Patrol);
-        EXPECT_EQ(brain.Route().CurrentIndex(), c.headingTo);
-        EXPECT_EQ(action.waypoint, brain.Route().Current());
+        EXPECT_EQ(brain.route().currentIndex(), c.headingTo);
+        EXPECT_EQ(action.waypoint, brain.route().current());
     }
 }
 
@@ -545,7 +545,7 @@ TEST_F(StatesTest, BrokenTimeStepsAndSettingsDoNotRunTheClocks) {
     const std::string log = EngineLog();
     EXPECT_NE(log.find("neighbour 'Mr Grey': attack cooldown -1"), std::string::npos) << log;
     EXPECT_NE(log.find("neighbour 'Mr Grey': search time nan"), std::string::npos) << log;
-    EXPECT_EQ(brain.Settings().attackCooldown, NeighbourBrainSettings{}.attackCooldown);
+    EXPECT_EQ(brain.settings().attackCooldown, NeighbourBrainSettings{}.attackCooldown);
 
     brain.Tick(Sees(5.f), 0.1f);
     brain.Tick(Sees(1.f), 0.1f);
@@ -555,7 +555,7 @@ TEST_F(StatesTest, BrokenTimeStepsAndSettingsDoNotRunTheClocks) {
         brain.Tick(Sees(1.f), dt);
     }
     EXPECT_EQ(blows, 1);
-    EXPECT_EQ(brain.TimeInState(), 0.0);
+    EXPECT_EQ(brain.timeInState(), 0.0);
     // A distance that is not a number is never within reach.
     NeighbourInputs nanDistance = Sees(std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(brain.Tick(nanDistance, 0.1f).state, S::Chase);

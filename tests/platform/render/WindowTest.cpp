@@ -504,13 +504,13 @@ TEST_F(WindowTest, LosingFocusSavesUnsavedProgress) {
     Play();
     PrefsStore& store = game_->store();
     store.SetInt("WindowFocusTest", 7);
-    ASSERT_TRUE(store.Dirty());
+    ASSERT_TRUE(store.dirty());
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     SDL_PushEvent(&e);
     window().PumpEvents();
-    EXPECT_FALSE(store.Dirty());
+    EXPECT_FALSE(store.dirty());
 }
 
 }  // namespace

@@ -184,7 +184,7 @@ TEST_F(PrefsDamageTest, NewestValidFileWins) {
         EXPECT_EQ(r.source, c.source);
         EXPECT_EQ(store.GetInt("Stars"), c.stars);
         EXPECT_EQ(r.movedAside.size(), c.movedAside);
-        EXPECT_EQ(store.Generation(), c.generation);
+        EXPECT_EQ(store.generation(), c.generation);
     }
 }
 
@@ -193,7 +193,7 @@ TEST_F(PrefsDamageTest, RecoveryRewritesMainAndKeepsTheGoodBackup) {
     WriteBytes(dir.File("prefs.json.bak"), Good().backup);
     PrefsStore store(dir.Path());
     ASSERT_EQ(store.Load().source, LoadSource::Backup);
-    EXPECT_TRUE(store.Dirty());  // so the pause or quit save puts a good main back
+    EXPECT_TRUE(store.dirty());  // so the pause or quit save puts a good main back
     ASSERT_TRUE(store.SaveIfDirty());
     EXPECT_EQ(ReadBytes(store.BackupPath()), Good().backup);
     PrefsStore next(dir.Path());

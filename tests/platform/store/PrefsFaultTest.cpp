@@ -46,19 +46,19 @@ TEST_F(PrefsFaultTest, FailedSaveLeavesOldFileAndRetriesLater) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(test::OpName(c.op)) + " fails with " + std::strerror(c.err));
-        const uint64_t generation = store.Generation();
+        const uint64_t generation = store.generation();
         fs.Fail(c.op, c.err);
         EXPECT_FALSE(store.Save());
         EXPECT_FALSE(store.SaveIfDirty());
-        EXPECT_TRUE(store.Dirty());
-        EXPECT_EQ(store.Generation(), generation);
+        EXPECT_TRUE(store.dirty());
+        EXPECT_EQ(store.generation(), generation);
         EXPECT_TRUE(log.Mentions(dir.Path() + "/prefs.json", std::strerror(c.err)));
         EXPECT_TRUE(dir.NamesStartingWith("prefs.json.tmp-").empty());
         ExpectOnDisk(100, "Unlocked");
 
         fs.Heal();
         EXPECT_TRUE(store.SaveIfDirty());
-        EXPECT_FALSE(store.Dirty());
+        EXPECT_FALSE(store.dirty());
         ExpectOnDisk(200, "Locked");
         EXPECT_EQ(dir.Names(), (std::vector<std::string>{"prefs.json", "prefs.json.bak"}));
 
@@ -75,13 +75,13 @@ TEST_F(PrefsFaultTest, FolderFlushFailureCountsAsFailedSave) {
     // The new file is in place but might not outlive a power cut, so the store saves again.
     fs.Fail(Op::FsyncDir, EIO);
     EXPECT_FALSE(store.Save());
-    EXPECT_TRUE(store.Dirty());
+    EXPECT_TRUE(store.dirty());
     EXPECT_TRUE(log.Mentions(dir.Path(), std::strerror(EIO)));
     fs.Heal();
     EXPECT_TRUE(store.SaveIfDirty());
     ExpectOnDisk(200, "Locked");
     // Both saves wrote newer generations than the first one, so no load prefers an old file.
-    EXPECT_EQ(store.Generation(), 3u);
+    EXPECT_EQ(store.generation(), 3u);
 }
 
 TEST_F(PrefsFaultTest, WithoutHardLinksTheBackupIsStillKept) {
@@ -101,7 +101,7 @@ TEST_F(PrefsFaultTest, MissingFolderThatCannotBeCreatedFailsCleanly) {
     elsewhere.SetInt("Cash", 5);
     denied.Fail(Op::MakeDir, EACCES);
     EXPECT_FALSE(elsewhere.Save());
-    EXPECT_TRUE(elsewhere.Dirty());
+    EXPECT_TRUE(elsewhere.dirty());
     EXPECT_TRUE(log.Mentions(dir.File("new/folder"), std::strerror(EACCES)));
     denied.Heal();
     EXPECT_TRUE(elsewhere.Save());

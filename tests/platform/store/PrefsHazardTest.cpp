@@ -173,11 +173,11 @@ TEST_F(PrefsHazardTest, LastSaveThatFailsSaysTheRunIsLost) {
     store.SetInt("Cash", 1);
     fs.Fail(Op::Write, ENOSPC);
     EXPECT_FALSE(store.Save(SaveAttempt::Last));
-    EXPECT_NE(store.LastError().find("the progress of this run is lost"), std::string::npos);
-    EXPECT_EQ(store.LastError().find("next save"), std::string::npos);
+    EXPECT_NE(store.lastError().find("the progress of this run is lost"), std::string::npos);
+    EXPECT_EQ(store.lastError().find("next save"), std::string::npos);
     fs.Heal();
     EXPECT_TRUE(store.Save());
-    EXPECT_TRUE(store.LastError().empty());
+    EXPECT_TRUE(store.lastError().empty());
 }
 
 // A read-only parent makes mkdir below it fail with EROFS; the folder under it is then missing,
@@ -201,7 +201,7 @@ TEST_F(PrefsHazardTest, DataFolderThatCannotBeMadeNamesTheRealCause) {
     store.Load();
     store.SetInt("Cash", 1);
     EXPECT_FALSE(store.Save());
-    EXPECT_NE(store.LastError().find(std::strerror(EROFS)), std::string::npos) << store.LastError();
+    EXPECT_NE(store.lastError().find(std::strerror(EROFS)), std::string::npos) << store.lastError();
 }
 
 }  // namespace

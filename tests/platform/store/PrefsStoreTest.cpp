@@ -146,7 +146,7 @@ TEST_F(PrefsStoreTest, DeletesAreSavedLikeWrites) {
     ASSERT_TRUE(store.Save());
     store.DeleteKey("Drop");
     EXPECT_FALSE(store.HasKey("Drop"));
-    EXPECT_TRUE(store.Dirty());
+    EXPECT_TRUE(store.dirty());
     ASSERT_TRUE(store.Save());
     auto loaded = Reloaded();
     EXPECT_TRUE(loaded->HasKey("Keep"));
@@ -162,26 +162,26 @@ TEST_F(PrefsStoreTest, DirtyAndGenerationFollowWritesAndSaves) {
     test::FaultyFileSystem fs;
     PrefsStore store(dir.Path(), &fs);
     store.Load();
-    EXPECT_FALSE(store.Dirty());
-    EXPECT_EQ(store.Generation(), 0u);
+    EXPECT_FALSE(store.dirty());
+    EXPECT_EQ(store.generation(), 0u);
 
     store.SetInt("A", 1);
-    EXPECT_TRUE(store.Dirty());
+    EXPECT_TRUE(store.dirty());
     ASSERT_TRUE(store.SaveIfDirty());
-    EXPECT_FALSE(store.Dirty());
-    EXPECT_EQ(store.Generation(), 1u);
+    EXPECT_FALSE(store.dirty());
+    EXPECT_EQ(store.generation(), 1u);
 
     // Nothing changed: no file is written at pause.
     store.SetInt("A", 1);
-    EXPECT_FALSE(store.Dirty());
+    EXPECT_FALSE(store.dirty());
     const int creates = fs.Calls(test::Op::Create);
     ASSERT_TRUE(store.SaveIfDirty());
     EXPECT_EQ(fs.Calls(test::Op::Create), creates);
 
     store.SetFloat("A", 1.f);  // same number, other kind: a change
-    EXPECT_TRUE(store.Dirty());
+    EXPECT_TRUE(store.dirty());
     ASSERT_TRUE(store.Save());
-    EXPECT_EQ(store.Generation(), 2u);
+    EXPECT_EQ(store.generation(), 2u);
 
     // The main file holds the new generation, the backup the one before.
     auto main = prefs::Decode(test::ReadBytes(store.MainPath()));
@@ -192,8 +192,8 @@ TEST_F(PrefsStoreTest, DirtyAndGenerationFollowWritesAndSaves) {
     EXPECT_TRUE(std::holds_alternative<int32_t>(backup.entries.at("A")));
 
     auto loaded = Reloaded();
-    EXPECT_EQ(loaded->Generation(), 2u);
-    EXPECT_FALSE(loaded->Dirty());
+    EXPECT_EQ(loaded->generation(), 2u);
+    EXPECT_FALSE(loaded->dirty());
 }
 
 TEST_F(PrefsStoreTest, FirstSaveCreatesNestedDataFolder) {
@@ -218,7 +218,7 @@ TEST_F(PrefsStoreTest, SaveWithoutLoadKeepsTheFilesAlreadyThere) {
     PrefsStore careless(dir.Path());  // Load() forgotten
     careless.SetInt("Other", 1);
     ASSERT_TRUE(careless.Save());
-    EXPECT_EQ(careless.Generation(), 6u);
+    EXPECT_EQ(careless.generation(), 6u);
     // What it saved is what loads next, and the earlier progress is still the backup.
     auto loaded = Reloaded();
     EXPECT_EQ(loaded->GetInt("Other"), 1);
