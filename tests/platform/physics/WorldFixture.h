@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "support/EngineErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -132,8 +133,9 @@ private:
     std::map<ColliderId, std::string> labels_;
 };
 
-// Silences the engine log for a test and keeps what was written.
-class LogCapture {
+// Silences the engine log for a test and keeps what was written. An engine error line the test
+// did not declare with ExpectEngineError fails it, as the shared fixtures' teardown does.
+class LogCapture : public EngineErrorCheck {
 public:
     LogCapture() {
         Logger::Current().SetEcho(false);
@@ -141,6 +143,7 @@ public:
         Logger::Current().StartCapture();
     }
     ~LogCapture() {
+        CheckEngineErrors(Logger::Current());
         Logger::Current().ClearCapture();
         Logger::Current().SetEcho(true);
     }

@@ -46,6 +46,7 @@ TEST(LayerMatrix, DefaultsLetEverythingCollideButTheCarriedItemWithThePlayerOrAn
 
 TEST(LayerMatrix, SetCollidesIsSymmetricAndRejectsLayersPast31) {
     LogCapture logs;
+    logs.ExpectEngineError("(40, 1) is outside 0..31");
     LayerMatrix m = LayerMatrix::AllCollide();
     m.SetCollides(5, 9, false);
     EXPECT_FALSE(m.Collides(9, 5));
@@ -163,6 +164,8 @@ TEST(WorldLayerChange, SwitchingAPairOffInTheMatrixRefiltersBodiesAlreadyTouchin
 
 TEST(WorldLayerChange, LayerOutsideTheRangeIsRefusedAndLogged) {
     LogCapture logs;
+    logs.ExpectEngineError("layer 33 is outside 0..31");
+    logs.ExpectEngineError("layer 32 for body");
     PhysicsWorld world;
     BodyDesc desc = DynamicBox(30, {0.0f, 1.0f, 0.0f}, glm::vec3(kBoxHalf), 33);
     BodyId id = world.CreateBody(desc);

@@ -158,6 +158,7 @@ TEST(WorldStepping, ZeroStepChangesNothing) {
 
 TEST(WorldStepping, UnusableTimeStepsAreLoggedAndIgnored) {
     LogCapture logs;
+    logs.ExpectEngineError("is not a finite non-negative number; nothing simulated");
     PhysicsWorld world;
     BuildPile(world);
     for (int i = 0; i < 10; ++i) world.Step(kDt);
@@ -339,6 +340,7 @@ TEST(WorldBodies, BadShapesAreLeftOutAndNamed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture logs;
+        logs.ExpectEngineError("collider rejected on body");
         PhysicsWorld world;
         BodyDesc d;
         d.userId = 77;
@@ -371,6 +373,10 @@ TEST(WorldBodies, UnknownIdsAreLoggedAndHarmless) {
 
 TEST(WorldBodies, BadBodyValuesAreReplacedAndLogged) {
     LogCapture logs;
+    for (const char* replaced : {"is not finite; using zero", "must be positive; using 1",
+                                 "not a valid quaternion; using identity",
+                                 "must be positive; ignored", "is not finite; ignored"})
+        logs.ExpectEngineError(replaced);
     PhysicsWorld world;
     BodyDesc d = DynamicSphere(5, {0.0f, NAN, 0.0f}, 0.5f);
     d.mass = -2.0f;

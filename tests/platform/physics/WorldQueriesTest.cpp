@@ -262,6 +262,7 @@ TEST_F(WorldQueries, TriggerOfAFallingBodyIsFoundWhereTheBodyIsNow) {
 
 TEST_F(WorldQueries, BadQueriesAreLoggedAndFindNothing) {
     LogCapture logs;
+    logs.ExpectEngineError("; no hit");
     EXPECT_FALSE(world.Raycast({0, 1, 0}, {0, 0, 0}, 10));
     EXPECT_TRUE(logs.Contains("direction is zero"));
     EXPECT_FALSE(world.Raycast({0, 1, 0}, {1, 0, 0}, -1));
