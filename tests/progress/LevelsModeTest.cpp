@@ -267,7 +267,7 @@ TEST_F(LevelsModeTest, TheRewardIsPaidOnceForACompletion) {
     Obj("Player")->GetComponent<PlayerHealth>()->invulnerable = true;
     ClearLevel(0, false);
     EXPECT_EQ(PrefsManager::getTotalCash(), 1100) << "paid at the completion, and saved";
-    EXPECT_FALSE(PrefsStore::Current()->Dirty());
+    EXPECT_FALSE(PrefsStore::Current()->dirty());
     // A stray second completion event.
     Controller().wavesEnemy = 0;
     Controller().checkIsLevelComplete();
