@@ -1,5 +1,6 @@
 #include "platform/kit/KitNavigation.h"
 
+#include "platform/anim/Animation.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Physics.h"
 
@@ -76,6 +77,9 @@ bool Scenery(const Collider& c) {
 
 void Collect(GameObject& object, SceneGeometry& out) {
     if (!object.activeInHierarchy()) return;
+    // An animated part (a door leaf on its hinge) moves out of the way: planning around where
+    // it stood at the bake would wall up its doorway for good.
+    if (object.GetComponent<Animation>()) return;
     for (const auto& component : object.components()) {
         if (component->Type().IsA(BoxCollider::StaticType())) {
             const auto& box = static_cast<const BoxCollider&>(*component);

@@ -13,7 +13,8 @@ namespace sh {
 class Collider;
 
 // The scene's solid, unmoving geometry as the triangle soup the baker takes: every enabled,
-// solid BoxCollider and MeshCollider of an active object that no simulated Rigidbody moves.
+// solid BoxCollider and MeshCollider of an active object that no simulated Rigidbody moves and
+// no Animation (on it or above it) swings.
 // Box faces are wound to face outwards, so box tops are floor.
 struct SceneGeometry {
     NavMeshInput input;
