@@ -6,6 +6,7 @@
 #include "gameplay/pickupItem.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/kit/Kit.h"
+#include "platform/kit/Neighbour.h"
 #include "platform/ui/Ui.h"
 
 #include <algorithm>
@@ -28,6 +29,9 @@ SH_REFLECT(Task, "Task") {
 
 namespace {
 constexpr float kGlassDamagePerSpeed = 3.f;
+// An item hitting anything at least this fast (m/s) is heard this far (metres).
+constexpr float kLandingNoiseSpeed = 2.f;
+constexpr float kLandingNoiseRadius = 8.f;
 
 void HideAll(const std::vector<sh::Ref<sh::GameObject>>& objects) {
     for (const auto& o : objects)
@@ -68,9 +72,13 @@ void Task::OnCollisionEnter(const sh::Collision& collision) {
             Pickitem();
         return;
     }
-    if (!other->CompareTag("Glass") || !rigidbody.Get()) return;
+    if (!rigidbody.Get()) return;
     // The speed it hit with: by the time this runs the solver has already taken most of it.
     const float speed = glm::length(collision.relativeVelocity);
+    // A thrown or knocked item landing is heard; one settling where it lies is not.
+    if (speed >= kLandingNoiseSpeed)
+        sh::Neighbour::MakeNoise(transform()->position(), kLandingNoiseRadius);
+    if (!other->CompareTag("Glass")) return;
     sh::log::Info(gameplay::NumberText(speed));
     if (sh::Breakable* glass = other->GetComponent<sh::Breakable>())
         glass->Damage(speed * kGlassDamagePerSpeed);

@@ -3,6 +3,7 @@
 
 #include "platform/kit/KitHooks.h"
 #include "platform/kit/KitQueries.h"
+#include "platform/kit/Neighbour.h"
 #include "platform/kit/PlayerController.h"
 
 #include <cmath>
@@ -37,6 +38,7 @@ SH_REFLECT(Breakable, "Breakable") {
     r.Field("hitPoints", &Breakable::hitPoints);
     r.Field("brokenForm", &Breakable::brokenForm);
     r.Field("broken", &Breakable::broken);
+    r.Field("noiseRadius", &Breakable::noiseRadius);
 }
 
 namespace {
@@ -130,7 +132,9 @@ void Breakable::Damage(float amount) {
     hitPoints -= amount;
     if (hitPoints > 0) return;
     broken = true;
+    const Vec3 where = transform()->position();
     kit::ReplaceWith(gameObject(), brokenForm.Get());
+    Neighbour::MakeNoise(where, noiseRadius);
 }
 
 }  // namespace sh

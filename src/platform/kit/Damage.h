@@ -63,6 +63,8 @@ class Breakable : public Component {
     float hitPoints = 10;
     Ref<GameObject> brokenForm;
     bool broken = false;
+    // How far the breaking is heard (metres).
+    float noiseRadius = 15;
 
     void Damage(float amount);
 };
