@@ -20,13 +20,17 @@ void Door::Update() {
     hit = found.value_or(sh::RaycastHit{});
     if (!hit.collider || !hit.collider->gameObject()->CompareTag(NameTagLock)) return;
     if (!engine.input().GetKeyDown(sh::KeyCode::Q)) return;
+    Operate();
+}
+
+bool Door::Operate() {
     sh::Animation* animation = _Animation.Get();
     if (!animation) {
         if (!warned_) sh::log::EngineError(Path() + ": '_Animation' is not set; the door stays");
         warned_ = true;
-        return;
+        return false;
     }
-    if (animation->isPlaying()) return;
+    if (animation->isPlaying()) return false;
     animation->clip = num == 0 ? animationOpenClip : animationCloseClip;
     animation->Play();
     if (sh::AudioSource* source = _AudioSource.Get()) {
@@ -34,4 +38,5 @@ void Door::Update() {
         source->Play();
     }
     num = num + 1 > 1 ? 0 : num + 1;
+    return true;
 }

@@ -24,6 +24,9 @@ class Door : public sh::Component {
     int num = 0;  // 0: the next press opens; 1: it closes
 
     void Update() override;
+    // What a press does once it counts: the next clip with the lock sound. False when the door
+    // has no animation player or its clip still plays.
+    bool Operate();
 
 private:
     bool warned_ = false;
