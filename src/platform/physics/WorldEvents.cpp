@@ -91,11 +91,15 @@ void PhysicsWorld::Impl::QueueExitsForCollider(const Collider& c) {
 // drifted past a breaking distance, measured along the normal it was found with. A trigger
 // that the player left sideways, or stands just outside, could hold on to such a point for
 // good. Nothing pushes on trigger pairs, so nothing is lost by finding their points afresh.
+// The sweep's own manifolds are left alone: they are dropped at the next step anyway, and one
+// may still name a body destroyed since (a pane broken by the throw that hit it).
 void PhysicsWorld::Impl::ForgetTriggerContacts() {
+    const auto& predictive = world.PredictiveManifolds();
     btDispatcher* d = world.getDispatcher();
     for (int i = 0, n = d->getNumManifolds(); i < n; ++i) {
         btPersistentManifold* m = d->getManifoldByIndexInternal(i);
         if (m->getNumContacts() == 0) continue;
+        if (predictive.size() > 0 && predictive.findLinearSearch2(m) >= 0) continue;
         if (Describe(m->getBody0()).trigger || Describe(m->getBody1()).trigger) m->clearManifold();
     }
 }

@@ -85,6 +85,31 @@ INSTANTIATE_TEST_SUITE_P(
         ThrowCase{"Sphere5cmAt40WithoutSweep", ShapeDesc::Sphere(0.05f), 40.0f, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A pane that breaks (is destroyed) on the event of the throw that hit it: the sweep's contact
+// with it is still around at the next step and must not be read.
+TEST(WorldThrowBreaks, APaneDestroyedOnItsHitLeavesTheNextStepsSound) {
+    PhysicsWorld world;
+    const BodyId pane = world.CreateBody(StaticBox(1, {kPaneX, 1.0f, 0.0f}, {0.01f, 1.0f, 1.0f}));
+    BodyDesc item;
+    item.userId = 2;
+    item.kind = BodyKind::Dynamic;
+    item.mass = 0.2f;
+    item.position = {0.3f, 1.0f, 0.0f};
+    item.linearVelocity = {40.0f, 0.0f, 0.0f};
+    item.continuousCollision = true;
+    item.shapes.push_back(ShapeDesc::Sphere(0.05f));
+    world.CreateBody(item);
+    bool broken = false;
+    for (int i = 0; i < 60; ++i) {
+        for (const ContactEvent& e : world.Step(kDt)) {
+            if (e.kind == ContactEventKind::CollisionEnter && !broken) broken = true;
+        }
+        if (broken && world.HasBody(pane)) world.DestroyBody(pane);
+    }
+    EXPECT_TRUE(broken);
+    EXPECT_FALSE(world.HasBody(pane));
+}
+
 // ---- stepping ----------------------------------------------------------------------------------
 
 // A pile of mixed props tumbling onto the floor through a trigger.
