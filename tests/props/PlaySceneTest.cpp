@@ -1,8 +1,12 @@
-// The props as the play scene places them: the shed door, footsteps on the house and garden
-// floors, the Escape menu and a save slot restored across a reload of the level.
+// The props as the play scene places them: the shed door, the house's doors and windows,
+// footsteps on the house and garden floors, the Escape menu and a save slot restored across a
+// reload of the level; and the house as the neighbour walks it.
 #include "main/Game.h"
 #include "platform/anim/Animation.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/kit/Damage.h"
+#include "platform/kit/KitNavigation.h"
+#include "platform/kit/Neighbour.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Ui.h"
@@ -11,7 +15,10 @@
 #include "props/Menu.h"
 #include "support/TempDir.h"
 
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace sh::test {
 namespace {
@@ -76,6 +83,112 @@ TEST_F(PlaySceneTest, QOpensAndClosesTheShedDoorWithItsLockSound) {
     Place(Vec3(-4.2f, 0, -8.5f), 0);
     Tap(KeyCode::Q);
     EXPECT_EQ(anim->clip->name, "shed_door_close");
+}
+
+TEST_F(PlaySceneTest, TheNeighbourFindsItsWayFromTheGardenToEveryFloorThroughDoorsAndStairs) {
+    const NavMesh& mesh = KitNavigation::For(engine()).Mesh();
+    ASSERT_TRUE(mesh.IsBuilt());
+    struct Case {
+        const char* room;
+        Vec3 at;
+    };
+    // The front door is boarded up at the start, so every way in is the back door; the upper
+    // rooms are behind the stairs, the basement behind the cellar steps. (The attic's steps
+    // are walked up to their last two only: the attic is where the player gets away.)
+    const Case cases[] = {{"study", {4.3f, 3, 7.5f}},
+                          {"bedroom", {-4.3f, 3, 6}},
+                          {"attic steps", {-1.7f, 5.24f, 10.15f}},
+                          {"basement", {-2, -3, 8}},
+                          {"kitchen", {4.2f, 0, 2.8f}},
+                          {"bathroom", {4, 0, 8}},
+                          {"back garden", {0, 0, 17}},
+                          {"shed", {-8, 0, -5}}};
+    const Vec3 garden(0, 0, -5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.room);
+        const std::vector<Vec3> path = mesh.FindPath(garden, c.at);
+        ASSERT_FALSE(path.empty());
+        const Vec3 end = path.back();
+        EXPECT_LT(glm::length(Vec2(end.x - c.at.x, end.z - c.at.z)), 0.5f);
+        EXPECT_NEAR(end.y, c.at.y, 0.5f);
+    }
+}
+
+TEST_F(PlaySceneTest, EveryStopOfTheNeighboursRoundIsOnTheFloorAndLeadsToTheNext) {
+    const NavMesh& mesh = KitNavigation::For(engine()).Mesh();
+    const auto& round = Obj("Neighbour")->GetComponent<Neighbour>()->waypoints;
+    ASSERT_GE(round.size(), 8u);
+    for (size_t i = 0; i < round.size(); ++i) {
+        SCOPED_TRACE("waypoint " + std::to_string(i));
+        const Vec3 from = round[i]->position();
+        const Vec3 to = round[(i + 1) % round.size()]->position();
+        const auto onMesh = mesh.ClosestPoint(from);
+        ASSERT_TRUE(onMesh.has_value());
+        EXPECT_LT(glm::distance(*onMesh, from), 0.5f);
+        const std::vector<Vec3> path = mesh.FindPath(from, to);
+        ASSERT_FALSE(path.empty());
+        EXPECT_LT(glm::distance(path.back(), to), 0.6f);
+    }
+}
+
+TEST_F(PlaySceneTest, TheNeighbourOpensAClosedDoorByWalkingIntoItsDoorwayAndThePlayerDoesNot) {
+    GameObject* neighbour = Obj("Neighbour");
+    // Held where it is put, off its round.
+    neighbour->GetComponent<Neighbour>()->SetEnabled(false);
+    auto* kitchen = Obj("Environment/House/Doors/KitchenDoor/Latch")->GetComponent<Door>();
+    auto* bathroom = Obj("Environment/House/Doors/BathroomDoor/Latch")->GetComponent<Door>();
+    ASSERT_EQ(kitchen->num, 0);
+    Place(Vec3(1.8f, 0, 11), 90);  // the player in the bathroom's doorway
+    neighbour->transform()->SetPosition(Vec3(1.8f, 0, 3));
+    engine().RunFrames(3);
+    EXPECT_EQ(kitchen->num, 1);
+    EXPECT_TRUE(kitchen->_Animation->isPlaying());
+    EXPECT_EQ(bathroom->num, 0);
+    engine().RunFor(1);
+    // Swung a quarter turn and a bit (this door opens the other way round, to -95 degrees).
+    const float swing =
+        Obj("Environment/House/Doors/KitchenDoor/Hinge")->transform()->localEulerAngles().y;
+    EXPECT_NEAR(std::abs(std::remainder(swing, 360.f)), 95, 0.5);
+    // It leaves the door open behind it.
+    neighbour->transform()->SetPosition(Vec3(4, 0, 2));
+    engine().RunFor(1);
+    EXPECT_EQ(kitchen->num, 1);
+}
+
+TEST_F(PlaySceneTest, QWorksAHouseDoorFromEitherSide) {
+    auto* door = Obj("Environment/House/Doors/KitchenDoor/Latch")->GetComponent<Door>();
+    Place(Vec3(1.5f, 0, 3), 90);  // in the hall
+    Tap(KeyCode::Q);
+    EXPECT_EQ(door->num, 1);
+    engine().RunFor(1);
+    Place(Vec3(3.6f, 0, 3), -90);  // in the kitchen
+    Tap(KeyCode::Q);
+    EXPECT_EQ(door->num, 0);
+    EXPECT_EQ(door->_Animation->clip->name, "house_door_mirror_close");
+}
+
+TEST_F(PlaySceneTest, AWindowBreaksWithTheGlassSoundAndTheNeighbourComesToLook) {
+    GameObject* neighbour = Obj("Neighbour");
+    auto* brain = neighbour->GetComponent<Neighbour>();
+    // Downstairs in the hall, out of sight of the bathroom's window.
+    neighbour->transform()->SetPosition(Vec3(0, 0, 2));
+    engine().RunFrames(2);
+    auto* glass = Obj("Environment/House/Windows/BathroomWindow/Glass")->GetComponent<Breakable>();
+    glass->Damage(100);
+    GameObject* broken = Obj("Environment/House/Windows/BathroomWindow/BrokenGlass");
+    EXPECT_TRUE(broken->activeInHierarchy());
+    auto* sound = broken->GetComponent<AudioSource>();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->clip->path, "sounds/glass_break.wav");
+    EXPECT_TRUE(sound->isPlaying());
+    engine().RunFrames(2);
+    ASSERT_TRUE(brain->lastHeardNoise().has_value());
+    EXPECT_LT(glm::distance(*brain->lastHeardNoise(), glass->transform()->position()), 0.1f);
+    EXPECT_EQ(brain->state(), NeighbourState::Investigate);
+    // It walks over to have a look: through the hall to the bathroom door.
+    const float before = glm::distance(neighbour->transform()->position(), Vec3(5, 0, 9));
+    engine().RunFor(3);
+    EXPECT_LT(glm::distance(neighbour->transform()->position(), Vec3(5, 0, 9)), before - 2);
 }
 
 TEST_F(PlaySceneTest, FootstepsFollowTheFloorsOfTheHouseAndGarden) {

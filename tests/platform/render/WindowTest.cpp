@@ -290,12 +290,18 @@ TEST_F(WindowTest, ObjectsAreDrawnWhenInViewAndNotWhenHiddenOrBehindTheCamera) {
         float yaw, pitch;
         bool drawn;
     };
-    // The neighbour starts at (-4, 0, 14); the ball lies at (-3, 0.3, 3) in the house.
+    // The neighbour starts at (4.3, 3, 7.5) in the study upstairs; the ball lies at
+    // (-4.5, 0.3, 3.6) in the living room.
     const Case cases[] = {
-        {"neighbour looked at", "Neighbour", {-4, 0, 20}, 180, 0, true},
-        {"neighbour behind the camera", "Neighbour", {-4, 0, 20}, 0, 0, false},
-        {"ball looked at", "Environment/House/Ball", {-3, 0, 1.5f}, 0, 35, true},
-        {"ball behind the camera", "Environment/House/Ball", {-3, 0, 1.5f}, 180, 35, false},
+        {"neighbour looked at", "Neighbour", {4.3f, 3, 4.5f}, 0, 0, true},
+        {"neighbour behind the camera", "Neighbour", {4.3f, 3, 4.5f}, 180, 0, false},
+        {"ball looked at", "Environment/House/Tasks/Ball", {-4.5f, 0, 2.1f}, 0, 35, true},
+        {"ball behind the camera",
+         "Environment/House/Tasks/Ball",
+         {-4.5f, 0, 2.1f},
+         180,
+         35,
+         false},
     };
     for (const Case& c : cases) {
         Pose(c.feet, c.yaw, c.pitch);
@@ -362,8 +368,8 @@ TEST_F(WindowTest, ADownloadedPictureIsDrawnAndAScaledOrTurnedElementShrinksAbou
 TEST_F(WindowTest, AMissingTextureIsNamedWithItsObjectAndDrawnAsAPlaceholder) {
     Start();
     Play();
-    Pose({-3, 0, 1.5f}, 0, 35);
-    MeshRenderer* ball = Object("Environment/House/Ball")->GetComponent<MeshRenderer>();
+    Pose({-4.5f, 0, 2.1f}, 0, 35);
+    MeshRenderer* ball = Object("Environment/House/Tasks/Ball")->GetComponent<MeshRenderer>();
     ASSERT_NE(ball, nullptr);
     ball->size = Vec3(1.2f);
     ball->color = {1, 1, 1, 1};
@@ -372,7 +378,7 @@ TEST_F(WindowTest, AMissingTextureIsNamedWithItsObjectAndDrawnAsAPlaceholder) {
     bool named = false;
     for (const auto& line : engine().logger().CapturedTexts())
         named |= line.find("textures/no-such-file.png") != std::string::npos &&
-                 line.find("Environment/House/Ball") != std::string::npos;
+                 line.find("Environment/House/Tasks/Ball") != std::string::npos;
     EXPECT_TRUE(named);
     // The placeholder's magenta shows somewhere on the ball.
     int magenta = 0;
