@@ -333,12 +333,12 @@ def house():
     parts += slab("LivingFloor", g, [(x0, -2.5, z0, 7)], PLANKS, tag="Tree",
                   texture="textures/planks.png", tiling=[2, 4])
     # The cellar room: the basement steps go down its west side.
-    parts += slab("CellarFloor", g, [(-4.4, -2.5, 7, z1), (x0, -4.4, 7, 7.4), (x0, -4.4, 11.6, z1)],
+    parts += slab("CellarFloor", g, [(-4.4, -2.5, 7, z1), (x0, -4.4, 11.6, z1)],
                   PLANKS, tag="Tree")
     parts += slab("KitchenFloor", g, [(2.5, x1, z0, 6)], TILE, tag="Metal")
     parts += slab("BathroomFloor", g, [(2.5, x1, 6, z1)], TILE, tag="Metal")
-    parts += slab("UpstairsFloor", up, [(x0, 1.0, z0, z1), (1.0, x1, z0, 6), (1.0, x1, 10.2, z1),
-                                        (2.5, x1, 6, 10.2)], PLANKS, tag="Tree",
+    parts += slab("UpstairsFloor", up, [(x0, 1.0, z0, z1), (1.0, x1, z0, 6), (1.0, x1, 10.62, z1),
+                                        (2.5, x1, 6, 10.62)], PLANKS, tag="Tree",
                   texture="textures/planks.png", tiling=[6, 6])
     parts += slab("AtticFloor", att, [(x0, x1, z0, 6.8), (-1.0, x1, 6.8, 11.2), (x0, x1, 11.2, z1),
                                       (x0, -2.5, 6.8, 11.2)], PLANKS, tag="Tree")
@@ -347,9 +347,9 @@ def house():
 
     # Stairs: up from the hall's east side, down from the cellar room, up to the attic. A tread
     # is deeper than the player's radius, or the next riser stops the body before its middle is
-    # over the step it climbs.
-    parts += stairs("StairUp", 1.0, 2.4, 6.0, g, 0.3, 10, 0.42, +1)
-    parts += stairs("StairDown", -5.9, -4.5, 11.6, g, -0.3, 10, 0.42, -1)
+    # over the step it climbs; a riser stays under 0.3 m, which any walker climbs.
+    parts += stairs("StairUp", 1.0, 2.4, 6.0, g, 3.0 / 11, 11, 0.42, +1)
+    parts += stairs("StairDown", -5.9, -4.4, 11.6, g, -3.0 / 11, 11, 0.42, -1)
     parts += stairs("StairAttic", -2.4, -1.0, 7.0, up, 0.28, 10, 0.42, +1)
 
     # Outer walls: the ground floor (front door, back door, windows), upstairs, attic, basement.
@@ -379,7 +379,7 @@ def house():
     parts += wall("HallWallWest", "x", -2.5, (z0, z1), g, up - SLAB, WALL,
                   [(3.5, DOOR_W, 0, DOOR_H), (9.5, DOOR_W, 0, DOOR_H)])
     parts += wall("HallWallEast", "x", 2.5, (z0, z1), g, up - SLAB, WALL,
-                  [(3.0, DOOR_W, 0, DOOR_H), (11.0, DOOR_W, 0, DOOR_H)])
+                  [(3.0, DOOR_W, 0, DOOR_H), (11.2, DOOR_W, 0, DOOR_H)])
     parts += wall("LivingWallNorth", "z", 7, (x0, -2.5), g, up - SLAB, WALL)
     parts += wall("KitchenWallNorth", "z", 6, (2.5, x1), g, up - SLAB, WALL)
     parts += wall("BedroomWall", "x", -2.5, (z0, z1), up, att - SLAB, WALL_UP,
@@ -387,8 +387,8 @@ def house():
     parts += wall("StudyWall", "x", 2.5, (z0, z1), up, att - SLAB, WALL_UP,
                   [(3.0, DOOR_W, 0, DOOR_H)])
     # A rail keeps the landing's edge from dropping straight into the stairwell.
-    parts.append(block("StairRail", [0.95, up, 6.0], [1.0, up + 1.0, 9.8], WOOD))
-    parts.append(block("CellarRail", [-4.45, g, 7.4], [-4.4, g + 1.0, 10.6], WOOD))
+    parts.append(block("StairRail", [0.95, up, 6.0], [1.0, up + 1.0, 10.2], WOOD))
+    parts.append(block("CellarRail", [-4.4, g, 7.0], [-4.35, g + 1.0, 10.6], WOOD))
     parts.append(block("StairRailSouth", [1.0, up, 5.95], [2.5, up + 1.0, 6.0], WOOD))
 
     # The front door is boarded up until the shed key opens it.
@@ -401,7 +401,7 @@ def house():
         door("LivingRoomDoor", [-2.5, g, 3.5], 90, mirror=True),
         door("CellarDoor", [-2.5, g, 9.5], 90, mirror=True),
         door("KitchenDoor", [2.5, g, 3.0], -90, mirror=True),
-        door("BathroomDoor", [2.5, g, 11.0], -90, mirror=True),
+        door("BathroomDoor", [2.5, g, 11.2], -90, mirror=True),
         door("BackDoor", [-1.0, g, z1], 180),
         door("BedroomDoor", [-2.5, up, 3.0], 90),
         door("StudyDoor", [2.5, up, 3.0], -90),
@@ -426,7 +426,7 @@ def house():
         block("Sofa", [-5.8, g, 4.8], [-4.8, g + 0.8, 6.8], [0.3, 0.35, 0.55, 1]),
         block("CoffeeTable", [-4.2, g, 5.0], [-3.4, g + 0.45, 6.2], WOOD),
         block("Shelf", [-5.9, g, 0.2], [-5.0, g + 1.0, 1.2], WOOD),
-        block("KitchenCounter", [5.2, g, 0.2], [5.9, g + 0.9, 2.2], [0.9, 0.9, 0.9, 1]),
+        block("KitchenCounter", [5.0, g, 0.2], [5.7, g + 0.9, 2.2], [0.9, 0.9, 0.9, 1]),
         block("KitchenTable", [3.6, g, 3.8], [4.8, g + 0.75, 5.0], WOOD),
         block("Bathtub", [4.6, g, 10.4], [5.9, g + 0.6, 11.9], [0.95, 0.95, 0.97, 1]),
         block("HallCabinet", [-2.4, g, 0.2], [-1.6, g + 0.9, 1.4], DARK_WOOD),
@@ -460,8 +460,8 @@ def house():
 
     gnome_zone = f"{H}/Tasks/GnomeZone"
     tasks = [
-        item("Biscuits", [5.55, g + 1.0, 1.2], 3, [2], size=(0.3, 0.18, 0.3),
-             color=[0.85, 0.6, 0.3, 1], take=True, reach=1.6),
+        item("Biscuits", [5.35, g + 1.0, 1.2], 3, [2], size=(0.3, 0.18, 0.3),
+             color=[0.85, 0.6, 0.3, 1], take=True, reach=1.4),
         item("Gnome", [-3.0, g + 0.25, 6.4], 4, size=(0.3, 0.5, 0.3), color=[0.2, 0.5, 0.9, 1],
              primitive="Cylinder", carried=True, mass=2),
         # The gnome's place in the basement shows when the gnome itself is carried in.

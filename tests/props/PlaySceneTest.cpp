@@ -138,7 +138,7 @@ TEST_F(PlaySceneTest, TheNeighbourOpensAClosedDoorByWalkingIntoItsDoorwayAndTheP
     auto* kitchen = Obj("Environment/House/Doors/KitchenDoor/Latch")->GetComponent<Door>();
     auto* bathroom = Obj("Environment/House/Doors/BathroomDoor/Latch")->GetComponent<Door>();
     ASSERT_EQ(kitchen->num, 0);
-    Place(Vec3(1.8f, 0, 11), 90);  // the player in the bathroom's doorway
+    Place(Vec3(1.8f, 0, 11.2f), 90);  // the player in the bathroom's doorway
     neighbour->transform()->SetPosition(Vec3(1.8f, 0, 3));
     engine().RunFrames(3);
     EXPECT_EQ(kitchen->num, 1);
