@@ -24,8 +24,14 @@ struct Color {
 
 // No NaN and no infinity in any component: values from outside (scene files, physics, callers)
 // pass this before they move anything.
+inline bool IsFinite(float f) {
+    return std::isfinite(f);
+}
 inline bool IsFinite(const Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+inline bool IsFinite(const Quat& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 
 inline Quat Identity() {

@@ -21,7 +21,7 @@ std::string Str(glm::vec3 v) {
 // half-made body.
 glm::quat CleanRotation(glm::quat q, const std::string& where) {
     float len = glm::length(q);
-    if (!Finite(q) || len < 1e-6f) {
+    if (!IsFinite(q) || len < 1e-6f) {
         log::EngineError(where + ": rotation is not a valid quaternion; using identity");
         return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
     }
@@ -29,7 +29,7 @@ glm::quat CleanRotation(glm::quat q, const std::string& where) {
 }
 
 glm::vec3 CleanVector(glm::vec3 v, const std::string& where, const char* what) {
-    if (!Finite(v)) {
+    if (!IsFinite(v)) {
         log::EngineError(where + ": " + what + " " + Str(v) + " is not finite; using zero");
         return glm::vec3(0.0f);
     }
@@ -163,9 +163,9 @@ std::unique_ptr<PhysicsWorld::Impl::Collider> PhysicsWorld::Impl::BuildCollider(
         log::EngineError(where + ": collider rejected on " + Name(body) + ": " + why);
         return nullptr;
     };
-    if (!Finite(d.offset)) return reject("offset " + Str(d.offset) + " is not finite");
+    if (!IsFinite(d.offset)) return reject("offset " + Str(d.offset) + " is not finite");
     float rotLen = glm::length(d.rotation);
-    if (!Finite(d.rotation) || rotLen < 1e-6f) return reject("rotation is not a quaternion");
+    if (!IsFinite(d.rotation) || rotLen < 1e-6f) return reject("rotation is not a quaternion");
 
     auto c = std::make_unique<Collider>();
     c->body = &body;
@@ -177,7 +177,7 @@ std::unique_ptr<PhysicsWorld::Impl::Collider> PhysicsWorld::Impl::BuildCollider(
     switch (d.kind) {
         case ShapeKind::Box: {
             glm::vec3 h = d.halfExtents;
-            if (!Finite(h) || h.x <= 0.0f || h.y <= 0.0f || h.z <= 0.0f) {
+            if (!IsFinite(h) || h.x <= 0.0f || h.y <= 0.0f || h.z <= 0.0f) {
                 return reject("box half extents " + Str(h) + " must be positive");
             }
             auto box = std::make_unique<btBoxShape>(ToBt(h));
@@ -189,14 +189,14 @@ std::unique_ptr<PhysicsWorld::Impl::Collider> PhysicsWorld::Impl::BuildCollider(
             break;
         }
         case ShapeKind::Sphere:
-            if (!Finite(d.radius) || d.radius <= 0.0f) {
+            if (!IsFinite(d.radius) || d.radius <= 0.0f) {
                 return reject("sphere radius " + std::to_string(d.radius) + " must be positive");
             }
             c->shape = std::make_unique<btSphereShape>(d.radius);
             c->innerRadius = d.radius;
             break;
         case ShapeKind::Capsule: {
-            if (!Finite(d.radius) || d.radius <= 0.0f || !Finite(d.height)) {
+            if (!IsFinite(d.radius) || d.radius <= 0.0f || !IsFinite(d.height)) {
                 return reject("capsule radius " + std::to_string(d.radius) + " / height " +
                               std::to_string(d.height) + " must be positive");
             }
@@ -228,7 +228,7 @@ std::unique_ptr<PhysicsWorld::Impl::Collider> PhysicsWorld::Impl::BuildCollider(
             }
             c->meshVertices.reserve(d.vertices.size() * 3);
             for (std::size_t i = 0; i < d.vertices.size(); ++i) {
-                if (!Finite(d.vertices[i])) {
+                if (!IsFinite(d.vertices[i])) {
                     return reject("triangle mesh vertex " + std::to_string(i) + " is not finite");
                 }
                 c->meshVertices.insert(c->meshVertices.end(),
@@ -435,7 +435,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
         b.layer = kDefaultLayer;
     }
     b.mass = desc.mass;
-    if (!Finite(b.mass) || b.mass <= 0.0f) {
+    if (!IsFinite(b.mass) || b.mass <= 0.0f) {
         if (desc.kind == BodyKind::Dynamic) {
             log::EngineError(where + ": mass " + std::to_string(desc.mass) +
                              " must be positive; using 1");
@@ -448,12 +448,12 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
     b.canSleep = desc.canSleep;
 
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, &w.emptyShape, btVector3(0, 0, 0));
-    info.m_friction = Finite(desc.friction) ? std::max(0.0f, desc.friction) : 0.5f;
-    info.m_restitution = Finite(desc.restitution) ? std::clamp(desc.restitution, 0.0f, 1.0f) : 0;
+    info.m_friction = IsFinite(desc.friction) ? std::max(0.0f, desc.friction) : 0.5f;
+    info.m_restitution = IsFinite(desc.restitution) ? std::clamp(desc.restitution, 0.0f, 1.0f) : 0;
     info.m_linearDamping =
-        Finite(desc.linearDamping) ? std::clamp(desc.linearDamping, 0.0f, 1.0f) : 0.0f;
+        IsFinite(desc.linearDamping) ? std::clamp(desc.linearDamping, 0.0f, 1.0f) : 0.0f;
     info.m_angularDamping =
-        Finite(desc.angularDamping) ? std::clamp(desc.angularDamping, 0.0f, 1.0f) : 0.05f;
+        IsFinite(desc.angularDamping) ? std::clamp(desc.angularDamping, 0.0f, 1.0f) : 0.05f;
     b.rb = std::make_unique<btRigidBody>(info);
     b.rb->setUserPointer(&b);
     b.rb->setUserIndex(kBodyObjectTag);

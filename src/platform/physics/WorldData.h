@@ -3,6 +3,7 @@
 // operations each source provides.
 #pragma once
 
+#include "platform/core/Math.h"
 #include "platform/physics/PhysicsWorld.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -27,16 +28,6 @@ inline btQuaternion ToBt(glm::quat q) {
 }
 inline glm::quat ToGlm(const btQuaternion& q) {
     return glm::quat(q.w(), q.x(), q.y(), q.z());
-}
-
-inline bool Finite(float f) {
-    return std::isfinite(f);
-}
-inline bool Finite(glm::vec3 v) {
-    return Finite(v.x) && Finite(v.y) && Finite(v.z);
-}
-inline bool Finite(glm::quat q) {
-    return Finite(q.x) && Finite(q.y) && Finite(q.z) && Finite(q.w);
 }
 
 std::string Str(glm::vec3 v);

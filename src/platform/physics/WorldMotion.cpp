@@ -23,7 +23,7 @@ glm::quat PhysicsWorld::Rotation(BodyId id) const {
 void PhysicsWorld::SetPose(BodyId id, glm::vec3 position, glm::quat rotation) {
     Impl::Body* b = impl_->FindBody(id, "SetPose");
     if (b == nullptr) return;
-    if (!Finite(position)) {
+    if (!IsFinite(position)) {
         log::EngineError("PhysicsWorld::SetPose: position " + Str(position) + " for " +
                          Impl::Name(*b) + " is not finite; ignored");
         return;
@@ -51,7 +51,7 @@ void PhysicsWorld::MoveKinematic(BodyId id, glm::vec3 position, glm::quat rotati
         log::EngineWarning("PhysicsWorld::MoveKinematic: " + Impl::Name(*b) + " is " +
                            KindName(b->kind) + ", not kinematic; teleporting instead");
     }
-    if (!Finite(position)) {
+    if (!IsFinite(position)) {
         log::EngineError("PhysicsWorld::MoveKinematic: position " + Str(position) + " for " +
                          Impl::Name(*b) + " is not finite; ignored");
         return;
@@ -91,7 +91,7 @@ void PhysicsWorld::SetAngularVelocity(BodyId id, glm::vec3 velocity) {
 void PhysicsWorld::AddImpulse(BodyId id, glm::vec3 impulse) {
     Impl::Body* b = impl_->FindBody(id, "AddImpulse");
     if (b == nullptr || b->kind != BodyKind::Dynamic) return;
-    if (!Finite(impulse)) {
+    if (!IsFinite(impulse)) {
         log::EngineError("PhysicsWorld::AddImpulse: impulse " + Str(impulse) + " for " +
                          Impl::Name(*b) + " is not finite; ignored");
         return;
@@ -103,7 +103,7 @@ void PhysicsWorld::AddImpulse(BodyId id, glm::vec3 impulse) {
 void PhysicsWorld::AddForce(BodyId id, glm::vec3 force) {
     Impl::Body* b = impl_->FindBody(id, "AddForce");
     if (b == nullptr || b->kind != BodyKind::Dynamic) return;
-    if (!Finite(force)) {
+    if (!IsFinite(force)) {
         log::EngineError("PhysicsWorld::AddForce: force " + Str(force) + " for " + Impl::Name(*b) +
                          " is not finite; ignored");
         return;
@@ -115,7 +115,7 @@ void PhysicsWorld::AddForce(BodyId id, glm::vec3 force) {
 void PhysicsWorld::SetMass(BodyId id, float mass) {
     Impl::Body* b = impl_->FindBody(id, "SetMass");
     if (b == nullptr) return;
-    if (!Finite(mass) || mass <= 0.0f) {
+    if (!IsFinite(mass) || mass <= 0.0f) {
         log::EngineError("PhysicsWorld::SetMass: mass " + std::to_string(mass) + " for " +
                          Impl::Name(*b) + " must be positive; ignored");
         return;

@@ -67,7 +67,7 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
 namespace {
 
 bool CheckRay(glm::vec3 origin, glm::vec3 direction, float& maxDistance, const char* where) {
-    if (!Finite(origin) || !Finite(direction) || std::isnan(maxDistance)) {
+    if (!IsFinite(origin) || !IsFinite(direction) || std::isnan(maxDistance)) {
         log::EngineError(std::string("PhysicsWorld::") + where + ": origin " + Str(origin) +
                          " / direction " + Str(direction) + " / distance " +
                          std::to_string(maxDistance) + " not finite; no hit");
@@ -141,7 +141,7 @@ std::vector<OverlapHit> PhysicsWorld::OverlapSphere(glm::vec3 center, float radi
                                                     std::uint32_t layerMask,
                                                     bool hitTriggers) const {
     std::vector<OverlapHit> out;
-    if (!Finite(center) || !Finite(radius) || radius <= 0.0f) {
+    if (!IsFinite(center) || !IsFinite(radius) || radius <= 0.0f) {
         log::EngineError("PhysicsWorld::OverlapSphere: centre " + Str(center) + " / radius " +
                          std::to_string(radius) + " invalid; no hits");
         return out;
