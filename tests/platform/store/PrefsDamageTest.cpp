@@ -17,8 +17,8 @@ namespace {
 
 using nlohmann::json;
 using test::CapturedLog;
+using test::PrefsDir;
 using test::ReadBytes;
-using test::TempDir;
 using test::WriteBytes;
 
 // A small real save history: generation 1 (Stars 3) is the backup, generation 2 (Stars 4) the main.
@@ -29,7 +29,7 @@ struct GoodFiles {
 
 const GoodFiles& Good() {
     static const GoodFiles files = [] {
-        TempDir dir;
+        PrefsDir dir;
         PrefsStore store(dir.Path());
         store.Load();
         store.SetInt("Stars", 3);
@@ -111,7 +111,7 @@ std::vector<Damage> DamagedMainFiles() {
 class PrefsDamageTest : public ::testing::Test {
 protected:
     CapturedLog log;
-    TempDir dir;
+    PrefsDir dir;
 };
 
 TEST_F(PrefsDamageTest, DamagedMainFallsBackToBackupOrFreshAndIsKeptAside) {

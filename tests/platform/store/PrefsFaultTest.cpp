@@ -30,7 +30,7 @@ protected:
         EXPECT_EQ(fresh.GetString("Gun"), gun);
     }
     test::CapturedLog log;
-    test::TempDir dir;
+    test::PrefsDir dir;
     test::FaultyFileSystem fs;
     PrefsStore store{dir.Path(), &fs};
 };

@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(earlier.Save());
     }
     test::CapturedLog log;
-    test::TempDir dir;
+    test::PrefsDir dir;
     test::FaultyFileSystem fs;
 };
 

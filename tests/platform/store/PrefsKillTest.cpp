@@ -49,7 +49,7 @@ bool WriteGeneration(PrefsStore& store, uint64_t g) {
 // How long one save takes in this build on this disk, so kills spread over a few saves
 // whether the build is optimised or sanitised.
 int SaveMicros() {
-    test::TempDir scratch;
+    test::PrefsDir scratch;
     PrefsStore store(scratch.Path());
     store.Load();
     WriteGeneration(store, 1);
@@ -85,7 +85,7 @@ bool ReadAck(int fd, uint64_t& value) {
 
 TEST(PrefsKillTest, KilledSavesLeaveTheLastAcknowledgedStateOrTheNext) {
     test::CapturedLog log;
-    test::TempDir dir;
+    test::PrefsDir dir;
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);

@@ -18,7 +18,7 @@ namespace sh {
 namespace {
 
 using test::CapturedLog;
-using test::TempDir;
+using test::PrefsDir;
 using namespace std::string_literals;
 
 class PrefsStoreTest : public ::testing::Test {
@@ -30,7 +30,7 @@ protected:
         return store;
     }
     CapturedLog log;
-    TempDir dir;
+    PrefsDir dir;
 };
 
 uint32_t Bits(float f) {

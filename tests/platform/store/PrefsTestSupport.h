@@ -19,19 +19,21 @@
 
 namespace sh::test {
 
-class TempDir {
+// Its own name: the shared support library, linked into the same executable, has a TempDir of
+// another shape, and two inline classes of one name would be one class to the linker.
+class PrefsDir {
 public:
-    TempDir() {
+    PrefsDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "sh-prefs-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
         path_ = pattern;
     }
-    ~TempDir() {
+    ~PrefsDir() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+    PrefsDir(const PrefsDir&) = delete;
+    PrefsDir& operator=(const PrefsDir&) = delete;
 
     const std::string& Path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
