@@ -18,7 +18,7 @@ protected:
         sh::PrefsStore::SetCurrent(store.get());
     }
     void TearDown() override { sh::PrefsStore::SetCurrent(nullptr); }
-    sh::test::TempDir dir;
+    sh::test::PrefsDir dir;
     std::unique_ptr<sh::PrefsStore> store;
 };
 

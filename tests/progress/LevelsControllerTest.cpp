@@ -157,7 +157,7 @@ protected:
         return starsAfterSeeing;
     }
 
-    sh::test::TempDir dir;
+    sh::test::PrefsDir dir;
     std::unique_ptr<sh::PrefsStore> store;
     std::unique_ptr<sh::Engine> engine;
 };

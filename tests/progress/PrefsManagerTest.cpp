@@ -26,7 +26,7 @@ protected:
         PrefsStore::SetCurrent(store.get());
     }
     sh::test::CapturedLog log;
-    sh::test::TempDir dir;
+    sh::test::PrefsDir dir;
     std::unique_ptr<PrefsStore> store;
 };
 

@@ -57,7 +57,7 @@ protected:
         button->Press();
     }
 
-    sh::test::TempDir dir;
+    sh::test::PrefsDir dir;
     std::unique_ptr<sh::PrefsStore> store;
     std::unique_ptr<sh::Engine> engine;
 };
