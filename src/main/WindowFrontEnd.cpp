@@ -5,7 +5,10 @@
 #include "platform/audio/Audio.h"
 #include "platform/audio/DeviceAudio.h"
 #include "platform/kit/Kit.h"
+#include "platform/overlay/DevOverlay.h"
 #include "platform/ui/EventSystem.h"
+
+#include <SDL_scancode.h>
 
 #include <chrono>
 #include <cstdio>
@@ -39,7 +42,17 @@ bool WantsMouseLook(Engine& engine) {
 }
 
 WindowFrontEnd::WindowFrontEnd() = default;
-WindowFrontEnd::~WindowFrontEnd() = default;
+
+WindowFrontEnd::~WindowFrontEnd() {
+    // The window (the engine's) outlives this front end; it must not call into what dies here.
+    if (window_) {
+        window_->glPasses.clear();
+        window_->keyFilters.clear();
+        window_->clickFilters.clear();
+        window_->overlays.clear();
+        window_->wantsMouseLook = nullptr;
+    }
+}
 
 bool WindowFrontEnd::Open(Game& game, const WindowSettings& settings, bool& shaderFailed) {
     game_ = &game;
@@ -55,10 +68,26 @@ bool WindowFrontEnd::Open(Game& game, const WindowSettings& settings, bool& shad
     Engine& engine = game.engine();
     // The window plays through the sound device; without one the silent backend stays.
     Audio::Of(engine).SetBackend(MakeDeviceAudioBackend());
-    window_->wantsMouseLook = [this, &engine] { return !ads_->Modal() && WantsMouseLook(engine); };
+    overlay_ = std::make_unique<DevOverlay>(engine);
+    // The open overlay frees the pointer, so its panels can be clicked.
+    window_->wantsMouseLook = [this, &engine] {
+        return !ads_->Modal() && !overlay_->visible() && WantsMouseLook(engine);
+    };
     ads_ = std::make_unique<AdStandIn>(game);
     window_->overlays.push_back([this](UiRenderer& ui, int w, int h) { ads_->Draw(ui, w, h); });
     ads_->Attach(*window_);
+    window_->keyFilters.push_back([this](int scancode, bool down) {
+        if (scancode != SDL_SCANCODE_F1) return false;
+        if (down) overlay_->Toggle();
+        return true;
+    });
+    window_->clickFilters.push_back(
+        [this](Vec2, bool) { return overlay_->visible() && overlay_->WantsMouse(); });
+    window_->glPasses.push_back([this](int w, int h) {
+        const FrameTimes& t = window_->times();
+        overlay_->FrameFromSdl(w, h,
+                               OverlayStats{t.world, t.ui, t.swap, t.drawCalls, t.worldDrawCalls});
+    });
     return true;
 }
 

@@ -14,6 +14,7 @@ namespace sh {
 
 class Game;
 class AdStandIn;
+class DevOverlay;
 
 struct WindowSettings {
     WindowOptions window;
@@ -34,6 +35,9 @@ public:
     // (exit non-zero) from a missing display (go on headless).
     bool Open(Game& game, const WindowSettings& settings, bool& shaderFailed);
     Window* window() const { return window_; }
+    // The F1 developer overlay (null until the window opens).
+    DevOverlay* overlay() const { return overlay_.get(); }
+    AdStandIn* ads() const { return ads_.get(); }
 
     // Plays real-time frames until the window closes, the game quits or `stop` is raised; a
     // frame count or a number of seconds ends it earlier when given (>= 0).
@@ -48,6 +52,7 @@ private:
     Window* window_ = nullptr;
     WindowSettings settings_;
     std::unique_ptr<AdStandIn> ads_;
+    std::unique_ptr<DevOverlay> overlay_;
 };
 
 // Whether the player is steering the view: the first-person camera is live, its player's input

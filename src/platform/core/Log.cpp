@@ -122,6 +122,7 @@ void Logger::Write(LogLevel level, LogChannel channel, std::string_view text) {
     const bool dropped = channel == LogChannel::Game && !enabled_;
     if (capturing_) captured_.push_back(LogLine{level, channel, std::string(text), dropped});
     if (dropped) return;
+    if (tap_) tap_(LogLine{level, channel, std::string(text), false});
     const char* prefix = channel == LogChannel::Engine ? "engine " : "";
     if (echo_) {
         std::fprintf(stderr, "[%s%s] %.*s\n", prefix, ToString(level), int(text.size()),
@@ -137,6 +138,11 @@ void Logger::Write(LogLevel level, LogChannel channel, std::string_view text) {
             fileBytes_ += line.size();
         }
     }
+}
+
+void Logger::SetTap(std::function<void(const LogLine&)> tap) {
+    std::lock_guard lock(mutex_);
+    tap_ = std::move(tap);
 }
 
 std::vector<LogLine> Logger::TakeCaptured() {

@@ -65,6 +65,10 @@ public:
     // Texts of captured lines that were actually written (not dropped), in order.
     std::vector<std::string> CapturedTexts(bool includeDropped = false) const;
     void ClearCapture() { captured_.clear(); }
+    // Sees every written line (not the dropped ones) as it is written, under the log's lock and
+    // on whichever thread wrote it; null removes it. For a live view such as the developer
+    // overlay, which must not take the lines a scenario's capture waits for.
+    void SetTap(std::function<void(const LogLine&)> tap);
 
     // The logger of the current engine, or a process-wide one when no engine runs.
     static Logger& Current();
@@ -83,6 +87,7 @@ private:
     FileLimits limits_;
     size_t fileBytes_ = 0;
     std::vector<LogLine> captured_;
+    std::function<void(const LogLine&)> tap_;
     std::mutex mutex_;  // the host bridge may log from a JVM thread
 };
 

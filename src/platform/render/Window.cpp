@@ -276,6 +276,12 @@ bool Window::Filtered(Vec2 p, bool down) {
     return false;
 }
 
+bool Window::KeyFiltered(int scancode, bool down) {
+    for (auto& f : keyFilters)
+        if (f(scancode, down)) return true;
+    return false;
+}
+
 void Window::PumpEvents() {
     Input& in = engine_.input();
     SDL_Event e;
@@ -295,6 +301,7 @@ void Window::PumpEvents() {
                 break;
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
+                if (KeyFiltered(e.key.keysym.scancode, true)) break;
                 if (e.key.keysym.scancode == SDL_SCANCODE_F11) {
                     const bool full = SDL_GetWindowFlags(sdl_->window) &
                                       (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -304,6 +311,7 @@ void Window::PumpEvents() {
                 if (auto k = MapKey(e.key.keysym.scancode)) in.PressKey(*k);
                 break;
             case SDL_KEYUP:
+                if (KeyFiltered(e.key.keysym.scancode, false)) break;
                 if (auto k = MapKey(e.key.keysym.scancode)) in.ReleaseKey(*k);
                 break;
             case SDL_MOUSEMOTION:
@@ -396,7 +404,9 @@ void Window::Draw() {
     times_.world = Ms(t0, t1);
     times_.ui = Ms(t1, t2);
     times_.worldDrawCalls = world_->stats().drawCalls;
+    // The developer passes come after the count: the figures are the game's own.
     times_.drawCalls = gl::DrawCalls();
+    for (auto& pass : glPasses) pass(width_, height_);
 }
 
 void Window::Present() {

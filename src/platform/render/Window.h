@@ -85,6 +85,13 @@ public:
     // Drawn over the UI each frame (the advert stand-in, the touch controls).
     std::vector<std::function<void(UiRenderer&, int width, int height)>> overlays;
 
+    // Drawn last, with their own GL state, over the UI and the overlays (the developer overlay);
+    // given the drawable size.
+    std::vector<std::function<void(int width, int height)>> glPasses;
+    // Offered each key press and release (SDL scancodes; repeats are not offered) before the
+    // game; one that returns true keeps it from the game.
+    std::vector<std::function<bool(int scancode, bool down)>> keyFilters;
+
     // Offered each press and release of the primary button or a finger first, in drawable
     // pixels with y up; one that returns true keeps it from the game (a modal overlay).
     std::vector<std::function<bool(Vec2 pixel, bool down)>> clickFilters;
@@ -104,6 +111,7 @@ private:
     void UpdateSize();
     void HandleFinger(long id, Vec2 windowPoint, int phase);
     bool Filtered(Vec2 windowPoint, bool down);
+    bool KeyFiltered(int scancode, bool down);
     void DrawTouchControls(UiRenderer& ui, int width, int height);
 
     Engine& engine_;
