@@ -1,6 +1,7 @@
 #include "main/AdStandIn.h"
 
 #include "main/Game.h"
+#include "main/ScenarioHost.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/render/Window.h"
@@ -23,7 +24,11 @@ const Color kMark{1, 0.85f, 0.2f, 1};
 AdStandIn::AdStandIn(Game& game) : game_(game) {}
 
 DesktopHost* AdStandIn::Host() const {
-    return dynamic_cast<DesktopHost*>(const_cast<Game&>(game_).host());
+    HostBridge* bridge = const_cast<Game&>(game_).host();
+    // A scenario played in the window records through its own wrapper; the adverts it shows
+    // are still the desktop stand-in's.
+    if (auto* recorded = dynamic_cast<ScenarioHost*>(bridge)) bridge = recorded->inner();
+    return dynamic_cast<DesktopHost*>(bridge);
 }
 
 void AdStandIn::Attach(Window& window) {
@@ -32,6 +37,13 @@ void AdStandIn::Attach(Window& window) {
 
 void AdStandIn::Follow() {
     DesktopHost* host = Host();
+    if (host != followed_) {
+        // Another bridge took over (a scenario installs its own): what the old one showed is
+        // gone with it.
+        followed_ = host;
+        seenCalls_ = 0;
+        banner_ = native_ = interstitial_ = rewardPlaying_ = false;
+    }
     if (!host) return;
     const auto& calls = host->calls();
     if (calls.size() < seenCalls_) seenCalls_ = 0;  // the record was cleared

@@ -36,6 +36,7 @@ private:
     Vec4 NativeClose(int width, int height) const;
 
     Game& game_;
+    const DesktopHost* followed_ = nullptr;
     size_t seenCalls_ = 0;
     bool banner_ = false;
     bool native_ = false;

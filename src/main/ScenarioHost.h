@@ -39,6 +39,8 @@ public:
     bool SetRewardDelay(double seconds, std::string& error);
 
     HostKind kind() const { return settings_.kind; }
+    // The bridge that answers (the desktop stand-in the window draws, or the JVM).
+    HostBridge* inner() const { return inner_.get(); }
 
 private:
     std::unique_ptr<HostBridge> inner_;
