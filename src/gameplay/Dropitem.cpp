@@ -1,6 +1,7 @@
 #include "gameplay/Dropitem.h"
 
 #include "gameplay/GameplaySupport.h"
+#include "gameplay/PlayerSounds.h"
 #include "gameplay/UIController.h"
 #include "gameplay/pickupItem.h"
 #include "platform/physics/Physics.h"
@@ -77,6 +78,7 @@ void Dropitem::Throw(sh::GameObject* item) {
         const sh::Vec3 direction =
             camera ? camera->transform()->forward() : item->transform()->forward();
         body->AddForce(direction * force, sh::ForceMode::Impulse);
+        PlayerSounds::PlayThrow();
     } else {
         sh::log::EngineWarning(Path() + ": '" + item->Path() +
                                "' has no Rigidbody; it is only let go");

@@ -1,6 +1,7 @@
 #include "gameplay/pickupItem.h"
 
 #include "gameplay/GameplaySupport.h"
+#include "gameplay/PlayerSounds.h"
 #include "gameplay/Task.h"
 #include "gameplay/UIController.h"
 #include "platform/physics/Physics.h"
@@ -69,6 +70,7 @@ void pickupItem::CarryOfferedItem(sh::GameObject* item) {
     item->transform()->localRotation = sh::Identity();
     if (sh::GameObject* held = _itemToHold.Get()) held->SetActive(false);
     inHandItems.push_back(item);
+    PlayerSounds::PlayPickup();
     UIController* hud = UIController::instence.Get();
     if (!hud) sh::log::EngineError(Path() + ": no HUD to show the drop and shuffle buttons");
     if (hud && inHandItems.size() > 1)

@@ -26,6 +26,7 @@ SH_REFLECT(Neighbour, "Neighbour") {
     r.Field("searchSeconds", &Neighbour::searchSeconds);
     r.Field("forgetPlayerAfter", &Neighbour::forgetPlayerAfter);
     r.Field("waypointRadius", &Neighbour::waypointRadius);
+    r.Field("alertSound", &Neighbour::alertSound);
 }
 
 namespace {
@@ -241,10 +242,15 @@ void Neighbour::FixedUpdate() {
     in.arrivedAtTarget = arrived_;
     in.memoryExpired = mind_->memory.PlayerForgotten(clock_);
 
+    const NeighbourState before = mind_->brain.State();
     const NeighbourAction action = mind_->brain.Tick(in, dt);
     if (action.entered) {
         plannedFor_.reset();
         arrived_ = false;
+        // Stepping back out of reach keeps the chase it was already on: no second alert.
+        if (action.state == NeighbourState::Chase && before != NeighbourState::Attack &&
+            before != NeighbourState::Chase)
+            if (AudioSource* alert = alertSound.Get()) alert->Play();
     }
 
     if (action.state == NeighbourState::Attack) {

@@ -5,6 +5,7 @@
 // component feeds them from the scene and moves the body.
 #pragma once
 
+#include "platform/audio/AudioSource.h"
 #include "platform/kit/NeighbourMemory.h"
 #include "platform/kit/NeighbourPerception.h"
 #include "platform/kit/NeighbourStates.h"
@@ -37,6 +38,8 @@ class Neighbour : public Component {
     float searchSeconds = 5;
     float forgetPlayerAfter = 10;
     float waypointRadius = 0.5f;
+    // Played when it starts a chase (not when it takes one up again after a blow).
+    Ref<AudioSource> alertSound;
 
     // Every neighbour within `radius` of `position` hears it (running footsteps, items landing).
     static void MakeNoise(Vec3 position, float radius);

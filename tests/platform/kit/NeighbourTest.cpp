@@ -1,6 +1,7 @@
 // The neighbour in a room: what it sees, what it hears, and how it goes from its round to the
 // chase, the attack, the search and back, walking the navigation mesh baked from the room.
 #include "KitWorld.h"
+#include "platform/audio/Audio.h"
 #include "platform/kit/KitNavigation.h"
 
 #include <algorithm>
@@ -146,6 +147,64 @@ TEST(Neighbour, ChasesAroundAWallAttacksAndDropsAnInvisiblePlayer) {
     w.Run(3);
     EXPECT_EQ(hooks.damaged, 2);
     EXPECT_NE(n->state(), NeighbourState::Attack);
+}
+
+// Counts the voices the device is asked to start.
+class StartCounter : public AudioBackend {
+public:
+    explicit StartCounter(int& starts) : starts_(starts) {}
+    void StartVoice(VoiceId, const AssetRef<AudioClip>&, float, float, bool, double) override {
+        ++starts_;
+    }
+    void StopVoice(VoiceId) override {}
+    void SetVolume(VoiceId, float) override {}
+    void SetPitch(VoiceId, float) override {}
+    void SetLoop(VoiceId, bool) override {}
+    void SetPaused(VoiceId, bool) override {}
+
+private:
+    int& starts_;
+};
+
+// The alert is the player's warning that a chase begins: once per chase, not once per blow.
+TEST(Neighbour, SoundsItsAlertWhenAChaseStartsAndNotWhenItResumesAfterABlow) {
+    KitWorld w;
+    int starts = 0;
+    Audio::Of(w.engine()).SetBackend(std::make_unique<StartCounter>(starts));
+    auto clip = std::make_shared<AudioClip>();
+    clip->channels = 1;
+    clip->frequency = 1000;
+    clip->samples = 200;
+    clip->data.assign(200, 0.f);
+    w.Floor();
+    PlayerRig p = w.Player(Vec3(0, 0, 8));
+    Neighbour* n = w.MakeNeighbour(Vec3(0), 0, [&](Neighbour& nb) {
+        GameObject* voice = w.engine().CreateObject("Alert", nb.transform());
+        auto* source = voice->AddComponent<AudioSource>();
+        source->clip = clip;
+        nb.alertSound = source;
+    });
+    w.Step();
+    ASSERT_EQ(n->state(), NeighbourState::Chase);
+    EXPECT_EQ(starts, 1);
+    w.Run(0.2);
+    EXPECT_EQ(starts, 1) << "a chase under way alerts no more";
+
+    p.controller->invisible = true;
+    w.Step();
+    ASSERT_EQ(n->state(), NeighbourState::Search);
+    p.controller->invisible = false;
+    w.Step();
+    ASSERT_EQ(n->state(), NeighbourState::Chase);
+    EXPECT_EQ(starts, 2) << "found again after losing the player";
+
+    p.root->transform()->SetPosition(n->transform()->position() + n->transform()->forward());
+    w.Step();
+    ASSERT_EQ(n->state(), NeighbourState::Attack);
+    p.root->transform()->SetPosition(n->transform()->position() + n->transform()->forward() * 4.f);
+    w.Step();
+    ASSERT_EQ(n->state(), NeighbourState::Chase);
+    EXPECT_EQ(starts, 2);
 }
 
 // Loses the player, walks to where it last saw them, looks about and goes back to its round.

@@ -1,0 +1,25 @@
+// Registers the player's hand sounds and plays them for the pick-up and drop buttons.
+#include "gameplay/PlayerSounds.h"
+
+SH_REFLECT(PlayerSounds, "PlayerSounds") {
+    r.Field("pickupSound", &PlayerSounds::pickupSound);
+    r.Field("throwSound", &PlayerSounds::throwSound);
+}
+
+namespace {
+void Play(sh::Ref<sh::AudioSource> PlayerSounds::*which) {
+    sh::Engine* engine = sh::Engine::CurrentOrNull();
+    PlayerSounds* sounds = engine ? engine->FindObjectOfType<PlayerSounds>() : nullptr;
+    if (!sounds || !sounds->isActiveAndEnabled()) return;
+    // A one-shot, so a quick second pick-up layers over the first instead of cutting it.
+    if (sh::AudioSource* source = (sounds->*which).Get()) source->PlayOneShot(source->clip);
+}
+}  // namespace
+
+void PlayerSounds::PlayPickup() {
+    Play(&PlayerSounds::pickupSound);
+}
+
+void PlayerSounds::PlayThrow() {
+    Play(&PlayerSounds::throwSound);
+}
