@@ -133,26 +133,37 @@ const char* kUiVs = R"(#version 300 es
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aMode;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
+flat out float vMode;
 void main() {
     vUv = aUv;
     vColor = aColor;
+    vMode = aMode;
     gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
+// One program for sprites, glyphs and plain colour, chosen per vertex, so a panel, its text and
+// its sprite share one draw.
 const char* kUiFs = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
+flat in float vMode;
 uniform sampler2D uTexture;
-uniform int uCoverage;
+uniform sampler2D uAtlas;
 out vec4 fragColor;
 void main() {
-    vec4 t = texture(uTexture, vUv);
-    fragColor = uCoverage != 0 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
+    if (vMode > 1.5) {
+        fragColor = vColor;
+    } else if (vMode > 0.5) {
+        fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+    } else {
+        fragColor = vColor * texture(uTexture, vUv);
+    }
 }
 )";
 

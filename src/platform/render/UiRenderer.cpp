@@ -87,7 +87,7 @@ bool UiRenderer::Init(std::string& error) {
     program_ = BuildProgram(FindShader("ui"), error);
     if (!program_) return false;
     screenLoc_ = glGetUniformLocation(program_, "uScreen");
-    coverageLoc_ = glGetUniformLocation(program_, "uCoverage");
+    atlasLoc_ = glGetUniformLocation(program_, "uAtlas");
     textureLoc_ = glGetUniformLocation(program_, "uTexture");
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
@@ -102,6 +102,9 @@ bool UiRenderer::Init(std::string& error) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
                           reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, mode)));
     glBindVertexArray(0);
     const unsigned char white[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_);
@@ -113,14 +116,23 @@ bool UiRenderer::Init(std::string& error) {
 }
 
 UiBatch& UiRenderer::BatchFor(GLuint texture, int atlasPage) {
-    if (batches_.empty() || batches_.back().texture != texture ||
-        batches_.back().atlasPage != atlasPage)
-        batches_.push_back({texture, atlasPage, {}});
-    return batches_.back();
+    const bool fits =
+        !batches_.empty() &&
+        (!texture || !batches_.back().texture || batches_.back().texture == texture) &&
+        (atlasPage < 0 || batches_.back().atlasPage < 0 || batches_.back().atlasPage == atlasPage);
+    if (!fits) batches_.push_back({});
+    UiBatch& b = batches_.back();
+    if (texture) b.texture = texture;
+    if (atlasPage >= 0) b.atlasPage = atlasPage;
+    return b;
 }
 
-void UiRenderer::Triangles(GLuint texture, int atlasPage, const std::vector<UiVertex>& vertices) {
+void UiRenderer::Triangles(GLuint texture, int atlasPage, std::vector<UiVertex> vertices) {
     if (vertices.empty()) return;
+    // The white texture is plain colour: it needs no sprite bound, so it fits any batch.
+    if (texture == white_) texture = 0;
+    const UiMode mode = atlasPage >= 0 ? UiMode::Glyph : texture ? UiMode::Sprite : UiMode::Solid;
+    for (UiVertex& v : vertices) v.mode = float(mode);
     auto& b = BatchFor(texture, atlasPage).vertices;
     b.insert(b.end(), vertices.begin(), vertices.end());
 }
@@ -329,6 +341,7 @@ void UiRenderer::Flush(int width, int height) {
     glUseProgram(program_);
     glUniform2f(screenLoc_, float(width), float(height));
     glUniform1i(textureLoc_, 0);
+    glUniform1i(atlasLoc_, 1);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -344,13 +357,15 @@ void UiRenderer::Flush(int width, int height) {
     }
     offset = 0;
     for (const auto& b : batches_) {
-        const bool atlas = b.atlasPage >= 0;
-        GLuint tex = b.texture;
-        if (atlas)
-            tex = size_t(b.atlasPage) < atlasPages_.size() ? atlasPages_[size_t(b.atlasPage)] : 0;
-        if (tex) {
-            glBindTexture(GL_TEXTURE_2D, tex);
-            glUniform1i(coverageLoc_, atlas ? 1 : 0);
+        // Unused units get the white texture, so every sampler reads a complete texture.
+        GLuint page = white_;
+        if (b.atlasPage >= 0)
+            page = size_t(b.atlasPage) < atlasPages_.size() ? atlasPages_[size_t(b.atlasPage)] : 0;
+        if (page) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, page);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : white_);
             gl::DrawArrays(GL_TRIANGLES, GLint(offset), GLsizei(b.vertices.size()));
             ++drawCalls_;
         }

@@ -16,16 +16,21 @@
 
 namespace sh {
 
+// How a vertex is coloured: by a sprite, by a glyph's coverage in the atlas, or plainly.
+enum class UiMode { Sprite = 0, Glyph = 1, Solid = 2 };
+
 struct UiVertex {
     Vec2 position;  // window pixels, y up
     Vec2 uv;
     Color color;
+    float mode = float(UiMode::Sprite);
 };
 
-// Triangles of one texture, in draw order; a new texture or mode starts a new batch.
+// Triangles drawn with one sprite texture and one glyph atlas page bound, in draw order. Plain
+// colour fits any batch, so a new batch starts only where a second sprite or page is needed.
 struct UiBatch {
-    GLuint texture = 0;
-    int atlasPage = -1;  // a glyph atlas page (its red channel is the alpha), bound at flush
+    GLuint texture = 0;  // 0: no sprite yet
+    int atlasPage = -1;  // -1: no glyphs yet; else the page (its red channel is the alpha)
     std::vector<UiVertex> vertices;
 };
 
@@ -62,14 +67,15 @@ private:
     void DrawObject(const GameObject* o, float scale, float alpha, Pose parent);
     void DrawImage(const Image& image, Vec4 rect, float scale, float alpha);
     void DrawText(const Text& text, Vec4 rect, float scale, float alpha);
+    // `texture` 0 with `atlasPage` -1 is plain colour.
     void Quad(GLuint texture, int atlasPage, Vec4 rect, Vec4 uv, Color color);
-    void Triangles(GLuint texture, int atlasPage, const std::vector<UiVertex>& vertices);
+    void Triangles(GLuint texture, int atlasPage, std::vector<UiVertex> vertices);
     UiBatch& BatchFor(GLuint texture, int atlasPage);
     GLuint SpriteTexture(const Sprite& sprite, const Image& owner, int& w, int& h);
     void UploadAtlas();
 
     GLuint program_ = 0;
-    GLint screenLoc_ = -1, coverageLoc_ = -1, textureLoc_ = -1;
+    GLint screenLoc_ = -1, atlasLoc_ = -1, textureLoc_ = -1;
     GLuint vao_ = 0, vbo_ = 0;
     GLuint white_ = 0;
     struct SpriteTex {
