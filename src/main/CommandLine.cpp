@@ -95,6 +95,7 @@ void AddOptions(CLI::App& app, CommandLine& line, Scratch& scratch) {
         "--no-vsync", [&w] { w.window.vsync = false; }, "do not wait for the display's refresh");
     app.add_flag("--frame-stats", w.frameStats,
                  "print the window's frame times and draw calls at the end");
+    app.add_flag("--dev-overlay", w.devOverlay, "open the developer overlay at start (F1 toggles)");
     auto* frames = app.add_option_function<std::string>(
         "--frames",
         Optional(Integer<int64_t>("--frames", scratch.frames, 0, kMaxFrames), scratch.frames,

@@ -69,6 +69,7 @@ bool WindowFrontEnd::Open(Game& game, const WindowSettings& settings, bool& shad
     // The window plays through the sound device; without one the silent backend stays.
     Audio::Of(engine).SetBackend(MakeDeviceAudioBackend());
     overlay_ = std::make_unique<DevOverlay>(engine);
+    overlay_->SetVisible(settings.devOverlay);
     // The open overlay frees the pointer, so its panels can be clicked.
     window_->wantsMouseLook = [this, &engine] {
         return !ads_->Modal() && !overlay_->visible() && WantsMouseLook(engine);

@@ -21,6 +21,7 @@ struct WindowSettings {
     int fpsCap = 0;  // 0: vsync alone paces the frames
     std::string screenshot;
     bool frameStats = false;
+    bool devOverlay = false;  // the F1 overlay open from the start
 };
 
 // Parses "WxH"; false when it is not two positive numbers.
