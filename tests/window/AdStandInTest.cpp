@@ -91,7 +91,7 @@ TEST_F(AdStandInTest, AnInterstitialCoversTheGameAndClosesOnlyAfterThreeSeconds)
 }
 
 TEST_F(AdStandInTest, ARewardedVideoCountsDownAndClosingEarlyAnswersFail) {
-    Desktop().Settings().rewardDelaySeconds = 5;
+    Desktop().settings().rewardDelaySeconds = 5;
     ASSERT_TRUE(Host().CallVoid("ADShowReward", "hint").ok());
     engine().RunFrames(1);
     ASSERT_TRUE(Ads().Modal());
