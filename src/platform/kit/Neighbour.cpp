@@ -242,7 +242,7 @@ void Neighbour::FixedUpdate() {
     in.arrivedAtTarget = arrived_;
     in.memoryExpired = mind_->memory.PlayerForgotten(clock_);
 
-    const NeighbourState before = mind_->brain.State();
+    const NeighbourState before = mind_->brain.state();
     const NeighbourAction action = mind_->brain.Tick(in, dt);
     if (action.entered) {
         plannedFor_.reset();
