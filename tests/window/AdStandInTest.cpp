@@ -108,7 +108,7 @@ TEST_F(AdStandInTest, ARewardedVideoCountsDownAndClosingEarlyAnswersFail) {
     ClickClose();
     engine().RunFrames(2);
     EXPECT_FALSE(Ads().Modal());
-    EXPECT_FALSE(Desktop().AdvertPlaying());
+    EXPECT_FALSE(Desktop().advertPlaying());
     const auto& messages = Recorder().messages();
     EXPECT_NE(std::find(messages.begin(), messages.end(), "AdEmpty.ReceiveRewardFromAndroid(fail)"),
               messages.end())
