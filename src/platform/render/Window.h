@@ -25,8 +25,9 @@ struct WindowOptions {
     std::string title = "Sneak House";
 };
 
-// Milliseconds of a presented frame's parts (CPU time on the calling thread, except the swap,
-// which includes waiting for the driver to finish and for vsync).
+// Milliseconds of a presented frame's parts: the world and the UI in CPU time of the calling
+// thread, the logic and the swap in wall time (the swap includes waiting for the driver to
+// finish and for vsync).
 struct FrameTimes {
     double logic = 0;  // the engine's frame: input, physics, updates, routines
     double world = 0;  // world render submission
