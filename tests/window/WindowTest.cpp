@@ -164,6 +164,28 @@ TEST_F(WindowTest, ObjectsAreDrawnWhenInViewAndNotWhenHiddenOrBehindTheCamera) {
     }
 }
 
+// Colours are baked into merged draws: the neighbour's parts (red torso, blue legs) share one
+// streamed draw and must each keep their own colour, and the whole house stays a few dozen draws.
+TEST_F(WindowTest, MergedDrawsKeepEachObjectsColourAndTheHouseTakesFewDraws) {
+    Start();
+    Play();
+    Pose({4.3f, 3, 4.5f}, 0, 0);
+    auto count = [](const Picture& p, auto&& match) {
+        int n = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) n += match(p.At(x, y)) ? 1 : 0;
+        return n;
+    };
+    auto red = [](Color c) { return c.r > 0.35f && c.r > 2.5f * c.g && c.r > 2.5f * c.b; };
+    auto blue = [](Color c) { return c.b > 0.2f && c.b > 1.6f * c.r && c.b > 1.3f * c.g; };
+    const Picture shown = Shot();
+    EXPECT_LE(window().times().worldDrawCalls, 40);
+    Object("Neighbour")->SetActive(false);
+    const Picture hidden = Shot();
+    EXPECT_GT(count(shown, red) - count(hidden, red), 200) << "the torso lost its red";
+    EXPECT_GT(count(shown, blue) - count(hidden, blue), 100) << "the legs lost their blue";
+}
+
 TEST_F(WindowTest, ADownloadedPictureIsDrawnAndAScaledOrTurnedElementShrinksAboutItsPivot) {
     Start();
     Run("load Main\nwait 1\n");

@@ -19,17 +19,28 @@ void MeshData::ComputeBounds() {
     }
 }
 
-void MeshData::Append(const MeshData& other, const Mat4& transform) {
+void MeshData::Append(const MeshData& other, const Mat4& transform, const Vec4& tint,
+                      const Vec2& tiling) {
     const auto base = uint32_t(vertices.size());
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(transform)));
+    vertices.reserve(vertices.size() + other.vertices.size());
     for (const auto& v : other.vertices) {
         MeshVertex w = v;
         w.position = Vec3(transform * Vec4(v.position, 1));
         const Vec3 n = normalMatrix * v.normal;
         w.normal = glm::length(n) > 0 ? glm::normalize(n) : v.normal;
+        w.uv = v.uv * tiling;
+        w.color = v.color * tint;
         vertices.push_back(w);
     }
+    indices.reserve(indices.size() + other.indices.size());
     for (uint32_t i : other.indices) indices.push_back(base + i);
+}
+
+void MeshData::Clear() {
+    vertices.clear();
+    indices.clear();
+    boundsMin = boundsMax = Vec3(0);
 }
 
 namespace {

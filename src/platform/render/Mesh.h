@@ -15,6 +15,8 @@ struct MeshVertex {
     Vec3 position;
     Vec3 normal;
     Vec2 uv;
+    // A material's colour baked in, so objects of different colours share one draw.
+    Vec4 color{1, 1, 1, 1};
 };
 
 struct MeshData {
@@ -23,8 +25,11 @@ struct MeshData {
     Vec3 boundsMin{0, 0, 0}, boundsMax{0, 0, 0};
 
     void ComputeBounds();
-    // Appends `other` moved by `transform` (normals by its inverse transpose).
-    void Append(const MeshData& other, const Mat4& transform);
+    // Appends `other` moved by `transform` (normals by its inverse transpose), its colours
+    // multiplied by `tint` and its texture coordinates by `tiling`.
+    void Append(const MeshData& other, const Mat4& transform, const Vec4& tint = Vec4(1),
+                const Vec2& tiling = Vec2(1));
+    void Clear();
 };
 
 // A primitive of unit size: a 1x1x1 box, a sphere and a cylinder of diameter 1 and height 1, a

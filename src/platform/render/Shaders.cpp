@@ -13,6 +13,7 @@ const char* kWorldVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
@@ -20,12 +21,14 @@ uniform vec2 uTiling;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+out vec4 vColor;
 out vec4 vLight;
 void main() {
     vec4 world = uModel * vec4(aPos, 1.0);
     vWorld = world.xyz;
     vNormal = mat3(uModel) * aNormal;
     vUv = aUv * uTiling;
+    vColor = aColor;
     vLight = uLightViewProj * world;
     gl_Position = uViewProj * world;
 }
@@ -37,6 +40,7 @@ precision highp sampler2DShadow;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
+in vec4 vColor;
 in vec4 vLight;
 uniform vec4 uColor;
 uniform int uEmissive;
@@ -66,7 +70,7 @@ float Shadow() {
     return lit * 0.25;
 }
 void main() {
-    vec4 base = uColor;
+    vec4 base = uColor * vColor;
     if (uTextured != 0) base *= texture(uTexture, vUv);
     if (uEmissive != 0) {
         fragColor = base;

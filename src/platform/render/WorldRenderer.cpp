@@ -93,6 +93,15 @@ void WorldBounds(const Mat4& model, const Vec3& mn, const Vec3& mx, Vec3& outMin
     }
 }
 
+// Meshes up to this size are merged into the frame's shared draws; bigger ones are cheaper drawn
+// from their own buffers than copied every frame.
+constexpr size_t kMergeVertexLimit = 4096;
+const Color kWhite{1, 1, 1, 1};
+
+Vec4 ToVec4(const Color& c) {
+    return {c.r, c.g, c.b, c.a};
+}
+
 GLuint MakeTexture(int w, int h, const unsigned char* rgba, bool repeat, bool nearest) {
     GLuint t = 0;
     glGenTextures(1, &t);
@@ -113,6 +122,14 @@ GLuint MakeTexture(int w, int h, const unsigned char* rgba, bool repeat, bool ne
 
 }  // namespace
 
+bool WorldRenderer::BatchKey::operator<(const BatchKey& o) const {
+    return std::tie(texture, emissive) < std::tie(o.texture, o.emissive);
+}
+
+bool WorldRenderer::BatchKey::operator==(const BatchKey& o) const {
+    return texture == o.texture && emissive == o.emissive;
+}
+
 bool WorldRenderer::Material::operator<(const Material& o) const {
     auto key = [](const Material& m) {
         return std::tie(m.color.r, m.color.g, m.color.b, m.color.a, m.texture, m.tiling.x,
@@ -128,6 +145,7 @@ WorldRenderer::~WorldRenderer() {
     for (auto& m : primitives_) Free(m);
     for (auto& [_, m] : glb_) Free(m);
     for (auto& b : static_) Free(b.mesh);
+    for (auto& m : stream_) Free(m);
     for (auto& [_, t] : textures_) glDeleteTextures(1, &t);
     glDeleteTextures(1, &whiteTex_);
     glDeleteTextures(1, &placeholderTex_);
@@ -190,29 +208,48 @@ bool WorldRenderer::Init(std::string& error) {
 
 WorldRenderer::GpuMesh WorldRenderer::Upload(const MeshData& data) {
     GpuMesh m;
+    Fill(m, data, GL_STATIC_DRAW);
+    return m;
+}
+
+void WorldRenderer::Fill(GpuMesh& m, const MeshData& data, unsigned usage) {
     m.count = GLsizei(data.indices.size());
     m.boundsMin = data.boundsMin;
     m.boundsMax = data.boundsMax;
-    glGenVertexArrays(1, &m.vao);
+    const bool fresh = m.vao == 0;
+    if (fresh) {
+        glGenVertexArrays(1, &m.vao);
+        glGenBuffers(1, &m.vbo);
+        glGenBuffers(1, &m.ibo);
+    }
     glBindVertexArray(m.vao);
-    glGenBuffers(1, &m.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)),
-                 data.vertices.data(), GL_STATIC_DRAW);
-    glGenBuffers(1, &m.ibo);
+                 data.vertices.data(), usage);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+                 data.indices.data(), usage);
+    if (fresh) {
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+    }
     glBindVertexArray(0);
+}
+
+const WorldRenderer::GpuMesh& WorldRenderer::Stream(const MeshData& data) {
+    if (streamUsed_ == stream_.size()) stream_.emplace_back();
+    GpuMesh& m = stream_[streamUsed_++];
+    Fill(m, data, GL_STREAM_DRAW);
     return m;
 }
 
@@ -276,16 +313,14 @@ GLuint WorldRenderer::TextureFor(const std::string& path, const MeshRenderer& ow
 void WorldRenderer::RebuildStatic(const std::vector<MeshRenderer*>& renderers) {
     for (auto& b : static_) Free(b.mesh);
     static_.clear();
-    std::map<Material, std::pair<MeshData, bool>> groups;
-    for (MeshRenderer* r : renderers) {
-        Material m{r->color, r->texture, r->tiling, r->emissive};
-        auto& g = groups[m];
-        if (g.first.vertices.empty()) g.second = r->castShadows;
-        g.first.Append(MeshDataFor(*r), r->MeshToWorld());
-    }
-    for (auto& [material, g] : groups) {
-        g.first.ComputeBounds();
-        static_.push_back({material, Upload(g.first), g.second});
+    std::map<std::pair<BatchKey, bool>, MeshData> groups;
+    for (MeshRenderer* r : renderers)
+        groups[{{r->texture, r->emissive}, r->castShadows}].Append(
+            MeshDataFor(*r), r->MeshToWorld(), ToVec4(r->color), r->tiling);
+    for (auto& [key, data] : groups) {
+        data.ComputeBounds();
+        static_.push_back(
+            {{kWhite, key.first.texture, {1, 1}, key.first.emissive}, Upload(data), key.second});
     }
 }
 
@@ -301,6 +336,7 @@ void WorldRenderer::DrawMesh(const GpuMesh& mesh, const Mat4& model, const Mater
 
 void WorldRenderer::Render(Engine& engine, int width, int height) {
     stats_ = {};
+    streamUsed_ = 0;
     const int startCalls = gl::DrawCalls();
     Camera* camera = RenderingCamera(engine);
     glViewport(0, 0, width, height);
@@ -329,20 +365,23 @@ void WorldRenderer::Render(Engine& engine, int width, int height) {
             continue;
         }
         const GpuMesh& mesh = MeshFor(*r);
+        const MeshData& data = MeshDataFor(*r);
+        const MeshData* mergeable = data.vertices.size() <= kMergeVertexLimit ? &data : nullptr;
         const Mat4 model = r->MeshToWorld();
         Vec3 mn, mx;
         WorldBounds(model, mesh.boundsMin, mesh.boundsMax, mn, mx);
         if (!BoxInFrustum(viewProj, mn, mx)) {
             ++stats_.objectsCulled;
-            if (r->castShadows) opaque.push_back({&mesh, model, nullptr, true, -1});
+            if (r->castShadows) opaque.push_back({&mesh, mergeable, model, nullptr, true, -1});
             continue;
         }
         Color color = r->color;
         // Glass with an opaque colour in the scene file is still see-through.
         if (r->gameObject()->CompareTag("Glass") && color.a > 0.45f) color.a = 0.35f;
         dynamicMaterials_.push_back({color, r->texture, r->tiling, r->emissive});
-        Draw d{&mesh, model, &dynamicMaterials_.back(), r->castShadows,
-               glm::length(Vec3(model[3]) - eye)};
+        Draw d{&mesh,          mergeable,
+               model,          &dynamicMaterials_.back(),
+               r->castShadows, glm::length(Vec3(model[3]) - eye)};
         (r->IsTransparent() ? transparent : opaque).push_back(d);
     }
     if (key != staticKey_ || (static_.empty() && !statics.empty())) {
@@ -400,11 +439,23 @@ void WorldRenderer::Render(Engine& engine, int width, int height) {
             glBindVertexArray(b.mesh.vao);
             gl::DrawElements(GL_TRIANGLES, b.mesh.count, GL_UNSIGNED_INT, nullptr);
         }
+        // Moving casters go in one streamed draw; only the positions matter here.
+        frameCasters_.Clear();
         for (const Draw& d : opaque) {
             if (!d.castShadows) continue;
+            if (d.data) {
+                frameCasters_.Append(*d.data, d.model);
+                continue;
+            }
             glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, glm::value_ptr(d.model));
             glBindVertexArray(d.mesh->vao);
             gl::DrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+        }
+        if (!frameCasters_.indices.empty()) {
+            const GpuMesh& m = Stream(frameCasters_);
+            glUniformMatrix4fv(p["uModel"], 1, GL_FALSE, glm::value_ptr(identity));
+            glBindVertexArray(m.vao);
+            gl::DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -467,11 +518,23 @@ void WorldRenderer::Render(Engine& engine, int width, int height) {
         DrawMesh(b.mesh, identity, b.material);
         ++stats_.staticBatches;
     }
+    // Small moving objects merge by texture into this frame's draws; big meshes go alone.
+    for (auto& [_, g] : frameGroups_) g.Clear();
     for (const Draw& d : opaque) {
         if (!d.material) continue;  // culled; it was only there for the shadow
+        ++stats_.objectsDrawn;
+        if (d.data) {
+            frameGroups_[{d.material->texture, d.material->emissive}].Append(
+                *d.data, d.model, ToVec4(d.material->color), d.material->tiling);
+            continue;
+        }
         bindTexture(d.material->texture, ownerOf(d.material->texture));
         DrawMesh(*d.mesh, d.model, *d.material);
-        ++stats_.objectsDrawn;
+    }
+    for (const auto& [key, g] : frameGroups_) {
+        if (g.indices.empty()) continue;
+        bindTexture(key.texture, ownerOf(key.texture));
+        DrawMesh(Stream(g), identity, {kWhite, key.texture, {1, 1}, key.emissive});
     }
     // The sky goes after the opaque geometry, at the far plane, so only the pixels nothing else
     // covered pay for it.
@@ -494,11 +557,29 @@ void WorldRenderer::Render(Engine& engine, int width, int height) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    // Back to front still holds inside a merged draw: its triangles are drawn in the order they
+    // were appended. A run ends where the texture changes or a big mesh comes between.
+    BatchKey runKey;
+    frameRun_.Clear();
+    auto flushRun = [&] {
+        if (frameRun_.indices.empty()) return;
+        bindTexture(runKey.texture, ownerOf(runKey.texture));
+        DrawMesh(Stream(frameRun_), identity, {kWhite, runKey.texture, {1, 1}, runKey.emissive});
+        frameRun_.Clear();
+    };
     for (const Draw& d : transparent) {
+        ++stats_.objectsDrawn;
+        const BatchKey key{d.material->texture, d.material->emissive};
+        if (!d.data || !(key == runKey)) flushRun();
+        if (d.data) {
+            runKey = key;
+            frameRun_.Append(*d.data, d.model, ToVec4(d.material->color), d.material->tiling);
+            continue;
+        }
         bindTexture(d.material->texture, ownerOf(d.material->texture));
         DrawMesh(*d.mesh, d.model, *d.material);
-        ++stats_.objectsDrawn;
     }
+    flushRun();
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);

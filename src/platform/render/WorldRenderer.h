@@ -1,6 +1,8 @@
 // Draws the world as the rendering camera sees it: sky, a shadow map from the sun, lit opaque
-// geometry (static objects merged into one draw per material), then see-through objects back
-// to front. Objects hidden in the engine, and those outside the camera's frustum, are skipped.
+// geometry, then see-through objects back to front. Objects hidden in the engine, and those
+// outside the camera's frustum, are skipped. Colours and tiling are baked into the vertices, so
+// static objects are merged once into one draw per texture, and small moving ones are merged
+// again each frame the same way: a house of a few hundred objects is a few dozen draws.
 #pragma once
 
 #include "platform/core/Core.h"
@@ -68,8 +70,16 @@ private:
         GpuMesh mesh;
         bool castShadows = true;
     };
+    // What a merged draw shares: the texture and whether it is lit.
+    struct BatchKey {
+        std::string texture;
+        bool emissive = false;
+        bool operator<(const BatchKey& o) const;
+        bool operator==(const BatchKey& o) const;
+    };
     struct Draw {
         const GpuMesh* mesh;
+        const MeshData* data;  // set when small enough to merge
         Mat4 model;
         const Material* material;
         bool castShadows;
@@ -84,6 +94,9 @@ private:
     GLuint TextureFor(const std::string& path, const MeshRenderer& owner);
     void RebuildStatic(const std::vector<MeshRenderer*>& renderers);
     void DrawMesh(const GpuMesh& mesh, const Mat4& model, const Material& m);
+    // Fills the next of this frame's streamed buffers with `data`.
+    const GpuMesh& Stream(const MeshData& data);
+    static void Fill(GpuMesh& m, const MeshData& data, unsigned usage);
 
     std::unique_ptr<Programs> programs_;
     GLuint skyVao_ = 0;
@@ -99,6 +112,10 @@ private:
     std::vector<Batch> static_;
     uint64_t staticKey_ = 0;
     std::vector<Material> dynamicMaterials_;
+    std::vector<GpuMesh> stream_;
+    size_t streamUsed_ = 0;
+    std::map<BatchKey, MeshData> frameGroups_;
+    MeshData frameCasters_, frameRun_;
     WorldStats stats_;
 };
 
