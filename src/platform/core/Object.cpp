@@ -12,9 +12,11 @@ struct Table {
     std::vector<Slot> slots{Slot{}};  // slot 0 stays empty
     std::vector<uint32_t> freeList;
 };
+// Never destroyed: an engine kept in a static (a fuzz target's, say) may be made before the
+// table's first use and so be destroyed after it, and its objects still unregister then.
 Table& Slots() {
-    static Table table;
-    return table;
+    static Table* table = new Table;
+    return *table;
 }
 
 Handle Register(Object* o) {
