@@ -18,26 +18,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <ostream>
-#include <sys/resource.h>
 
 namespace sh::bot {
 
 namespace {
-
-std::string V(const Vec3& p) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", double(p.x), double(p.y), double(p.z));
-    return buf;
-}
-
-std::string Fixed(double v, int digits) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
-    return buf;
-}
 
 float Flat(const Vec3& a, const Vec3& b) {
     return glm::length(Vec2(a.x - b.x, a.z - b.z));
@@ -801,33 +787,6 @@ bool Mind::DoTask(int number, std::string& error) {
     }
     error = "ten tries and the task is still open";
     return false;
-}
-
-struct Clocks {
-    explicit Clocks(Engine& e)
-        : engine(e),
-          gameStart(e.clock().unscaledTime),
-          wallStart(std::chrono::steady_clock::now()) {}
-    Figures Now() const {
-        Figures f;
-        f.gameSeconds = engine.clock().unscaledTime - gameStart;
-        f.wallSeconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        f.peakKilobytes = usage.ru_maxrss;
-        return f;
-    }
-    Engine& engine;
-    double gameStart;
-    std::chrono::steady_clock::time_point wallStart;
-};
-
-std::string Report(const Figures& f) {
-    const double ratio = f.wallSeconds > 0 ? f.gameSeconds / f.wallSeconds : 0;
-    return Fixed(f.gameSeconds, 1) + " s of game time; wall " + Fixed(f.wallSeconds, 2) + " s (" +
-           Fixed(ratio, 0) + "x real time); peak resident memory " +
-           Fixed(double(f.peakKilobytes) / 1024.0, 1) + " MB";
 }
 
 std::string Stuck(Mind& mind, int task, const std::string& why) {

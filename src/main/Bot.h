@@ -7,6 +7,7 @@
 #include "main/ScenarioRun.h"
 #include "platform/kit/NavMesh.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,6 +91,21 @@ struct Figures {
     double wallSeconds = 0;
     long peakKilobytes = 0;
 };
+
+// The game and wall time since it was made, and the run's peak memory so far.
+struct Clocks {
+    explicit Clocks(Engine& e);
+    Figures Now() const;
+    Engine& engine;
+    double gameStart;
+    std::chrono::steady_clock::time_point wallStart;
+};
+
+// "12.3 s of game time; wall 0.41 s (30x real time); peak resident memory 80.1 MB".
+std::string Report(const Figures& f);
+// A point and a number as the bots' reports write them.
+std::string V(const Vec3& p);
+std::string Fixed(double v, int digits);
 
 // The player's hands: one frame at a time, keys held, the mouse moved, the screen tapped.
 class Hands {

@@ -1,0 +1,43 @@
+// How every bot tells what it did: points and numbers in its lines, and the figures of a run
+// (game time, wall time and peak memory) that its last line prints.
+#include "main/Bot.h"
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace sh::bot {
+
+Clocks::Clocks(Engine& e)
+    : engine(e), gameStart(e.clock().unscaledTime), wallStart(std::chrono::steady_clock::now()) {}
+
+Figures Clocks::Now() const {
+    Figures f;
+    f.gameSeconds = engine.clock().unscaledTime - gameStart;
+    f.wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    f.peakKilobytes = usage.ru_maxrss;
+    return f;
+}
+
+std::string Report(const Figures& f) {
+    const double ratio = f.wallSeconds > 0 ? f.gameSeconds / f.wallSeconds : 0;
+    return Fixed(f.gameSeconds, 1) + " s of game time; wall " + Fixed(f.wallSeconds, 2) + " s (" +
+           Fixed(ratio, 0) + "x real time); peak resident memory " +
+           Fixed(double(f.peakKilobytes) / 1024.0, 1) + " MB";
+}
+
+std::string V(const Vec3& p) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", double(p.x), double(p.y), double(p.z));
+    return buf;
+}
+
+std::string Fixed(double v, int digits) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+    return buf;
+}
+
+}  // namespace sh::bot
