@@ -907,7 +907,8 @@ bool Careless(ScenarioRun& run, bool trace, std::string& error) {
 bool Play(ScenarioRun& run, const std::string& name, bool trace, std::string& error) {
     if (name == "story") return Story(run, trace, error);
     if (name == "careless") return Careless(run, trace, error);
-    error = "unknown bot '" + name + "' (story, careless)";
+    if (name == "levels") return Levels(run, trace, error);
+    error = "unknown bot '" + name + "' (story, careless, levels)";
     return false;
 }
 
@@ -918,7 +919,7 @@ namespace sh::scenario {
 bool Bot(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     const bool trace = a.TakeFlag("--trace");
     if (a.empty()) {
-        error = "expected a bot's name (story, careless)";
+        error = "expected a bot's name (story, careless, levels)";
         return false;
     }
     return bot::Play(run, a[0], trace, error);

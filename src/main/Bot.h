@@ -1,7 +1,7 @@
 // Bots that play the game as a person would: they read the world to plan (where things are, the
 // walkable floor, the task list, where the neighbour is and what it is doing) but act only
 // through the player's controls (movement keys, run, jump, mouse look and taps on the HUD).
-// `bot story`, `bot careless` in a scenario, or `sneakhouse --bot NAME`.
+// `bot story`, `bot careless`, `bot levels` in a scenario, or `sneakhouse --bot NAME`.
 #pragma once
 
 #include "main/ScenarioRun.h"
@@ -130,9 +130,15 @@ private:
     std::vector<KeyCode> held_;
 };
 
-// Plays `name` ("story", "careless"); false with the reason when the bot could not.
+// Plays `name` ("story", "careless", "levels"); false with the reason when the bot could not.
 // With `trace`, a line a second of where it is and what the neighbours do.
 bool Play(ScenarioRun& run, const std::string& name, bool trace, std::string& error);
+
+// The levels bot (BotLevels.cpp): from the menu's level grid it clears the first level, then
+// plays on with the result popup's next button until it has cleared a time-trial level after
+// it, and checks what the store recorded. It starts from the menu, not the play scene (or from
+// the start popup of a level a scenario has already chosen).
+bool Levels(ScenarioRun& run, bool trace, std::string& error);
 
 }  // namespace bot
 }  // namespace sh

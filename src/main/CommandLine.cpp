@@ -117,13 +117,14 @@ void AddOptions(CLI::App& app, CommandLine& line, Scratch& scratch) {
     app.add_option_function<std::string>(
            "--bot",
            [&line](const std::string& text) {
-               if (text != "story" && text != "careless")
-                   throw CLI::ValidationError("--bot",
-                                              "expected story or careless, got \"" + text + "\"");
+               if (text != "story" && text != "careless" && text != "levels")
+                   throw CLI::ValidationError(
+                       "--bot", "expected story, careless or levels, got \"" + text + "\"");
                line.bot = text;
            },
-           "a bot plays the play scene through the controls, from a fresh store in --data-dir")
-        ->type_name("story|careless")
+           "a bot plays through the controls, from a fresh store in --data-dir: the story, or "
+           "the levels from the menu's level grid")
+        ->type_name("story|careless|levels")
         ->excludes(app.get_option("--scenario"));
     app.add_option("--assets-dir", g.assetsDir,
                    "where the scenes, pieces and sprites are (else SH_ASSETS_DIR, else the "

@@ -43,8 +43,10 @@ const ScenarioCommand kCommands[] = {
     {"pointer-down", "pointer-down PATH [--force]", "send pointer down to PATH's handlers", 1,
      PointerDown},
     {"pointer-up", "pointer-up PATH [--force]", "send pointer up to PATH's handlers", 1, PointerUp},
-    {"bot", "bot story|careless [--trace]",
-     "a bot plays through the controls alone: the whole game, or carelessly until caught", 1, Bot},
+    {"bot", "bot story|careless|levels [--trace]",
+     "a bot plays through the controls alone: the whole game, carelessly until caught, or levels "
+     "from the menu",
+     1, Bot},
     {"set-position", "set-position PATH X Y Z", "place an object (world position)", 4, SetPosition},
     {"set-active", "set-active PATH true|false", "show or hide an object", 2, SetActive},
     {"store-set", "store-set KEY JSON", "write a stored value (an integer, a number or a text)", 2,

@@ -89,9 +89,11 @@ int main(int argc, char** argv) {
     int status = 0;
     if (!scenario.empty() || !line.bot.empty()) {
         sh::Scenario driver(game, std::cout);
-        const auto result = line.bot.empty()
-                                ? driver.RunFile(scenario)
-                                : driver.RunText("load Gameplay\nbot " + line.bot + "\n", "--bot");
+        // The levels bot goes through the menu to its levels; the story bots start in play.
+        const std::string botScript =
+            (line.bot == "levels" ? "" : "load Gameplay\n") + ("bot " + line.bot + "\n");
+        const auto result =
+            line.bot.empty() ? driver.RunFile(scenario) : driver.RunText(botScript, "--bot");
         for (const auto& e : result.errors) std::cerr << e << "\n";
         status = result.ok ? 0 : 1;
     } else if (front.window()) {
