@@ -428,6 +428,7 @@ void Window::OnEndOfFrame(Engine&) {
     Draw();
     Present();
     times_.logic = lastPresentEnd_ >= 0 ? start - lastPresentEnd_ : 0;
+    times_.wall = lastPresentEnd_ >= 0 ? NowMs() - lastPresentEnd_ : 0;
     if (lastPresentEnd_ >= 0) totals_.Add(times_);
     PumpEvents();
     lastPresentEnd_ = NowMs();
@@ -439,6 +440,7 @@ void FrameTotals::Add(const FrameTimes& t) {
     sum.world += t.world;
     sum.ui += t.ui;
     sum.swap += t.swap;
+    sum.wall += t.wall;
     sum.drawCalls += t.drawCalls;
     sum.worldDrawCalls += t.worldDrawCalls;
     maxDrawCalls = std::max(maxDrawCalls, t.drawCalls);
@@ -454,7 +456,7 @@ std::string FrameTotals::Report() const {
                   "frames per second",
                   static_cast<long long>(frames), sum.logic / n, sum.world / n, sum.ui / n,
                   sum.swap / n, sum.drawCalls / n, sum.worldDrawCalls / n, maxDrawCalls,
-                  1000.0 * n / (sum.logic + sum.world + sum.ui + sum.swap));
+                  sum.wall > 0 ? 1000.0 * n / sum.wall : 0.0);
     return line;
 }
 

@@ -33,6 +33,7 @@ struct FrameTimes {
     double world = 0;  // world render submission
     double ui = 0;     // UI and overlays
     double swap = 0;
+    double wall = 0;  // from the end of the last present to the end of this one
     int drawCalls = 0;
     int worldDrawCalls = 0;
 };
