@@ -1,6 +1,8 @@
 // The developer overlay's panels and the ES 3 pass that draws ImGui's triangles.
 #include "platform/overlay/DevOverlay.h"
 
+#include "platform/render/Shaders.h"
+
 #include <GLES3/gl3.h>
 #include <SDL.h>
 #include <imgui.h>
@@ -47,22 +49,6 @@ struct DevOverlay::Gl {
         if (program) glDeleteProgram(program);
     }
 
-    static GLuint Compile(GLenum type, const char* source) {
-        GLuint s = glCreateShader(type);
-        glShaderSource(s, 1, &source, nullptr);
-        glCompileShader(s);
-        GLint ok = 0;
-        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            char info[1024] = {};
-            glGetShaderInfoLog(s, sizeof info, nullptr, info);
-            log::EngineError(std::string("overlay shader: ") + info);
-            glDeleteShader(s);
-            return 0;
-        }
-        return s;
-    }
-
     bool Init() {
         static const char* kVertex = R"(#version 300 es
 uniform mat4 uProj;
@@ -85,19 +71,10 @@ out vec4 outColor;
 void main() {
     outColor = vColor * texture(uTex, vUv);
 })";
-        const GLuint vs = Compile(GL_VERTEX_SHADER, kVertex);
-        const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragment);
-        if (!vs || !fs) return false;
-        program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            log::EngineError("overlay shader: the program does not link");
+        std::string error;
+        program = BuildProgram({"overlay", kVertex, kFragment}, error);
+        if (!program) {
+            log::EngineError(error);
             return false;
         }
         projLoc = glGetUniformLocation(program, "uProj");
