@@ -278,15 +278,6 @@ bool Gunner::Clear(Outcome& outcome, std::string& error) {
     run_.out << ", " << data->levelsWave.size() << " wave(s), " << data->headShotCount
              << " head shot(s) asked) is on the start popup\n";
 
-    // The press on the start button is a press of the trigger too: the gun points at the
-    // ground half a step ahead first, where that shot cannot meet anyone.
-    if (const Transform* view = View()) {
-        const Vec3 ahead(view->forward().x, 0, view->forward().z);
-        const float length = glm::length(ahead);
-        std::string why;
-        if (length > 1e-3f && !hands_.TurnTo(world_.Feet() + ahead * (0.5f / length), why))
-            run_.out << "bot levels: could not look down before the start (" << why << ")\n";
-    }
     std::vector<CharacterDamage*> friends;
     Everyone(*data->gameObject(), friends, true);
     const UIController* hud = world_.Hud();

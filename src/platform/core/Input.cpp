@@ -63,6 +63,7 @@ void Input::BeginFrame() {
         // A press and release between two frames still shows as held for that one frame.
         held_[i] = pendingHeld_[i] || (pendingDown_[i] && pendingUp_[i]);
     }
+    if (down_[Idx(KeyCode::Mouse0)]) pointerPressTaken_ = false;
     pendingDown_.fill(false);
     pendingUp_.fill(false);
     frameMouseDelta_ = mouseDelta_;

@@ -91,6 +91,12 @@ public:
     Vec2 mouseDelta() const { return frameMouseDelta_; }
     float scroll() const { return frameScroll_; }
 
+    // The UI calls this when the pointer's button went down on one of its targets (a button, a
+    // panel): the press is the UI's, and the game's own uses of that button (a gun's trigger)
+    // leave it alone until it is let go. Each new press starts as nobody's.
+    void TakePointerPress() { pointerPressTaken_ = true; }
+    bool pointerPressTaken() const { return pointerPressTaken_; }
+
     bool cursorVisible = true;
     bool cursorLocked = false;
 
@@ -107,6 +113,7 @@ private:
     Vec2 pointer_{0, 0};
     Vec2 mouseDelta_{0, 0}, frameMouseDelta_{0, 0};
     float scroll_ = 0, frameScroll_ = 0;
+    bool pointerPressTaken_ = false;
 };
 
 }  // namespace sh

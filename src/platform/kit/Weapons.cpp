@@ -159,7 +159,8 @@ void WeaponInventory::Update() {
     const Input& input = Engine::Current().input();
     for (int n = 1; n <= 9; ++n)
         if (input.GetKeyDown(KeyCode(int(KeyCode::Alpha0) + n))) SelectSlot(n - 1);
-    if (input.GetMouseButton(0)) Attack();
+    // A press the UI took (a tap on the HUD's buttons) is no shot.
+    if (input.GetMouseButton(0) && !input.pointerPressTaken()) Attack();
 }
 
 bool WeaponInventory::SelectSlot(int32_t index) {

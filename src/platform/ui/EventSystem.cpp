@@ -271,6 +271,8 @@ void EventSystem::Down(GameObject* hit, Vec2 position) {
     pressing_ = true;
     pressTarget_ = hit;
     clickReceiver_.Reset();
+    // A press on the UI is the UI's, even on a button switched off: never also a shot.
+    if (hit) engine_.input().TakePointerPress();
     if (!hit || BlockedByCanvasGroup(hit)) return;
     clickReceiver_ = Bubble<IPointerClickHandler>(hit);
     SendDown(engine_, Bubble<IPointerDownHandler>(hit), DataAt(position));

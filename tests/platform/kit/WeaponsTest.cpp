@@ -1,6 +1,8 @@
 // The player's weapons against a character in a room: what a shot's ray meets, the shooter's own
 // body out of the way, rate of fire, switching weapons and the input switch.
 #include "KitWorld.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Ui.h"
 
 #include <functional>
 
@@ -157,6 +159,40 @@ TEST(WeaponInventory, StartsWithTheFirstWeaponAndSwitchesOnNumberKeys) {
     w.Hold(KeyCode::Alpha1);
     w.engine().Frame();
     EXPECT_EQ(a.inventory->currentWeapon(), a.pistol);
+}
+
+// A tap on a HUD button is no shot: the event system takes that press, and the trigger waits
+// for one of its own. A press on open screen still shoots.
+TEST(WeaponInventory, APressTheUiTookIsNoShot) {
+    KitWorld w;
+    w.Floor();
+    PlayerRig p = w.Player(Vec3(0));
+    auto enemy = w.Enemy(Vec3(0, 0, 6));
+    Arm(w, p, 2);
+    EventSystem::Install(w.engine());
+    GameObject* canvas = w.engine().CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<RectTransform>();
+    GameObject* start = w.engine().CreateObject("Start", canvas->transform());
+    auto* rect = start->AddComponent<RectTransform>();
+    rect->anchorMin = rect->anchorMax = rect->pivot = Vec2(0, 0);
+    rect->anchoredPosition = Vec2(100, 100);
+    rect->sizeDelta = Vec2(200, 100);
+    start->AddComponent<Image>();
+    start->AddComponent<Button>();
+    w.Run(0.1);
+
+    auto pressAt = [&](Vec2 at) {
+        w.engine().input().SetPointer(at);
+        w.Hold(KeyCode::Mouse0);
+        w.Run(0.5);  // held past the rifle's interval
+        w.Release(KeyCode::Mouse0);
+        w.engine().Frame();
+    };
+    pressAt({150, 150});
+    EXPECT_EQ(enemy.damage->hitPoints, 100);
+    pressAt({900, 500});
+    EXPECT_LT(enemy.damage->hitPoints, 100);
 }
 
 TEST(WeaponInventory, AnUnknownFirstWeaponFallsBackToTheFirstSlot) {
