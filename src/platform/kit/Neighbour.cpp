@@ -143,6 +143,11 @@ void Neighbour::Start() {
     }
 }
 
+bool Neighbour::BlocksSight(const RaycastHit& hit) {
+    const GameObject* o = hit.gameObject();
+    return hit.collider && !hit.collider->isTrigger && o && !o->CompareTag("Glass");
+}
+
 NeighbourState Neighbour::state() const {
     return mind_ ? mind_->brain.state() : NeighbourState::Patrol;
 }
@@ -190,9 +195,9 @@ bool Neighbour::Sees(PlayerController& target) {
     LineBlockedFn blocked = [&](glm::vec3 from, glm::vec3 to) {
         const float length = glm::distance(from, to);
         if (length <= 1e-4f) return false;
-        return kit::FirstHit(*physics, from, to - from, length, kDefaultRaycastMask,
+        return kit::FirstHit(*physics, from, to - from, length, kSightMask,
                              [&](const RaycastHit& hit) {
-                                 return !kit::IsUnder(hit.gameObject(), self) &&
+                                 return BlocksSight(hit) && !kit::IsUnder(hit.gameObject(), self) &&
                                         !kit::IsUnder(hit.gameObject(), them);
                              })
             .has_value();

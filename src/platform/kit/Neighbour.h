@@ -10,6 +10,7 @@
 #include "platform/kit/NeighbourPerception.h"
 #include "platform/kit/NeighbourStates.h"
 #include "platform/kit/PlayerController.h"
+#include "platform/physics/Physics.h"
 
 #include <memory>
 #include <optional>
@@ -43,6 +44,11 @@ class Neighbour : public Component {
 
     // Every neighbour within `radius` of `position` hears it (running footsteps, items landing).
     static void MakeNoise(Vec3 position, float radius);
+    // Its eyes look through glass and nothing else solid. A door's leaf sits on the layer the
+    // default ray mask leaves out (the latch's ray has to reach through it), so sight asks for
+    // every layer and lets only the panes by.
+    static constexpr uint32_t kSightMask = kAllLayersMask;
+    static bool BlocksSight(const RaycastHit& hit);
 
     NeighbourState state() const;
     bool seesPlayer() const { return seesPlayer_; }

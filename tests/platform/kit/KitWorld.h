@@ -84,6 +84,15 @@ public:
         return Make(name, centre,
                     [&](GameObject& o) { o.AddComponent<BoxCollider>()->size = size; });
     }
+    // A door-sized leaf across z on the layer ordinary rays pass, as doors and windows are;
+    // tagged as glass when `glass`.
+    GameObject* Pane(Vec3 centre, bool glass) {
+        return Make(glass ? "Glass" : "Leaf", centre, [&](GameObject& o) {
+            o.SetLayer(int(kIgnoreRaycastLayer));
+            if (glass) o.SetTag("Glass");
+            o.AddComponent<BoxCollider>()->size = Vec3(1.3f, 2.1f, 0.06f);
+        });
+    }
     // A 30 x 30 m floor whose top is at y.
     GameObject* Floor(float y = 0) { return Box("Floor", Vec3(0, y - 0.5f, 0), Vec3(30, 1, 30)); }
     // A wall along x from x0 to x1 at depth z, of this height and thickness, standing on y = 0.

@@ -36,6 +36,12 @@ TEST(Neighbour, SightInASmallRoom) {
         {"over a low wall", Vec3(0, 0, 6), [](KitWorld& w) { w.WallAlongX(-3, 3, 3, 1); }, false,
          true},
         {"hidden in a zone", Vec3(0, 0, 5), nullptr, true, false},
+        // Door leaves and panes both sit on the layer ordinary rays pass; only glass is seen
+        // through.
+        {"behind a closed door", Vec3(0, 0, 5),
+         [](KitWorld& w) { w.Pane(Vec3(0, 1.05f, 3), false); }, false, false},
+        {"behind a window pane", Vec3(0, 0, 5),
+         [](KitWorld& w) { w.Pane(Vec3(0, 1.05f, 3), true); }, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
