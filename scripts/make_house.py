@@ -450,8 +450,10 @@ def house():
                drawn_size=[1.2, 2, 0.06], drawn_center=[0, 0, 0.6]),
         hiding("ShowerCurtain", [3.3, g + 1, 7.0], [1.4, 2, 1.6], [0.7, 0.85, 0.9, 1],
                drawn_size=[1.4, 2, 0.05], drawn_center=[0, 0, 0.8]),
-        hiding("CoatRack", [-2.0, g + 1, 6.0], [0.9, 2, 1.2], [0.3, 0.3, 0.35, 1],
-               drawn_size=[0.3, 2, 1.2], drawn_center=[-0.25, 0, 0]),
+        # Off the neighbour's lane up the west of the hall: he would walk into a player hidden
+        # there and shove them out in front of his eyes.
+        hiding("CoatRack", [1.9, g + 1, 0.9], [0.9, 2, 1.2], [0.3, 0.3, 0.35, 1],
+               drawn_size=[0.3, 2, 1.2], drawn_center=[0.25, 0, 0]),
         hiding("BasementNook", [-5.0, bas + 1, 6.6], [1.6, 2, 1.6], None),
         hiding("StudyCurtain", [5.4, up + 1, 8.0], [1.0, 2, 1.2], FABRIC,
                drawn_size=[0.06, 2, 1.2], drawn_center=[-0.45, 0, 0]),
@@ -462,8 +464,10 @@ def house():
     tasks = [
         item("Biscuits", [5.35, g + 1.0, 1.2], 3, [2], size=(0.3, 0.18, 0.3),
              color=[0.85, 0.6, 0.3, 1], take=True, reach=1.4),
-        item("Gnome", [-3.0, g + 0.25, 6.4], 4, size=(0.3, 0.5, 0.3), color=[0.2, 0.5, 0.9, 1],
-             primitive="Cylinder", carried=True, mass=2),
+        # In the open, its reach well clear of the hall wall: it is taken in the living room,
+        # not through the wall.
+        item("Gnome", [-3.6, g + 0.25, 4.3], 4, size=(0.3, 0.5, 0.3), color=[0.2, 0.5, 0.9, 1],
+             primitive="Cylinder", carried=True, mass=2, reach=1.2),
         # The gnome's place in the basement shows when the gnome itself is carried in.
         obj("GnomeZone", [0, bas + 1, 8], [
             trigger_box([3, 2, 3]),
