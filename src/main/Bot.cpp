@@ -125,9 +125,12 @@ bool Closed(const Door& door) {
     return animation && door.num == 0 && !animation->isPlaying();
 }
 
-// Whether the flat segment from `a` to `b` passes within `margin` of a leaf's footprint.
+// Whether the flat segment from `a` to `b` passes within `margin` of a leaf's footprint, on the
+// leaf's own floor (not under a door upstairs).
 bool Crosses(const BoxCollider& leaf, const Vec3& a, const Vec3& b, float margin) {
     const Slab s = SlabOf(leaf);
+    const float above = s.center.y - std::min(a.y, b.y);
+    if (above < 0 || above > s.height) return false;
     const float halfAlong = s.length * 0.5f + margin, halfAcross = 0.05f + margin;
     for (int k = 0; k <= 10; ++k) {
         const Vec3 p = a + (b - a) * (float(k) / 10.f) - s.center;
@@ -136,6 +139,27 @@ bool Crosses(const BoxCollider& leaf, const Vec3& a, const Vec3& b, float margin
             return true;
     }
     return false;
+}
+
+// How the sneaking bot times its way past the neighbour: the pace it walks at (a little under
+// the player's walk, for the turns), how long it means to linger where it goes, how long where it
+// waits must stay out of sight, and how long it waits at most for one way to come clear.
+constexpr float kSneakSpeed = 2.f;
+constexpr float kDwell = 2.5f;
+constexpr float kStandFor = 3.f;
+constexpr double kMostWait = 300;
+
+// A closed door on the way costs the walk to where it opens from and its swing: the bot stands
+// before it this long.
+std::vector<float> DoorPauses(const Engine& engine, const std::vector<Vec3>& route) {
+    std::vector<float> pauses(route.size(), 0.f);
+    for (Door* door : AllOf<Door>(engine)) {
+        if (!Closed(*door)) continue;
+        for (const BoxCollider* leaf : Leaves(*door))
+            for (size_t i = 1; i < route.size(); ++i)
+                if (Crosses(*leaf, route[i - 1], route[i], 0.2f)) pauses[i - 1] += 3.f;
+    }
+    return pauses;
 }
 
 class Mind {
@@ -165,6 +189,7 @@ private:
     bool OpenDoor(Door& door, std::string& error);
     bool CarryInto(EventTrig& zone, std::string& error);
     bool Hide(std::string& error);
+    bool Retreat(std::string& error);
     bool WaitFor(double seconds, const std::function<bool()>& done);
     bool CheckCaught(std::string& error);
 
@@ -224,9 +249,10 @@ bool Mind::StartGame(std::string& error) {
     return true;
 }
 
-// Walks the floor's path to `goal`, keeping out of sight when sneaking: it waits while the way
-// ahead is watched, backs off along its own trail when where it stands will be, and runs for a
-// hiding zone once it is seen.
+// Walks the floor's path to `goal`, keeping out of sight when sneaking: it sets off only when
+// the neighbour's walk keeps him from seeing any of the way at the time it is there, waits
+// while not, slips off to a hiding zone or back along its trail when where it waits will be
+// seen, and runs for a hiding zone once it is seen.
 bool Mind::Travel(const Vec3& goal, float radius, std::string& error,
                   const std::function<bool()>& until, bool opensDoors) {
     Engine& e = run_.engine;
@@ -238,8 +264,8 @@ bool Mind::Travel(const Vec3& goal, float radius, std::string& error,
     lastPath_ = path;
     size_t corner = 1;
     int replans = 0, doorsOpened = 0;
-    float clearFor = 0;
-    double progressAt = e.clock().unscaledTime, waited = 0;
+    double progressAt = e.clock().unscaledTime, waited = 0, checkAt = -1;
+    bool go = !sneaky_, safeHere = true;
     float best = INFINITY;
     bool jumped = false;
     while (true) {
@@ -273,55 +299,44 @@ bool Mind::Travel(const Vec3& goal, float radius, std::string& error,
                 corner = 1;
                 progressAt = e.clock().unscaledTime;
                 best = INFINITY;
+                checkAt = -1;
                 continue;
             }
-            const bool danger = !hidden && (world_.Exposed(feet, 1.6f) || world_.Near(feet, 3.5f));
-            if (danger) {
-                // Back along the way it came, to where it was out of sight.
-                while (trail_.size() > 1 && Flat(trail_.back(), feet) < 0.3f) trail_.pop_back();
-                if (!trail_.empty()) {
-                    aim = trail_.back();
-                    doing = "backing off to";
-                    corner = 1;  // the way on is planned again once safe
-                    path = {feet, feet};
-                    progressAt = e.clock().unscaledTime;
-                } else {
-                    walk = false;  // nowhere to back off to: stand still
-                    doing = "standing still, next";
-                }
-            } else {
-                // The way ahead, a second and a half of walking on.
-                Vec3 ahead = feet;
-                float left = 1.5f;
-                for (size_t k = corner; k < path.size() && left > 0; ++k) {
-                    const float d = Flat(ahead, path[k]);
-                    ahead = d <= left ? path[k] : ahead + (path[k] - ahead) * (left / d);
-                    left -= d;
-                }
-                const Vec3 halfway = (feet + ahead) * 0.5f;
-                // Nor does it walk up behind the neighbour, whichever way it looks.
-                const bool watched = world_.Exposed(ahead, 4.f) || world_.Exposed(halfway, 3.f) ||
-                                     world_.Near(ahead, 5.f);
-                // Once it has had to wait, it goes on only after the way has stayed clear for a
-                // moment: a neighbour turning at a corner is not gone.
-                if (watched) clearFor = 0;
-                clearFor += dt;
-                if (waited < 60 && (watched || (waited > 0 && clearFor < 0.6f))) {
-                    walk = false;
-                    doing = "waiting, next";
-                    waited += dt;
-                    progressAt = e.clock().unscaledTime;
-                }
+            // Goes only when the whole way there, and a moment at the end, stays out of sight
+            // as the neighbour's walk will be; asked again a few times a second.
+            if (e.clock().unscaledTime >= checkAt) {
+                checkAt = e.clock().unscaledTime + 0.25;
+                std::vector<Vec3> rest{feet};
+                rest.insert(rest.end(), path.begin() + long(corner), path.end());
+                go = world_.SeenAlong(rest, kSneakSpeed, kDwell, DoorPauses(e, rest)) == INFINITY;
+                safeHere = go || hidden || world_.SeenAlong({feet}, 0, kStandFor) == INFINITY;
             }
-            if (path.size() == 2 && path[0] == path[1] && !danger) {
-                path = world_.PathTo(goal);
-                if (path.empty()) {
-                    error = "no way on from " + V(feet) + " to " + V(goal);
+            if (!go) {
+                walk = false;
+                doing = "waiting, next";
+                waited += dt;
+                progressAt = e.clock().unscaledTime;
+                if (waited > kMostWait) {
+                    hands_.LetGo();
+                    error = "waited " + Fixed(waited, 0) + " s and the way to " + V(goal) +
+                            " never came clear of the neighbour";
                     return false;
                 }
-                lastPath_ = path;
-                corner = 1;
-                continue;
+                if (!safeHere) {
+                    hands_.LetGo();
+                    if (!Retreat(error)) return false;
+                    path = world_.PathTo(goal);
+                    if (path.empty()) {
+                        error = "no way on from " + V(world_.Feet()) + " to " + V(goal);
+                        return false;
+                    }
+                    lastPath_ = path;
+                    corner = 1;
+                    best = INFINITY;
+                    checkAt = -1;
+                    progressAt = e.clock().unscaledTime;
+                    continue;
+                }
             }
         }
         if (walk && opensDoors && doorsOpened < 8) {
@@ -472,6 +487,57 @@ bool Mind::Hide(std::string& error) {
         hands_.Frame();
     }
     trail_.clear();
+    return true;
+}
+
+// Where it waits will be seen soon: off to the nearest place that stays out of sight, a hiding
+// zone or a point of its own trail, by a way that does too (or, with none, the one seen last).
+bool Mind::Retreat(std::string& error) {
+    Engine& e = run_.engine;
+    std::vector<Vec3> spots = world_.HidingSpots();
+    for (size_t k = trail_.size(), n = 0; k-- > 0 && n < 30; ++n)
+        if (n % 3 == 2) spots.push_back(trail_[k]);
+    std::vector<Vec3> best, leastBad;
+    float bestLength = INFINITY, latest = -1;
+    for (const Vec3& spot : spots) {
+        auto path = world_.PathTo(spot);
+        if (path.size() < 2) continue;
+        const float length = PathLength(path);
+        if (length > 30) continue;
+        // No doors on the way out: there is no time to open one.
+        const auto doors = DoorPauses(e, path);
+        if (std::any_of(doors.begin(), doors.end(), [](float p) { return p > 0; })) continue;
+        const float stay = world_.InHidingZone(path.back()) ? 0.f : kStandFor;
+        const float seen = world_.SeenAlong(path, kSneakSpeed, stay);
+        if (seen == INFINITY) {
+            if (length < bestLength) bestLength = length, best = path;
+        } else if (seen > latest) {
+            latest = seen;
+            leastBad = path;
+        }
+    }
+    if (best.empty()) best = leastBad;
+    if (best.empty()) {
+        hands_.Frame();  // nowhere to go: it stands still and hopes
+        return true;
+    }
+    lastPath_ = best;
+    if (trace_)
+        run_.out << "bot trace " << Fixed(e.clock().unscaledTime, 1) << " s: at "
+                 << V(world_.Feet()) << " retreating to " << V(best.back()) << "\n";
+    const double start = e.clock().unscaledTime;
+    for (size_t corner = 1; corner < best.size();) {
+        if (CheckCaught(error)) return false;
+        if (e.clock().unscaledTime - start > 20 || (world_.Hunted() && corner > 1)) break;
+        if (Flat(world_.Feet(), best[corner]) < 0.2f) {
+            ++corner;
+            continue;
+        }
+        const float yaw = hands_.SteerTowards(best[corner]);
+        hands_.Hold(KeyCode::W, std::fabs(yaw) < 30);
+        hands_.Frame();
+    }
+    hands_.LetGo();
     return true;
 }
 

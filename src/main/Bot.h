@@ -59,6 +59,13 @@ public:
     // Whether a neighbour sees, or within `horizon` seconds of its walk will see, a player
     // standing at `feet`.
     bool Exposed(const Vec3& feet, float horizon) const;
+    // How soon a player walking `route` from now at `speed` (standing `pauses[i]` seconds at
+    // corner i), then standing at its end for `dwell` seconds, would be seen by a neighbour or
+    // come up against one; infinity for never.
+    float SeenAlong(const std::vector<Vec3>& route, float speed, float dwell,
+                    const std::vector<float>& pauses = {}) const;
+    // Feet here are inside a hiding zone, where no one sees the player.
+    bool InHidingZone(const Vec3& feet) const;
     // A neighbour stands within `distance` on the same floor, seen or not.
     bool Near(const Vec3& feet, float distance) const;
     // A neighbour is after the player right now.
@@ -66,8 +73,8 @@ public:
     // The middle of each hiding zone.
     std::vector<Vec3> HidingSpots() const;
 
-    // Whether the line between two points is clear of solid things (the player and the
-    // neighbours not counted).
+    // Whether the line between two points is clear of what the neighbour cannot see through (the
+    // player and the neighbours not counted).
     bool Clear(const Vec3& from, const Vec3& to, const GameObject* except = nullptr) const;
 
 private:
@@ -79,6 +86,13 @@ private:
     std::optional<double> signature_;
     NavMeshInput Scenery() const;
     static double Signature(const NavMeshInput& input);
+    bool SeenFrom(const Neighbour& n, const Vec3& eyeFeet, const Vec3& forward, bool allRound,
+                  const Vec3& feet) const;
+    // The neighbour's round over its floor, waypoint to waypoint: the same every lap.
+    const std::vector<std::vector<Vec3>>& Round(const Neighbour& n) const;
+    mutable std::vector<std::vector<Vec3>> round_;
+    mutable Ref<Neighbour> roundOf_;
+    mutable std::string roundScene_;
     // The neighbours of this frame: looked up once a frame, asked about many times.
     mutable std::vector<Ref<Neighbour>> neighbours_;
     mutable int64_t neighboursFrame_ = -1;

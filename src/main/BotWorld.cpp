@@ -34,6 +34,10 @@ std::vector<T*> AllOf(const Engine& engine) {
     return out;
 }
 
+float Flat(const Vec3& a, const Vec3& b) {
+    return glm::length(Vec2(a.x - b.x, a.z - b.z));
+}
+
 Vec3 FlatUnit(const Vec3& v) {
     const Vec3 f(v.x, 0, v.z);
     const float l = glm::length(f);
@@ -48,9 +52,14 @@ struct Pose {
     bool allRound = false;
 };
 
+// The predicted walk is sampled this often (seconds).
+constexpr float kPoseStep = 0.4f;
+
 // Its walk for the next `horizon` seconds along the corners it is following, then on along its
-// round: a sketch, good enough to keep out of its way.
-std::vector<Pose> Predict(const Neighbour& n, float horizon) {
+// round (`legs[i]` runs from waypoint i to the next, over its floor): a sketch, good enough to
+// keep out of its way.
+std::vector<Pose> Predict(const Neighbour& n, float horizon,
+                          const std::vector<std::vector<Vec3>>& legs) {
     std::vector<Pose> poses;
     const NeighbourState state = n.state();
     const bool allRound = state == NeighbourState::Chase || state == NeighbourState::Attack ||
@@ -74,7 +83,8 @@ std::vector<Pose> Predict(const Neighbour& n, float horizon) {
         }
     }
     for (size_t i = next; i < path.size(); ++i) ahead.push_back(path[i]);
-    if (state == NeighbourState::Patrol && !n.waypoints.empty()) {
+    const bool onRound = state == NeighbourState::Patrol || state == NeighbourState::Return;
+    if (onRound && !n.waypoints.empty()) {
         // Past the end of the path it walks on to the waypoints after the one it is heading for.
         const Vec3 end = ahead.empty() ? feet : ahead.back();
         size_t at = 0;
@@ -85,18 +95,22 @@ std::vector<Pose> Predict(const Neighbour& n, float horizon) {
                 if (d < nearest) nearest = d, at = i;
             }
         }
-        for (size_t k = 1; k <= n.waypoints.size(); ++k)
-            if (Transform* w = n.waypoints[(at + k) % n.waypoints.size()].Get())
+        for (size_t k = 0; k < n.waypoints.size(); ++k) {
+            const size_t from = (at + k) % n.waypoints.size();
+            if (from < legs.size() && !legs[from].empty()) {
+                ahead.insert(ahead.end(), legs[from].begin() + 1, legs[from].end());
+            } else if (Transform* w = n.waypoints[(from + 1) % n.waypoints.size()].Get()) {
                 ahead.push_back(w->position());
+            }
+        }
     }
     const float speed = state == NeighbourState::Chase || state == NeighbourState::Search
                             ? n.chaseSpeed
                             : n.walkSpeed;
-    constexpr float kStep = 0.4f;
     Vec3 at = feet;
     size_t corner = 0;
-    for (float t = kStep; t <= horizon + 1e-4f; t += kStep) {
-        float budget = speed * kStep;
+    for (float t = kPoseStep; t <= horizon + 1e-4f; t += kPoseStep) {
+        float budget = speed * kPoseStep;
         Vec3 heading = poses.back().forward;
         while (budget > 0 && corner < ahead.size()) {
             const Vec3 to = ahead[corner] - at;
@@ -111,6 +125,7 @@ std::vector<Pose> Predict(const Neighbour& n, float horizon) {
                 budget = 0;
             }
         }
+        // Where it has arrived to look about, it looks every way.
         poses.push_back({at, FlatUnit(heading), allRound});
     }
     return poses;
@@ -277,6 +292,34 @@ std::vector<Vec3> World::PathTo(const Vec3& goal) {
         if (engine_.clock().unscaledTime - bakedAt_ < 0.5) break;
         Rebake();
     }
+    // The floor nearest to the goal is an island (the top of a bed): the floor round it, from
+    // where the last step is a climb or a jump.
+    const NavMesh& mesh = Mesh();
+    auto start = OnMesh(Feet());
+    if (!start) return {};
+    // A goal in the air (a hatch overhead) is reached from the floor beneath it.
+    for (float drop : {0.5f, 1.f, 1.5f}) {
+        auto end = OnMesh(goal - Vec3(0, drop, 0));
+        if (!end || Flat(*end, goal) > 0.6f) continue;
+        auto path = mesh.FindPath(*start, *end);
+        if (!path.empty()) return path;
+    }
+    for (float r = 0.4f; r <= 2.6f; r += 0.4f) {
+        std::vector<Vec3> best;
+        float nearest = INFINITY;
+        for (int k = 0; k < 24; ++k) {
+            const float a = float(k / 2) * 0.5236f;
+            const Vec3 probe =
+                goal + Vec3(r * std::cos(a), k % 2 == 0 ? 0.f : -1.f, r * std::sin(a));
+            auto at = mesh.ClosestPoint(probe, Vec3(0.3f, 1.5f, 0.3f));
+            if (!at || Flat(*at, goal) >= nearest) continue;
+            auto path = mesh.FindPath(*start, *at);
+            if (path.empty()) continue;
+            nearest = Flat(*at, goal);
+            best = path;
+        }
+        if (!best.empty()) return best;
+    }
     return {};
 }
 
@@ -299,9 +342,10 @@ bool World::Clear(const Vec3& from, const Vec3& to, const GameObject* except) co
     const PlayerController* b = Body();
     const GameObject* player = b ? b->gameObject()->root() : nullptr;
     const auto& neighbours = Neighbours();
-    return !kit::FirstHit(*physics, from, to - from, length, kDefaultRaycastMask,
+    // As the neighbour's eyes take it: door leaves stop the line, glass does not.
+    return !kit::FirstHit(*physics, from, to - from, length, Neighbour::kSightMask,
                           [&](const RaycastHit& hit) {
-                              if (hit.collider->isTrigger) return false;
+                              if (!Neighbour::BlocksSight(hit)) return false;
                               const GameObject* o = hit.gameObject();
                               if (kit::IsUnder(o, player) || (except && kit::IsUnder(o, except)))
                                   return false;
@@ -312,32 +356,111 @@ bool World::Clear(const Vec3& from, const Vec3& to, const GameObject* except) co
                 .has_value();
 }
 
-bool World::Exposed(const Vec3& feet, float horizon) const {
+const std::vector<std::vector<Vec3>>& World::Round(const Neighbour& n) const {
+    const std::string scene = engine_.scenes().activeSceneName();
+    if (roundOf_.Get() == &n && roundScene_ == scene) return round_;
+    roundOf_ = Ref<Neighbour>(const_cast<Neighbour*>(&n));
+    roundScene_ = scene;
+    round_.clear();
+    const NavMesh& mesh = KitNavigation::For(engine_).Mesh();
+    const size_t count = n.waypoints.size();
+    for (size_t i = 0; i < count; ++i) {
+        const Transform* a = n.waypoints[i].Get();
+        const Transform* b = n.waypoints[(i + 1) % count].Get();
+        round_.push_back(a && b && mesh.IsBuilt() ? mesh.FindPath(a->position(), b->position())
+                                                  : std::vector<Vec3>{});
+    }
+    return round_;
+}
+
+bool World::SeenFrom(const Neighbour& n, const Vec3& eyeFeet, const Vec3& forward, bool allRound,
+                     const Vec3& feet) const {
     const PlayerController* b = Body();
     if (!b) return false;
     const float h = b->capsuleHeight;
     const Vec3 points[] = {feet + Vec3(0, h * 0.9f, 0), feet + Vec3(0, h * 0.55f, 0),
                            feet + Vec3(0, 0.3f, 0)};
-    for (const Neighbour* n : Neighbours()) {
-        // A margin over its real senses: the bot keeps a little further off than it must.
-        PerceptionSettings sight;
-        sight.viewDistance = n->viewDistance + 1.5f;
-        sight.halfAngleDegrees = std::min(180.f, n->viewAngle * 0.5f + 12.f);
-        const NeighbourPerception eyes(sight, "bot");
-        PerceptionSettings round = sight;
-        round.halfAngleDegrees = 180.f;
-        const NeighbourPerception roundEyes(round, "bot");
-        const GameObject* self = n->gameObject()->root();
-        LineBlockedFn blocked = [&](glm::vec3 from, glm::vec3 to) {
-            return !Clear(from, to, self);
-        };
-        for (const Pose& pose : Predict(*n, horizon)) {
-            SightInput in;
-            in.eye = pose.feet + Vec3(0, n->eyeHeight, 0);
-            in.forward = glm::length(pose.forward) > 0 ? pose.forward : n->transform()->forward();
-            in.targets = points;
-            if ((pose.allRound ? roundEyes : eyes).See(in, blocked).seen) return true;
+    // A margin over its real senses: the bot keeps a little further off than it must.
+    PerceptionSettings sight;
+    sight.viewDistance = n.viewDistance + 1.5f;
+    sight.halfAngleDegrees = allRound ? 180.f : std::min(180.f, n.viewAngle * 0.5f + 12.f);
+    const NeighbourPerception eyes(sight, "bot");
+    const GameObject* self = n.gameObject()->root();
+    LineBlockedFn blocked = [&](glm::vec3 from, glm::vec3 to) { return !Clear(from, to, self); };
+    SightInput in;
+    in.eye = eyeFeet + Vec3(0, n.eyeHeight, 0);
+    in.forward = glm::length(forward) > 0 ? forward : n.transform()->forward();
+    in.targets = points;
+    return eyes.See(in, blocked).seen;
+}
+
+bool World::Exposed(const Vec3& feet, float horizon) const {
+    if (InHidingZone(feet)) return false;
+    for (const Neighbour* n : Neighbours())
+        for (const Pose& pose : Predict(*n, horizon, Round(*n)))
+            if (SeenFrom(*n, pose.feet, pose.forward, pose.allRound, feet)) return true;
+    return false;
+}
+
+float World::SeenAlong(const std::vector<Vec3>& route, float speed, float dwell,
+                       const std::vector<float>& pauses) const {
+    if (route.empty()) return INFINITY;
+    // When the walker reaches each corner, and when it leaves it again.
+    std::vector<float> reach(route.size()), leave(route.size());
+    for (size_t i = 0; i < route.size(); ++i) {
+        const float step =
+            i == 0 || speed <= 0 ? 0.f : glm::distance(route[i - 1], route[i]) / speed;
+        reach[i] = i == 0 ? 0.f : leave[i - 1] + step;
+        leave[i] = reach[i] + (i < pauses.size() ? pauses[i] : 0.f);
+    }
+    auto where = [&](float t) {
+        for (size_t i = 0; i < route.size(); ++i) {
+            if (t <= leave[i]) {
+                if (i == 0 || t >= reach[i]) return route[i];
+                const float f = (t - leave[i - 1]) / std::max(reach[i] - leave[i - 1], 1e-6f);
+                return route[i - 1] + (route[i] - route[i - 1]) * f;
+            }
         }
+        return route.back();
+    };
+    const float horizon = leave.back() + dwell;
+    float first = INFINITY;
+    for (const Neighbour* n : Neighbours()) {
+        const std::vector<Pose> poses = Predict(*n, horizon + kPoseStep, Round(*n));
+        for (size_t k = 0; k < poses.size() && float(k) * kPoseStep <= horizon + 1e-4f; ++k) {
+            const float t = float(k) * kPoseStep;
+            if (t >= first) break;
+            const Vec3 p = where(t);
+            if (InHidingZone(p)) continue;
+            // Its walk and the bot's are both guesses: the poses a step either side count too.
+            bool seen = false;
+            for (size_t j = k > 0 ? k - 1 : 0; j <= std::min(k + 1, poses.size() - 1) && !seen;
+                 ++j) {
+                const Pose& pose = poses[j];
+                seen = (std::fabs(pose.feet.y - p.y) < 1.5f && Flat(pose.feet, p) < 2.f) ||
+                       SeenFrom(*n, pose.feet, pose.forward, pose.allRound, p);
+            }
+            if (seen) {
+                first = t;
+                break;
+            }
+        }
+    }
+    return first;
+}
+
+bool World::InHidingZone(const Vec3& feet) const {
+    for (InvisiblePlayer* zone : AllOf<InvisiblePlayer>(engine_)) {
+        if (!zone->gameObject()->activeInHierarchy()) continue;
+        const auto* box = zone->GetComponent<BoxCollider>();
+        if (!box || !box->isTrigger) continue;
+        const Vec3 local = Vec3(glm::inverse(zone->transform()->LocalToWorld()) *
+                                glm::vec4(feet + Vec3(0, 0.5f, 0), 1)) -
+                           box->center;
+        const Vec3 half = box->size * 0.5f;
+        if (std::fabs(local.x) <= half.x && std::fabs(local.y) <= half.y &&
+            std::fabs(local.z) <= half.z)
+            return true;
     }
     return false;
 }
