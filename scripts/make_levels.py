@@ -191,7 +191,7 @@ def button(name, position, value, method, color):
 
 
 def status_strip():
-    """The level's strip at the top, and a crosshair in the middle to aim with."""
+    """The level's strip at the top, a crosshair in the middle to aim with, a fire button."""
     bar = [0.95, 0.95, 0.95, 0.9]
     # Not a target for pointer events: the view is steered by the mouse only while nothing is
     # under the middle of the screen.
@@ -207,7 +207,15 @@ def status_strip():
                 {"type": "Image", "color": [0, 0, 0, 0.45], "raycastTarget": False}],
              "children": [{"name": "Label", "components": [rect(None, None, None, True), text("", 24)]}]},
             {"name": "Crosshair", "components": [rect([0.5, 0.5], [0, 0], [28, 28])],
-             "children": [line("Across", [28, 3]), line("Down", [3, 28])]}]}
+             "children": [line("Across", [28, 3]), line("Down", [3, 28])]},
+            # A finger has no mouse button: holding this pulls the trigger.
+            {"name": "FireButton", "components": [
+                rect([1, 0], [-150, 170], [180, 180]),
+                {"type": "Image", "sprite": "sprites/button.png", "imageType": "Sliced",
+                 "color": [0.7, 0.22, 0.2, 0.85]},
+                {"type": "FireButton", "inventory": "Player:WeaponInventory"}],
+             "children": [{"name": "Label", "components": [rect(None, None, None, True),
+                                                           text("开火 · Fire", 28)]}]}]}
 
 
 def result_popup():
