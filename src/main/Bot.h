@@ -84,7 +84,9 @@ private:
     std::string bakedScene_;
     double bakedAt_ = 0;
     std::optional<double> signature_;
-    NavMeshInput Scenery() const;
+    NavMeshInput Scenery(bool narrow = false) const;
+    NavMesh narrow_;
+    double narrowAt_ = -1;
     static double Signature(const NavMeshInput& input);
     bool SeenFrom(const Neighbour& n, const Vec3& eyeFeet, const Vec3& forward, bool allRound,
                   const Vec3& feet) const;

@@ -225,11 +225,13 @@ void World::Forget() {
     signature_.reset();
 }
 
-NavMeshInput World::Scenery() const {
-    // A little wider than the player's capsule, so its corners keep clear of the walls.
+NavMeshInput World::Scenery(bool narrow) const {
+    // A little wider than the player's capsule, so its corners keep clear of the walls; or, for
+    // the narrow ways (steep steps between walls), a little slimmer.
     NavAgentSettings agent = KitNavigation::For(engine_).agent;
     if (PlayerController* b = Body()) {
-        agent.radius = std::max(agent.radius, b->capsuleRadius + 0.05f);
+        agent.radius =
+            narrow ? b->capsuleRadius - 0.1f : std::max(agent.radius, b->capsuleRadius + 0.05f);
         agent.maxClimb = std::min(agent.maxClimb, b->stepHeight + 0.04f);
     }
     NavMeshInput input = CollectSceneGeometry(engine_, agent).input;
@@ -319,6 +321,19 @@ std::vector<Vec3> World::PathTo(const Vec3& goal) {
             best = path;
         }
         if (!best.empty()) return best;
+    }
+    // A way too narrow for the roomy floor (the attic's steps between walls): the slim one,
+    // baked for the scenery as it stands.
+    if (bakedAt_ != narrowAt_) {
+        narrow_.Build(Scenery(true));
+        narrowAt_ = bakedAt_;
+    }
+    if (auto start = narrow_.ClosestPoint(Feet(), Vec3(0.6f, 2.f, 0.6f))) {
+        if (auto end = narrow_.ClosestPoint(goal, Vec3(0.6f, 2.f, 0.6f))) {
+            auto path = std::fabs(end->y - goal.y) < 1.5f ? narrow_.FindPath(*start, *end)
+                                                          : std::vector<Vec3>{};
+            if (!path.empty()) return path;
+        }
     }
     return {};
 }
