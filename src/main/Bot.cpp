@@ -151,9 +151,9 @@ constexpr double kMostWait = 300;
 
 // A closed door on the way costs the walk to where it opens from and its swing: the bot stands
 // before it this long.
-std::vector<float> DoorPauses(const Engine& engine, const std::vector<Vec3>& route) {
+std::vector<float> DoorPauses(const World& world, const std::vector<Vec3>& route) {
     std::vector<float> pauses(route.size(), 0.f);
-    for (Door* door : AllOf<Door>(engine)) {
+    for (Door* door : world.Doors()) {
         if (!Closed(*door)) continue;
         for (const BoxCollider* leaf : Leaves(*door))
             for (size_t i = 1; i < route.size(); ++i)
@@ -308,7 +308,8 @@ bool Mind::Travel(const Vec3& goal, float radius, std::string& error,
                 checkAt = e.clock().unscaledTime + 0.25;
                 std::vector<Vec3> rest{feet};
                 rest.insert(rest.end(), path.begin() + long(corner), path.end());
-                go = world_.SeenAlong(rest, kSneakSpeed, kDwell, DoorPauses(e, rest)) == INFINITY;
+                go = world_.SeenAlong(rest, kSneakSpeed, kDwell, DoorPauses(world_, rest)) ==
+                     INFINITY;
                 safeHere = go || hidden || world_.SeenAlong({feet}, 0, kStandFor) == INFINITY;
             }
             if (!go) {
@@ -344,7 +345,7 @@ bool Mind::Travel(const Vec3& goal, float radius, std::string& error,
             Door* shut = nullptr;
             const Vec3 next =
                 feet + (aim - feet) * std::min(1.f, 1.2f / std::max(Flat(aim, feet), 1e-3f));
-            for (Door* door : AllOf<Door>(e))
+            for (Door* door : world_.Doors())
                 for (const BoxCollider* leaf :
                      Closed(*door) ? Leaves(*door) : std::vector<const BoxCollider*>{})
                     if (Crosses(*leaf, feet, next, 0.45f)) shut = door;
@@ -505,7 +506,7 @@ bool Mind::Retreat(std::string& error) {
         const float length = PathLength(path);
         if (length > 30) continue;
         // No doors on the way out: there is no time to open one.
-        const auto doors = DoorPauses(e, path);
+        const auto doors = DoorPauses(world_, path);
         if (std::any_of(doors.begin(), doors.end(), [](float p) { return p > 0; })) continue;
         const float stay = world_.InHidingZone(path.back()) ? 0.f : kStandFor;
         const float seen = world_.SeenAlong(path, kSneakSpeed, stay);
@@ -752,7 +753,7 @@ bool Mind::OpenDoor(Door& door, std::string& error) {
 
 // The goal lies where the floor does not reach: try the closed doors until one opens the way.
 bool Mind::OpenDoorTowards(const Vec3& goal, std::string& error) {
-    for (Door* door : AllOf<Door>(run_.engine)) {
+    for (Door* door : world_.Doors()) {
         if (!Closed(*door)) continue;
         std::string why;
         if (!OpenDoor(*door, why)) {

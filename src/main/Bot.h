@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class Door;
+class InvisiblePlayer;
 class Task;
 class TaskManager;
 class UIController;
@@ -56,6 +58,8 @@ public:
     std::optional<Vec3> OnMesh(const Vec3& p);
 
     std::vector<Neighbour*> Neighbours() const;
+    // Every door of the scene, open or closed.
+    std::vector<Door*> Doors() const;
     // Whether a neighbour sees, or within `horizon` seconds of its walk will see, a player
     // standing at `feet`.
     bool Exposed(const Vec3& feet, float horizon) const;
@@ -95,9 +99,19 @@ private:
     mutable std::vector<std::vector<Vec3>> round_;
     mutable Ref<Neighbour> roundOf_;
     mutable std::string roundScene_;
-    // The neighbours of this frame: looked up once a frame, asked about many times.
-    mutable std::vector<Ref<Neighbour>> neighbours_;
-    mutable int64_t neighboursFrame_ = -1;
+    // Who and what is in the scene, asked about many times a frame. A walk over every object
+    // is a good part of a bot's time, so it is looked up again only every half second or so
+    // (and at once in a new scene): the house does not grow neighbours, doors or hiding zones.
+    struct Census {
+        std::vector<Ref<Neighbour>> neighbours;
+        std::vector<Ref<Door>> doors;
+        std::vector<Ref<InvisiblePlayer>> zones;
+    };
+    const Census& Counted() const;
+    mutable Census census_;
+    mutable int64_t censusFrame_ = -1;
+    mutable std::string censusScene_;
+    mutable const void* censusTasks_ = nullptr;
     mutable Ref<PlayerController> body_;
     mutable int64_t bodyFrame_ = -1;
 };

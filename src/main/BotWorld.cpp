@@ -238,7 +238,7 @@ NavMeshInput World::Scenery(bool narrow) const {
     input.name = "the bot's floor";
     // A door standing open is a wall beside its doorway until it closes again; a closed one is
     // left out, since the bot opens it on its way.
-    for (Door* door : AllOf<Door>(engine_)) {
+    for (Door* door : Doors()) {
         const Animation* animation = door->_Animation.Get();
         if (!animation || (door->num == 0 && !animation->isPlaying())) continue;
         EachComponent<BoxCollider>(*animation->gameObject(), [&](BoxCollider& b) {
@@ -290,9 +290,9 @@ std::vector<Vec3> World::PathTo(const Vec3& goal) {
             auto path = Mesh().FindPath(*start, *end);
             if (!path.empty()) return path;
         }
-        // The scenery may have changed since the bake (a door swung, an object hidden).
-        if (engine_.clock().unscaledTime - bakedAt_ < 0.5) break;
-        Rebake();
+        // The scenery may have changed since the bake (a door swung, an object hidden); if it
+        // has not, baking again finds the same floor at the cost of a good part of a frame.
+        if (engine_.clock().unscaledTime - bakedAt_ < 0.5 || !RebakeIfChanged()) break;
     }
     // The floor nearest to the goal is an island (the top of a bed): the floor round it, from
     // where the last step is a climb or a jump.
@@ -338,15 +338,42 @@ std::vector<Vec3> World::PathTo(const Vec3& goal) {
     return {};
 }
 
-std::vector<Neighbour*> World::Neighbours() const {
-    if (neighboursFrame_ != engine_.clock().frameCount) {
-        neighboursFrame_ = engine_.clock().frameCount;
-        neighbours_.clear();
-        for (Neighbour* n : AllOf<Neighbour>(engine_)) neighbours_.emplace_back(n);
+const World::Census& World::Counted() const {
+    const int64_t frame = engine_.clock().frameCount;
+    const std::string& scene = engine_.scenes().activeSceneName();
+    const void* tasks = TaskManager::instance.Get();
+    auto gone = [](const auto& refs) {
+        return std::any_of(refs.begin(), refs.end(), [](const auto& r) { return !r; });
+    };
+    if (censusFrame_ < 0 || frame < censusFrame_ || frame - censusFrame_ >= 30 ||
+        scene != censusScene_ || tasks != censusTasks_ || gone(census_.neighbours) ||
+        gone(census_.doors) || gone(census_.zones)) {
+        censusFrame_ = frame;
+        censusScene_ = scene;
+        censusTasks_ = tasks;
+        census_ = {};
+        for (auto& r : engine_.roots()) {
+            EachComponent<Component>(*r, [&](Component& c) {
+                if (auto* n = dynamic_cast<Neighbour*>(&c)) census_.neighbours.emplace_back(n);
+                if (auto* d = dynamic_cast<Door*>(&c)) census_.doors.emplace_back(d);
+                if (auto* z = dynamic_cast<InvisiblePlayer*>(&c)) census_.zones.emplace_back(z);
+            });
+        }
     }
+    return census_;
+}
+
+std::vector<Neighbour*> World::Neighbours() const {
     std::vector<Neighbour*> out;
-    for (const Ref<Neighbour>& n : neighbours_)
+    for (const Ref<Neighbour>& n : Counted().neighbours)
         if (n && n->isActiveAndEnabled()) out.push_back(n.Get());
+    return out;
+}
+
+std::vector<Door*> World::Doors() const {
+    std::vector<Door*> out;
+    for (const Ref<Door>& d : Counted().doors)
+        if (d) out.push_back(d.Get());
     return out;
 }
 
@@ -465,7 +492,9 @@ float World::SeenAlong(const std::vector<Vec3>& route, float speed, float dwell,
 }
 
 bool World::InHidingZone(const Vec3& feet) const {
-    for (InvisiblePlayer* zone : AllOf<InvisiblePlayer>(engine_)) {
+    for (const Ref<InvisiblePlayer>& ref : Counted().zones) {
+        InvisiblePlayer* zone = ref.Get();
+        if (!zone) continue;
         if (!zone->gameObject()->activeInHierarchy()) continue;
         const auto* box = zone->GetComponent<BoxCollider>();
         if (!box || !box->isTrigger) continue;
@@ -501,7 +530,9 @@ bool World::Hunted() const {
 
 std::vector<Vec3> World::HidingSpots() const {
     std::vector<Vec3> out;
-    for (InvisiblePlayer* zone : AllOf<InvisiblePlayer>(engine_)) {
+    for (const Ref<InvisiblePlayer>& ref : Counted().zones) {
+        InvisiblePlayer* zone = ref.Get();
+        if (!zone) continue;
         if (!zone->gameObject()->activeInHierarchy()) continue;
         const Collider* c = zone->GetComponent<Collider>();
         if (!c || !c->isTrigger) continue;
