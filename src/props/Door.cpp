@@ -13,13 +13,15 @@ SH_REFLECT(Door, "Door") {
 
 void Door::Update() {
     sh::Engine& engine = sh::Engine::Current();
+    // The key first: a ray from every latch on every frame was a good part of a frame's work,
+    // and only a press asks who stands in it.
+    if (!engine.input().GetKeyDown(sh::KeyCode::Q)) return;
     sh::PhysicsSystem* physics = sh::PhysicsSystem::Of(engine);
     if (!physics) return;
     sh::Transform* from = transform();
     const auto found = physics->Raycast(from->position(), from->forward(), RayDistance);
     hit = found.value_or(sh::RaycastHit{});
     if (!hit.collider || !hit.collider->gameObject()->CompareTag(NameTagLock)) return;
-    if (!engine.input().GetKeyDown(sh::KeyCode::Q)) return;
     Operate();
 }
 

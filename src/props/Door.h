@@ -19,7 +19,7 @@ class Door : public sh::Component {
     sh::AssetRef<sh::AnimationClip> animationOpenClip;
     sh::AssetRef<sh::AnimationClip> animationCloseClip;
     float RayDistance = 0;
-    sh::RaycastHit hit;
+    sh::RaycastHit hit;  // what the latch's ray met at the last press of Q
     std::string NameTagLock;
     int num = 0;  // 0: the next press opens; 1: it closes
 
