@@ -1,6 +1,7 @@
 #include "main/ScenarioRun.h"
 
 #include "main/Game.h"
+#include "platform/core/Numbers.h"
 #include "platform/store/PrefsStore.h"
 
 #include <charconv>
@@ -46,9 +47,8 @@ bool ScenarioArgs::TakeFlag(std::string_view flag) {
 }
 
 bool ParseNumber(const std::string& s, double& v) {
-    char* end = nullptr;
-    v = std::strtod(s.c_str(), &end);
-    return !s.empty() && end && *end == 0 && std::isfinite(v);
+    // The same decimals everywhere, whatever locale a started JVM left the process in.
+    return sh::ParseDecimal(s, v);
 }
 
 bool ParseCount(const std::string& s, int32_t& v) {

@@ -1,8 +1,9 @@
-// Strict decimal reading over strtod, whose laxer forms are refused before it sees them.
+// Strict decimal reading: the laxer forms are refused first, then the classic locale converts.
 #include "platform/core/Numbers.h"
 
 #include <cmath>
-#include <cstdlib>
+#include <locale>
+#include <sstream>
 #include <string>
 
 namespace sh {
@@ -33,10 +34,13 @@ bool ParseDecimal(std::string_view text, double& value) {
         if (digits() == 0) return false;
     }
     if (i != text.size()) return false;
-    // The C locale's decimal mark is '.', and the game never changes the locale.
-    const std::string copy(text);
-    const double parsed = std::strtod(copy.c_str(), nullptr);
-    if (!std::isfinite(parsed)) return false;
+    // Not strtod: it reads the process's C locale, which the JVM sets from the user's environment
+    // when it starts (a German desktop reads "2.5" as 2). The stream's own locale is fixed.
+    std::istringstream in{std::string(text)};
+    in.imbue(std::locale::classic());
+    double parsed = 0;
+    in >> parsed;
+    if (in.fail() || !std::isfinite(parsed)) return false;
     value = parsed;
     return true;
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 namespace sh::test {
 namespace {
 
@@ -26,6 +29,26 @@ TEST(NumbersTest, ReadsPlainDecimalsOnly) {
         EXPECT_EQ(ParseDecimal(c.text, v), c.ok) << '"' << c.text << '"';
         EXPECT_DOUBLE_EQ(v, c.ok ? c.value : -7) << '"' << c.text << '"';
     }
+}
+
+// The JVM sets the process's locale from the user's environment when the game starts it; a
+// comma decimal mark there must not change what a number reads as.
+TEST(NumbersTest, ReadsTheSameUnderACommaLocale) {
+    struct Restore {
+        std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+        ~Restore() { std::setlocale(LC_NUMERIC, saved.c_str()); }
+    } restore;
+    ASSERT_TRUE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        << "no de_DE.UTF-8 locale on this machine; scripts/setup generates it";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    double v = -7;
+    EXPECT_TRUE(ParseDecimal("2.5", v));
+    EXPECT_DOUBLE_EQ(v, 2.5);
+    EXPECT_TRUE(ParseDecimal("-1.25e2", v));
+    EXPECT_DOUBLE_EQ(v, -125);
+    v = -7;
+    EXPECT_FALSE(ParseDecimal("2,5", v));
+    EXPECT_DOUBLE_EQ(v, -7);
 }
 
 }  // namespace
