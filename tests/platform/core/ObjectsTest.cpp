@@ -237,11 +237,14 @@ namespace {
 
 // Services are torn down after every object, newest first, while the engine's parts still
 // stand: a later service may lean on an earlier one (or on the scenes) when it goes.
+// Constructors of their own: clang 14 cannot make_shared an aggregate from a parenthesised list.
 struct EarlierService {
+    explicit EarlierService(EventLog* l) : log(l) {}
     EventLog* log;
     ~EarlierService() { log->push_back("earlier gone"); }
 };
 struct LaterService {
+    explicit LaterService(EventLog* l) : log(l) {}
     EventLog* log;
     ~LaterService() {
         Engine& e = Engine::Current();
