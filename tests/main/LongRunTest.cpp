@@ -13,11 +13,20 @@
 
 extern char** environ;
 
+// g++ names the address sanitizer by a macro, clang by a feature test.
+#if defined(__SANITIZE_ADDRESS__)
+#define SH_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SH_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace sh::test {
 namespace {
 
 TEST(LongRunTest, AnHourOfPlayLogsNoErrors) {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef SH_ADDRESS_SANITIZER
     GTEST_SKIP() << "the hour-long run is measured in the optimised build";
 #endif
     TempDir dir;
