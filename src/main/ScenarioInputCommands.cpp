@@ -87,39 +87,6 @@ bool ScreenPoint(ScenarioRun& run, const ScenarioArgs& a, bool mustTouch, Vec2& 
     return true;
 }
 
-template <class H>
-bool HasHandler(const GameObject* o) {
-    for (auto& c : o->components())
-        if (c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) return true;
-    return false;
-}
-
-template <class H>
-GameObject* Bubble(GameObject* from) {
-    for (GameObject* o = from; o; o = o->parent())
-        if (HasHandler<H>(o)) return o;
-    return nullptr;
-}
-
-// Calls the handlers of kind H on the object, each looked up again by handle since an earlier
-// one may have hidden or destroyed it.
-template <class H, class F>
-int Send(Engine& e, GameObject* o, bool evenDisabled, F call) {
-    if (!o) return 0;
-    std::vector<Handle> handles;
-    for (auto& c : o->components())
-        if (dynamic_cast<H*>(c.get()) && (evenDisabled || c->isActiveAndEnabled()))
-            handles.push_back(c->GetHandle());
-    int sent = 0;
-    for (Handle h : handles) {
-        auto* c = static_cast<Component*>(Object::Resolve(h));
-        if (!c || (!evenDisabled && !c->isActiveAndEnabled())) continue;
-        e.Guard(c, "pointer event", [&] { call(*dynamic_cast<H*>(c)); });
-        ++sent;
-    }
-    return sent;
-}
-
 PointerEventData At(Vec2 p) {
     PointerEventData d;
     d.position = p;
@@ -127,86 +94,46 @@ PointerEventData At(Vec2 p) {
 }
 
 bool SendPointer(ScenarioRun& run, ScenarioArgs& a, std::string& error, const char* what,
-                 int (*send)(Engine&, GameObject*, const PointerEventData&)) {
+                 PointerEvent event) {
     GameObject* o = Reachable(run, a, error);
     if (!o) return false;
-    if (send(run.engine, o, At(run.engine.input().pointer())) == 0) {
+    if (SendPointerEvent(run.engine, o, event, At(run.engine.input().pointer())) == 0) {
         error = "'" + a[0] + "' has no handler for " + what;
         return false;
     }
     return true;
 }
 
-int Enter(Engine& e, GameObject* o, const PointerEventData& d) {
-    return Send<IPointerEnterHandler>(e, o, false, [&](auto& h) { h.OnPointerEnter(d); });
-}
-int Exit(Engine& e, GameObject* o, const PointerEventData& d) {
-    return Send<IPointerExitHandler>(e, o, !o->activeInHierarchy(),
-                                     [&](auto& h) { h.OnPointerExit(d); });
-}
-int Down(Engine& e, GameObject* o, const PointerEventData& d) {
-    return Send<IPointerDownHandler>(e, o, false, [&](auto& h) { h.OnPointerDown(d); });
-}
-int Up(Engine& e, GameObject* o, const PointerEventData& d) {
-    return Send<IPointerUpHandler>(e, o, false, [&](auto& h) { h.OnPointerUp(d); });
-}
-int ClickHandlers(Engine& e, GameObject* o, const PointerEventData& d) {
-    return Send<IPointerClickHandler>(e, o, false, [&](auto& h) { h.OnPointerClick(d); });
-}
-
-GameObject* HoverReceiver(GameObject* from) {
-    for (GameObject* o = from; o; o = o->parent())
-        if (HasHandler<IPointerEnterHandler>(o) || HasHandler<IPointerExitHandler>(o)) return o;
-    return nullptr;
-}
-
-bool Shown(const Ref<GameObject>& r) {
-    return r.Get() && r.Get()->activeInHierarchy();
-}
-
 // The second finger, as the UI would see a touch: enter and down where it lands, then up,
-// click (when it lifts over what it pressed) and exit.
+// click (it lifts where it pressed) and exit.
 bool Finger2Down(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
-    if (run.finger2Down) {
+    if (run.finger2.down()) {
         error = "the second finger is already down";
         return false;
     }
     Vec2 p;
     if (!ScreenPoint(run, a, true, p, error)) return false;
     Engine& e = run.engine;
-    GameObject* hit = RaycastUi(e, p);
-    run.finger2Down = true;
+    const Ref<GameObject> target = RaycastUi(e, p);
     run.finger2At = p;
-    run.finger2Target = hit;
-    run.finger2Click.Reset();
-    if (!hit) return true;
-    const Ref<GameObject> target = hit;
-    Enter(e, HoverReceiver(hit), At(p));
-    if (!Shown(target) || BlockedByCanvasGroup(target.Get())) return true;
-    run.finger2Click = Bubble<IPointerClickHandler>(target.Get());
-    Down(e, Bubble<IPointerDownHandler>(target.Get()), At(p));
+    if (target.Get())
+        SendPointerEvent(e, PointerReceiver(target.Get(), PointerEvent::Enter), PointerEvent::Enter,
+                         At(p));
+    run.finger2.Down(e, target.Get(), p);
     return true;
 }
 
 bool Finger2Up(ScenarioRun& run, std::string& error) {
-    if (!run.finger2Down) {
+    if (!run.finger2.down()) {
         error = "the second finger is not down";
         return false;
     }
     Engine& e = run.engine;
-    run.finger2Down = false;
-    const Ref<GameObject> target = run.finger2Target, click = run.finger2Click;
-    run.finger2Target.Reset();
-    run.finger2Click.Reset();
-    const PointerEventData d = At(run.finger2At);
-    if (Shown(target) && !BlockedByCanvasGroup(target.Get())) {
-        Up(e, Bubble<IPointerUpHandler>(target.Get()), d);
-        if (Shown(click) && Shown(target) &&
-            Bubble<IPointerClickHandler>(target.Get()) == click.Get())
-            ClickHandlers(e, click.Get(), d);
-    }
+    const Ref<GameObject> target = run.finger2.target();
+    run.finger2.Up(e, target.Get(), run.finger2At);
     if (GameObject* t = target.Get())
-        if (GameObject* hover = HoverReceiver(t)) Exit(e, hover, d);
+        if (GameObject* hover = PointerReceiver(t, PointerEvent::Exit))
+            SendPointerEvent(e, hover, PointerEvent::Exit, At(run.finger2At));
     return true;
 }
 
@@ -431,16 +358,16 @@ bool Click(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
 }
 
 bool PointerEnter(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
-    return SendPointer(run, a, error, "pointer-enter", Enter);
+    return SendPointer(run, a, error, "pointer-enter", PointerEvent::Enter);
 }
 bool PointerExit(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
-    return SendPointer(run, a, error, "pointer-exit", Exit);
+    return SendPointer(run, a, error, "pointer-exit", PointerEvent::Exit);
 }
 bool PointerDown(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
-    return SendPointer(run, a, error, "pointer-down", Down);
+    return SendPointer(run, a, error, "pointer-down", PointerEvent::Down);
 }
 bool PointerUp(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
-    return SendPointer(run, a, error, "pointer-up", Up);
+    return SendPointer(run, a, error, "pointer-up", PointerEvent::Up);
 }
 
 }  // namespace sh::scenario

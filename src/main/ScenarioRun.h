@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/Core.h"
+#include "platform/ui/EventSystem.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -65,11 +66,9 @@ struct ScenarioRun {
     ScenarioHost* host = nullptr;  // the recording bridge the run installed
     ScenarioMark mark;
     size_t printedLogLines = 0;  // `print log` shows each line once
-    // The second finger: where it went down, while it is down.
-    Ref<GameObject> finger2Target;
-    Ref<GameObject> finger2Click;
+    // The second finger: its press, and where it went down while it is down.
+    PointerPress finger2;
     Vec2 finger2At{0, 0};
-    bool finger2Down = false;
 };
 
 // Numbers and flags as a scenario writes them.

@@ -50,17 +50,13 @@ GameObject* Bubble(GameObject* from) {
     return nullptr;
 }
 
-// Enter and leave go to one receiver, so moving between the parts of one button (its label,
-// its icon) does not flicker its hover.
 GameObject* HoverReceiver(GameObject* from) {
     for (GameObject* o = from; o; o = o->parent())
         if (HasHandler<IPointerEnterHandler>(o) || HasHandler<IPointerExitHandler>(o)) return o;
     return nullptr;
 }
 
-// Calls every handler of kind H on the object. Handlers may hide or destroy things, so each one
-// is looked up again by handle just before its call. A hidden object's leave reaches its
-// handlers even though they are disabled by then (`evenDisabled`).
+// `evenDisabled` lets a hidden object's leave reach its handlers.
 template <class H, class F>
 int Send(Engine& engine, GameObject* o, bool evenDisabled, F call) {
     if (!o) return 0;
@@ -79,21 +75,24 @@ int Send(Engine& engine, GameObject* o, bool evenDisabled, F call) {
     return sent;
 }
 
-void SendEnter(Engine& e, GameObject* o, const PointerEventData& d) {
-    Send<IPointerEnterHandler>(e, o, false, [&](IPointerEnterHandler& h) { h.OnPointerEnter(d); });
+int SendEnter(Engine& e, GameObject* o, const PointerEventData& d) {
+    return Send<IPointerEnterHandler>(e, o, false,
+                                      [&](IPointerEnterHandler& h) { h.OnPointerEnter(d); });
 }
-void SendExit(Engine& e, GameObject* o, const PointerEventData& d) {
-    Send<IPointerExitHandler>(e, o, !o->activeInHierarchy(),
-                              [&](IPointerExitHandler& h) { h.OnPointerExit(d); });
+int SendExit(Engine& e, GameObject* o, const PointerEventData& d) {
+    return Send<IPointerExitHandler>(e, o, o && !o->activeInHierarchy(),
+                                     [&](IPointerExitHandler& h) { h.OnPointerExit(d); });
 }
-void SendDown(Engine& e, GameObject* o, const PointerEventData& d) {
-    Send<IPointerDownHandler>(e, o, false, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
+int SendDown(Engine& e, GameObject* o, const PointerEventData& d) {
+    return Send<IPointerDownHandler>(e, o, false,
+                                     [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
 }
-void SendUp(Engine& e, GameObject* o, const PointerEventData& d) {
-    Send<IPointerUpHandler>(e, o, false, [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
+int SendUp(Engine& e, GameObject* o, const PointerEventData& d) {
+    return Send<IPointerUpHandler>(e, o, false, [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
 }
-void SendClick(Engine& e, GameObject* o, const PointerEventData& d) {
-    Send<IPointerClickHandler>(e, o, false, [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
+int SendClick(Engine& e, GameObject* o, const PointerEventData& d) {
+    return Send<IPointerClickHandler>(e, o, false,
+                                      [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
 }
 
 bool Shown(const Ref<GameObject>& r) {
@@ -190,6 +189,61 @@ bool Tap(Engine& engine, GameObject* o, const std::string& path, GameObject* hov
 
 }  // namespace
 
+GameObject* PointerReceiver(GameObject* from, PointerEvent event) {
+    switch (event) {
+        case PointerEvent::Enter:
+        case PointerEvent::Exit:
+            return HoverReceiver(from);
+        case PointerEvent::Down:
+            return Bubble<IPointerDownHandler>(from);
+        case PointerEvent::Up:
+            return Bubble<IPointerUpHandler>(from);
+        case PointerEvent::Click:
+            return Bubble<IPointerClickHandler>(from);
+    }
+    return nullptr;
+}
+
+int SendPointerEvent(Engine& engine, GameObject* object, PointerEvent event,
+                     const PointerEventData& data) {
+    switch (event) {
+        case PointerEvent::Enter:
+            return SendEnter(engine, object, data);
+        case PointerEvent::Exit:
+            return SendExit(engine, object, data);
+        case PointerEvent::Down:
+            return SendDown(engine, object, data);
+        case PointerEvent::Up:
+            return SendUp(engine, object, data);
+        case PointerEvent::Click:
+            return SendClick(engine, object, data);
+    }
+    return 0;
+}
+
+void PointerPress::Down(Engine& engine, GameObject* hit, Vec2 position) {
+    down_ = true;
+    target_ = hit;
+    click_.Reset();
+    if (!Shown(target_) || BlockedByCanvasGroup(hit)) return;
+    click_ = Bubble<IPointerClickHandler>(hit);
+    SendDown(engine, Bubble<IPointerDownHandler>(hit), DataAt(position));
+}
+
+void PointerPress::Up(Engine& engine, GameObject* over, Vec2 position) {
+    if (!down_) return;
+    down_ = false;
+    const Ref<GameObject> target = target_, click = click_, now = over;
+    target_.Reset();
+    click_.Reset();
+    if (!Shown(target) || BlockedByCanvasGroup(target.Get())) return;
+    const PointerEventData d = DataAt(position);
+    SendUp(engine, Bubble<IPointerUpHandler>(target.Get()), d);
+    if (!Shown(click) || !Shown(now) || BlockedByCanvasGroup(now.Get())) return;
+    if (Bubble<IPointerClickHandler>(now.Get()) != click.Get()) return;
+    SendClick(engine, click.Get(), d);
+}
+
 std::vector<Canvas*> CanvasesInDrawOrder(const Engine& engine) {
     std::vector<Canvas*> out;
     for (auto& r : engine.roots()) CollectCanvases(r.get(), out);
@@ -268,30 +322,13 @@ void EventSystem::LeaveIfHidden() {
 }
 
 void EventSystem::Down(GameObject* hit, Vec2 position) {
-    pressing_ = true;
-    pressTarget_ = hit;
-    clickReceiver_.Reset();
     // A press on the UI is the UI's, even on a button switched off: never also a shot.
     if (hit) engine_.input().TakePointerPress();
-    if (!hit || BlockedByCanvasGroup(hit)) return;
-    clickReceiver_ = Bubble<IPointerClickHandler>(hit);
-    SendDown(engine_, Bubble<IPointerDownHandler>(hit), DataAt(position));
+    press_.Down(engine_, hit, position);
 }
 
 void EventSystem::Up(GameObject* hit, Vec2 position) {
-    if (!pressing_) return;
-    pressing_ = false;
-    const Ref<GameObject> target = pressTarget_, click = clickReceiver_, now = hit;
-    pressTarget_.Reset();
-    clickReceiver_.Reset();
-    if (!Shown(target) || BlockedByCanvasGroup(target.Get())) return;
-    const PointerEventData d = DataAt(position);
-    // The up goes where the press went down, wherever the pointer is now.
-    SendUp(engine_, Bubble<IPointerUpHandler>(target.Get()), d);
-    // A click needs the release over the same receiver the press found.
-    if (!Shown(click) || !Shown(now) || BlockedByCanvasGroup(now.Get())) return;
-    if (Bubble<IPointerClickHandler>(now.Get()) != click.Get()) return;
-    SendClick(engine_, click.Get(), d);
+    press_.Up(engine_, hit, position);
 }
 
 bool EventSystem::ClickByPath(const std::string& path) {

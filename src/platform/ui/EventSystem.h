@@ -20,6 +20,41 @@ std::vector<Canvas*> CanvasesInDrawOrder(const Engine& engine);
 // pointer handler; a canvas group with blocksRaycasts off lets the pointer through its objects.
 GameObject* RaycastUi(const Engine& engine, Vec2 point);
 
+enum class PointerEvent { Enter, Exit, Down, Up, Click };
+
+// The first object from `from` upwards with an enabled handler of this kind, or null. Enter and
+// exit go to one receiver, the first with either, so moving between the parts of one button (its
+// label, its icon) does not flicker its hover.
+GameObject* PointerReceiver(GameObject* from, PointerEvent event);
+
+// Calls every handler of this kind on the object (none when it is null) and says how many took
+// it. Handlers may hide or destroy things, so each is looked up again just before its call; a
+// hidden object's exit still reaches its handlers, disabled by then.
+int SendPointerEvent(Engine& engine, GameObject* object, PointerEvent event,
+                     const PointerEventData& data);
+
+// One pointer's press, from down to up; the mouse and the scenario driver's second finger each
+// keep one, so both follow the same rules for where the up and the click go.
+class PointerPress {
+public:
+    // Down on `hit` (null: nothing there): the down goes to its receiver unless a canvas group
+    // turns it off, and the press remembers what would take the click.
+    void Down(Engine& engine, GameObject* hit, Vec2 position);
+    // Up over `over`: the up goes where the press went down, wherever the pointer is now; the
+    // click only when `over` still leads to the click receiver the press found. Nothing when
+    // not pressed.
+    void Up(Engine& engine, GameObject* over, Vec2 position);
+
+    bool down() const { return down_; }
+    // The object the pointer went down on, while it is down (null when that is gone).
+    GameObject* target() const { return target_.Get(); }
+
+private:
+    Ref<GameObject> target_;
+    Ref<GameObject> click_;
+    bool down_ = false;
+};
+
 class EventSystem : public EngineSystem {
 public:
     // Installs the event system on the engine as a service and a frame system (once).
@@ -45,7 +80,7 @@ public:
     // The object that took the last enter (null when none is hovered).
     GameObject* hovered() const { return hoverReceiver_.Get(); }
     // The target the pointer went down on, while button 0 is held.
-    GameObject* pressed() const { return pressTarget_.Get(); }
+    GameObject* pressed() const { return press_.target(); }
 
 private:
     void UpdateHover(GameObject* hit, Vec2 position);
@@ -55,9 +90,7 @@ private:
 
     Engine& engine_;
     Ref<GameObject> hoverReceiver_;
-    Ref<GameObject> pressTarget_;
-    Ref<GameObject> clickReceiver_;
-    bool pressing_ = false;
+    PointerPress press_;
 };
 
 // The scenario driver's entry points; they work with or without an installed event system.
