@@ -4,21 +4,17 @@
 #include "platform/app/App.h"
 #include "platform/store/PrefsStore.h"
 
-SH_REFLECT(popupExit, "popupExit") {
-    r.Field("descritions", &popupExit::descritions);
-    r.Field("showRandomDescriptions", &popupExit::showRandomDescriptions);
-    r.Field("descriptionText", &popupExit::descriptionText);
-    r.Method("btnYes", &popupExit::btnYes);
-    r.Method("btnNo", &popupExit::btnNo);
+SH_REFLECT(DescribedPopup, "DescribedPopup") {
+    r.Field("descritions", &DescribedPopup::descritions);
+    r.Field("showRandomDescriptions", &DescribedPopup::showRandomDescriptions);
+    r.Field("descriptionText", &DescribedPopup::descriptionText);
+    r.Method("btnYes", &DescribedPopup::btnYes);
+    r.Method("btnNo", &DescribedPopup::btnNo);
 }
 
-SH_REFLECT(_MoreGames, "_MoreGames") {
-    r.Field("descritions", &_MoreGames::descritions);
-    r.Field("showRandomDescriptions", &_MoreGames::showRandomDescriptions);
-    r.Field("descriptionText", &_MoreGames::descriptionText);
-    r.Method("btnYes", &_MoreGames::btnYes);
-    r.Method("btnNo", &_MoreGames::btnNo);
-}
+SH_REFLECT(popupExit, "popupExit") {}
+
+SH_REFLECT(_MoreGames, "_MoreGames") {}
 
 SH_REFLECT(QuitGame_Manager, "QuitGame_Manager") {
     r.Field("Games", &QuitGame_Manager::Games);
@@ -39,40 +35,26 @@ SH_REFLECT(Store, "Store") {
     r.Method("close", &Store::close);
 }
 
-void ShowRandomDescription(const sh::Component& owner, const std::vector<std::string>& descriptions,
-                           bool random, const sh::Ref<sh::Text>& label) {
-    if (!random) return;
-    if (descriptions.empty()) {
+void DescribedPopup::OnEnable() {
+    if (!showRandomDescriptions) return;
+    if (descritions.empty()) {
         // Keeping the editor's text is better than a blank popup.
-        sh::log::EngineWarning(owner.Path() +
-                               ": showRandomDescriptions is set but descritions is empty");
+        sh::log::EngineWarning(Path() + ": showRandomDescriptions is set but descritions is empty");
         return;
     }
-    const int k = sh::Engine::Current().random().Range(0, int(descriptions.size()));
-    if (sh::Text* text = label.Get()) text->text = descriptions[size_t(k)];
+    const int k = sh::Engine::Current().random().Range(0, int(descritions.size()));
+    if (sh::Text* text = descriptionText.Get()) text->text = descritions[size_t(k)];
 }
 
-void popupExit::OnEnable() {
-    ShowRandomDescription(*this, descritions, showRandomDescriptions, descriptionText);
+void DescribedPopup::btnNo() {
+    gameObject()->SetActive(false);
 }
 
 void popupExit::btnYes() {
     sh::App::Current().Quit();
 }
 
-void popupExit::btnNo() {
-    gameObject()->SetActive(false);
-}
-
-void _MoreGames::OnEnable() {
-    ShowRandomDescription(*this, descritions, showRandomDescriptions, descriptionText);
-}
-
 void _MoreGames::btnYes() {
-    gameObject()->SetActive(false);
-}
-
-void _MoreGames::btnNo() {
     gameObject()->SetActive(false);
 }
 

@@ -9,32 +9,31 @@
 #include <string>
 #include <vector>
 
-// Puts one of `descriptions`, drawn at random, on `label` when `random` is set.
-void ShowRandomDescription(const sh::Component& owner, const std::vector<std::string>& descriptions,
-                           bool random, const sh::Ref<sh::Text>& label);
-
-class popupExit : public sh::Component {
-    SH_COMPONENT(popupExit, sh::Component)
+// A popup with a description and Yes and No: on showing, when showRandomDescriptions is set, the
+// description becomes one of descritions at random (the field names are the scene files').
+// No hides it; Yes is each popup's own.
+class DescribedPopup : public sh::Component {
+    SH_COMPONENT(DescribedPopup, sh::Component)
 
     std::vector<std::string> descritions;
     bool showRandomDescriptions = false;
     sh::Ref<sh::Text> descriptionText;
 
     void OnEnable() override;
-    void btnYes();
+    virtual void btnYes() = 0;
     void btnNo();
 };
 
-class _MoreGames : public sh::Component {
-    SH_COMPONENT(_MoreGames, sh::Component)
+class popupExit : public DescribedPopup {
+    SH_COMPONENT(popupExit, DescribedPopup)
 
-    std::vector<std::string> descritions;
-    bool showRandomDescriptions = false;
-    sh::Ref<sh::Text> descriptionText;
+    void btnYes() override;
+};
 
-    void OnEnable() override;
-    void btnYes();
-    void btnNo();
+class _MoreGames : public DescribedPopup {
+    SH_COMPONENT(_MoreGames, DescribedPopup)
+
+    void btnYes() override;
 };
 
 class QuitGame_Manager : public sh::Component {

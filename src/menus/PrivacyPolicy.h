@@ -2,20 +2,10 @@
 // No. What accepting leads to is whatever the scene binds to Yes besides this.
 #pragma once
 
-#include "platform/core/Core.h"
-#include "platform/ui/Ui.h"
+#include "menus/MenuPopups.h"
 
-#include <string>
-#include <vector>
+class PrivacyPolicy : public DescribedPopup {
+    SH_COMPONENT(PrivacyPolicy, DescribedPopup)
 
-class PrivacyPolicy : public sh::Component {
-    SH_COMPONENT(PrivacyPolicy, sh::Component)
-
-    std::vector<std::string> descritions;
-    bool showRandomDescriptions = false;
-    sh::Ref<sh::Text> descriptionText;
-
-    void OnEnable() override;
-    void btnYes();
-    void btnNo();
+    void btnYes() override;
 };
