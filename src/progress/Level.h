@@ -28,24 +28,26 @@ class Level : public sh::Component {
     int32_t cashFor1Star = 0;
     sh::Ref<sh::Transform> playerStartPosition;
 
-    // Each variant answers these from its own fields.
-    virtual LevelMode mode();
-    virtual void set_mode(LevelMode value);
-    virtual int32_t levelTime();
-    virtual void set_levelTime(int32_t value);
-    virtual int32_t time3Star();
-    virtual void set_time3Star(int32_t value);
-    virtual int32_t time2Star();
-    virtual void set_time2Star(int32_t value);
-
-    // Only the variants are placed in scenes.
-    ~Level() override = 0;
+    // Each variant answers these from its own fields, which stay the source: assigning them
+    // changes nothing.
+    LevelMode mode() const { return Timing().mode; }
+    void set_mode(LevelMode) {}
+    int32_t levelTime() const { return Timing().levelTime; }
+    void set_levelTime(int32_t) {}
+    int32_t time3Star() const { return Timing().time3Star; }
+    void set_time3Star(int32_t) {}
+    int32_t time2Star() const { return Timing().time2Star; }
+    void set_time2Star(int32_t) {}
 
 protected:
-    LevelMode mode_ = LevelMode::TimeTrial;
-    int32_t levelTime_ = 0;
-    int32_t time3Star_ = 0;
-    int32_t time2Star_ = 0;
+    struct Times {
+        LevelMode mode;
+        int32_t levelTime;
+        int32_t time3Star;
+        int32_t time2Star;
+    };
+    // Only the variants are placed in scenes.
+    virtual Times Timing() const = 0;
 };
 
 // Against the clock: the timer counts down from levelsTime; the level fails when it runs out.
@@ -56,14 +58,8 @@ class LevelTimeTrial : public Level {
     int32_t timeFor3Star = 0;
     int32_t timeFor2Star = 0;
 
-    LevelMode mode() override;
-    void set_mode(LevelMode value) override;
-    int32_t levelTime() override;
-    void set_levelTime(int32_t value) override;
-    int32_t time3Star() override;
-    void set_time3Star(int32_t value) override;
-    int32_t time2Star() override;
-    void set_time2Star(int32_t value) override;
+protected:
+    Times Timing() const override;
 };
 
 // No limit: the timer counts up from 0 and only costs stars.
@@ -73,12 +69,6 @@ class LevelFreeTime : public Level {
     int32_t timeFor3Star = 0;
     int32_t timeFor2Star = 0;
 
-    LevelMode mode() override;
-    void set_mode(LevelMode value) override;
-    int32_t levelTime() override;
-    void set_levelTime(int32_t value) override;
-    int32_t time3Star() override;
-    void set_time3Star(int32_t value) override;
-    int32_t time2Star() override;
-    void set_time2Star(int32_t value) override;
+protected:
+    Times Timing() const override;
 };
