@@ -526,18 +526,32 @@ HostResult<bool> JvmHost::Call(std::string_view method, const std::string_view* 
     return true;
 }
 
+JNIEnv* JvmHost::BeginField(Refs& refs, const std::string& name, bool isStatic,
+                            const char* signature, const char* kind, jfieldID& id,
+                            std::string& error) {
+    if (!ValidName(name)) {
+        error = "bad field name \"" + name + "\"";
+        return nullptr;
+    }
+    JNIEnv* env = Begin(refs, error);
+    if (!env) return nullptr;
+    id = isStatic ? env->GetStaticFieldID(refs.activityClass, name.c_str(), signature)
+                  : env->GetFieldID(refs.activityClass, name.c_str(), signature);
+    if (env->ExceptionCheck() || !id) {
+        error = std::string("no ") + kind + " field " + name + " on the current activity (" +
+                TakeException(env) + ")";
+        return nullptr;
+    }
+    return env;
+}
+
 HostResult<std::string> JvmHost::GetStaticString(std::string_view field) {
     const std::string name(field);
-    if (!ValidName(name)) return HostError{"bad field name \"" + name + "\""};
     Refs refs;
     std::string error;
-    JNIEnv* env = Begin(refs, error);
+    jfieldID id = nullptr;
+    JNIEnv* env = BeginField(refs, name, true, "Ljava/lang/String;", "static String", id, error);
     if (!env) return HostError{std::move(error)};
-    jfieldID id = env->GetStaticFieldID(refs.activityClass, name.c_str(), "Ljava/lang/String;");
-    if (env->ExceptionCheck() || !id) {
-        return HostError{"no static String field " + name + " on the current activity (" +
-                         TakeException(env) + ")"};
-    }
     refs.value = static_cast<jstring>(env->GetStaticObjectField(refs.activityClass, id));
     if (!refs.value) return HostError{"static field " + name + " of the current activity is null"};
     std::string value = jvm::FromJava(env, refs.value);
@@ -549,16 +563,11 @@ HostResult<std::string> JvmHost::GetStaticString(std::string_view field) {
 
 HostResult<bool> JvmHost::GetBool(std::string_view field) {
     const std::string name(field);
-    if (!ValidName(name)) return HostError{"bad field name \"" + name + "\""};
     Refs refs;
     std::string error;
-    JNIEnv* env = Begin(refs, error);
+    jfieldID id = nullptr;
+    JNIEnv* env = BeginField(refs, name, false, "Z", "boolean", id, error);
     if (!env) return HostError{std::move(error)};
-    jfieldID id = env->GetFieldID(refs.activityClass, name.c_str(), "Z");
-    if (env->ExceptionCheck() || !id) {
-        return HostError{"no boolean field " + name + " on the current activity (" +
-                         TakeException(env) + ")"};
-    }
     return env->GetBooleanField(refs.activity, id) == JNI_TRUE;
 }
 

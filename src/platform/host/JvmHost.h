@@ -52,6 +52,10 @@ private:
     HostResult<bool> Call(std::string_view method, const std::string_view* text);
     // Steps shared by every call: environment, natives, player class, current activity.
     JNIEnv* Begin(Refs& refs, std::string& error);
+    // Begin, then the current activity's field `name` (checked first, since it reaches a JNI
+    // lookup) of this signature: `id` is set, or null is returned with `error` saying why.
+    JNIEnv* BeginField(Refs& refs, const std::string& name, bool isStatic, const char* signature,
+                       const char* kind, jfieldID& id, std::string& error);
     bool BindNatives(JNIEnv* env, std::string& error);
 
     JvmHostSettings settings_;
