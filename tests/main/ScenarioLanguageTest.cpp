@@ -8,35 +8,25 @@
 #include "platform/store/PrefsStore.h"
 #include "platform/ui/Ui.h"
 #include "support/TempDir.h"
+#include "support/UiPieces.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
+#include <span>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace sh::test {
 
-// Writes "Name:event" for each pointer event it takes.
-class ScenarioRecorder : public Component,
-                         public IPointerEnterHandler,
-                         public IPointerExitHandler,
-                         public IPointerDownHandler,
-                         public IPointerUpHandler,
-                         public IPointerClickHandler {
-    SH_COMPONENT(ScenarioRecorder, Component)
+// A recorder with fields for the expect and field-set forms to read and write.
+class ScenarioRecorder : public PointerRecorder {
+    SH_COMPONENT(ScenarioRecorder, PointerRecorder)
 
     float speed = 0.1f;
     Ref<GameObject> other;
-    std::vector<std::string>* log = nullptr;
-    void OnPointerEnter(const PointerEventData&) override { Note("enter"); }
-    void OnPointerExit(const PointerEventData&) override { Note("exit"); }
-    void OnPointerDown(const PointerEventData&) override { Note("down"); }
-    void OnPointerUp(const PointerEventData&) override { Note("up"); }
-    void OnPointerClick(const PointerEventData&) override { Note("click"); }
-    void Note(const std::string& what) {
-        if (log) log->push_back(name() + ":" + what);
-    }
 };
 
 SH_REFLECT(ScenarioRecorder, "ScenarioTestRecorder") {
@@ -67,39 +57,20 @@ protected:
         GameObject* ui = GameObject::Create("Ui");
         ui->AddComponent<Canvas>();
         ui->AddComponent<RectTransform>();
-        Record(Picture("Button", ui, 100, 100, 200, 100));
-        Record(Picture("Covered", ui, 500, 100, 200, 100));
-        Picture("Cover", ui, 450, 50, 300, 300);
-        Record(Picture("Hidden", ui, 100, 400, 200, 100))->gameObject()->SetActive(false);
-        GameObject* pass = Rect("Pass", ui, 800, 0, 480, 720);
+        Record(UiPicture("Button", ui, 100, 100, 200, 100));
+        Record(UiPicture("Covered", ui, 500, 100, 200, 100));
+        UiPicture("Cover", ui, 450, 50, 300, 300);
+        Record(UiPicture("Hidden", ui, 100, 400, 200, 100))->gameObject()->SetActive(false);
+        GameObject* pass = UiRect("Pass", ui, 800, 0, 480, 720);
         pass->AddComponent<CanvasGroup>()->blocksRaycasts = false;
-        Record(Picture("Ghost", pass, 100, 100, 200, 100));
-        GameObject* list = Rect("List", ui, 0, 600, 1280, 120);
+        Record(UiPicture("Ghost", pass, 100, 100, 200, 100));
+        GameObject* list = UiRect("List", ui, 0, 600, 1280, 120);
         for (const char* text : {"first", "second", "third"}) {
-            GameObject* row = Rect("Row", list, 0, 0, 100, 40);
+            GameObject* row = UiRect("Row", list, 0, 0, 100, 40);
             GameObject::Create("Label", row->transform())->AddComponent<Text>()->text = text;
         }
     }
-    GameObject* Rect(const std::string& name, GameObject* parent, float x, float y, float w,
-                     float h) {
-        GameObject* o = GameObject::Create(name, parent->transform());
-        auto* r = o->AddComponent<RectTransform>();
-        r->anchorMin = r->anchorMax = r->pivot = Vec2(0, 0);
-        r->anchoredPosition = Vec2(x, y);
-        r->sizeDelta = Vec2(w, h);
-        return o;
-    }
-    GameObject* Picture(const std::string& name, GameObject* parent, float x, float y, float w,
-                        float h) {
-        GameObject* o = Rect(name, parent, x, y, w, h);
-        o->AddComponent<Image>();
-        return o;
-    }
-    ScenarioRecorder* Record(GameObject* o) {
-        auto* r = o->AddComponent<ScenarioRecorder>();
-        r->log = &events;
-        return r;
-    }
+    ScenarioRecorder* Record(GameObject* o) { return RecordPointer<ScenarioRecorder>(o, events); }
 
     // A player standing at the origin, facing +Z, with its camera 1.6 up.
     GameObject* BuildPlayer() {
@@ -109,6 +80,23 @@ protected:
         camera->transform()->localPosition = Vec3(0, 1.6f, 0);
         camera->AddComponent<CameraControl>()->playerObj = player;
         return player;
+    }
+
+    // A script and part of the error it ends with, "" when it passes.
+    struct LineCase {
+        const char* line;
+        const char* error;
+    };
+    // Runs each case's script on its own.
+    void ExpectEach(std::span<const LineCase> cases) {
+        for (const LineCase& c : cases) {
+            SCOPED_TRACE(c.line);
+            const std::string error = Run(c.line);
+            if (*c.error)
+                EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            else
+                EXPECT_EQ(error, "");
+        }
     }
 
     // The one error of a run, or "" when it passed.
@@ -278,11 +266,7 @@ TEST_F(ScenarioWorld, ExpectFormsCheckStateOfEveryKind) {
     BuildPlayer();
     GameObject* o = game.engine().FindObject("Ui/Button");
     o->transform()->SetPosition(Vec3(1, 2, 3));
-    struct Case {
-        const char* line;
-        const char* error;  // part of the error, "" when it holds
-    };
-    const Case cases[] = {
+    const LineCase cases[] = {
         {"expect position Ui/Button 1 2 3", ""},
         {"expect position Ui/Button 1 2 3.2", "expected (1.000000, 2.000000, 3.200000)"},
         {"expect position Ui/Button 1 2 3.2 0.25", ""},
@@ -313,14 +297,7 @@ TEST_F(ScenarioWorld, ExpectFormsCheckStateOfEveryKind) {
         {"store-set Key {", "expected a JSON value"},
         {"expect nonsense", "unknown expectation 'nonsense'"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        const std::string error = Run(c.line);
-        if (*c.error)
-            EXPECT_NE(error.find(c.error), std::string::npos) << error;
-        else
-            EXPECT_EQ(error, "");
-    }
+    ExpectEach(cases);
 }
 
 TEST_F(ScenarioWorld, LogAndHostCountsStartAtTheMark) {
@@ -351,11 +328,7 @@ TEST_F(ScenarioWorld, WaitUntilRunsFramesUntilTheFormHolds) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(450))
         << "a wait on the host keeps to the wall clock";
 
-    struct Case {
-        const char* line;
-        const char* error;
-    };
-    const Case cases[] = {
+    const LineCase cases[] = {
         {"wait-until active Ui/Button 1s", ""},
         {"wait-until inactive Ui/Button 0.5s", "waited 0.5"},
         {"wait-until active Ui/Nowhere 0.2s", "no object at 'Ui/Nowhere'"},
@@ -364,14 +337,7 @@ TEST_F(ScenarioWorld, WaitUntilRunsFramesUntilTheFormHolds) {
          "expected true or false"},
         {"wait-until sunrise 1s", "unknown expectation 'sunrise'"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        const std::string error = Run(c.line);
-        if (*c.error)
-            EXPECT_NE(error.find(c.error), std::string::npos) << error;
-        else
-            EXPECT_EQ(error, "");
-    }
+    ExpectEach(cases);
 }
 
 TEST_F(ScenarioWorld, WaitRealKeepsToTheWallClockWhileFramesRun) {

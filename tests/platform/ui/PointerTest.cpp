@@ -11,8 +11,6 @@
 
 namespace sh::uitest {
 
-SH_REFLECT(PointerRecorder, "UiTestPointerRecorder") {}
-
 namespace {
 class ThrowOnDown : public Component, public IPointerDownHandler {
     SH_COMPONENT(ThrowOnDown, Component)
