@@ -1,6 +1,8 @@
 // Strict decimal reading: the laxer forms are refused first, then the classic locale converts.
+// Writing goes through std::to_chars, which never looks at a locale.
 #include "platform/core/Numbers.h"
 
+#include <charconv>
 #include <cmath>
 #include <locale>
 #include <sstream>
@@ -11,6 +13,25 @@ namespace sh {
 namespace {
 bool Digit(char c) {
     return c >= '0' && c <= '9';
+}
+
+// Calls `convert(first, last)` with room enough: a fixed double can run to over 300 digits.
+template <class Convert>
+std::string Written(Convert convert) {
+    std::string out(64, '\0');
+    for (;;) {
+        const std::to_chars_result r = convert(out.data(), out.data() + out.size());
+        if (r.ec == std::errc()) {
+            out.resize(size_t(r.ptr - out.data()));
+            return out;
+        }
+        out.resize(out.size() * 4);
+    }
+}
+
+// A negative precision stands for the default 6, as in printf.
+int Precision(int digits) {
+    return digits < 0 ? 6 : digits;
 }
 }  // namespace
 
@@ -43,6 +64,26 @@ bool ParseDecimal(std::string_view text, double& value) {
     if (in.fail() || !std::isfinite(parsed)) return false;
     value = parsed;
     return true;
+}
+
+std::string ShortestText(float value) {
+    return Written([&](char* first, char* last) { return std::to_chars(first, last, value); });
+}
+
+std::string ShortestText(double value) {
+    return Written([&](char* first, char* last) { return std::to_chars(first, last, value); });
+}
+
+std::string FixedText(double value, int decimals) {
+    return Written([&](char* first, char* last) {
+        return std::to_chars(first, last, value, std::chars_format::fixed, Precision(decimals));
+    });
+}
+
+std::string GeneralText(double value, int precision) {
+    return Written([&](char* first, char* last) {
+        return std::to_chars(first, last, value, std::chars_format::general, Precision(precision));
+    });
 }
 
 }  // namespace sh
