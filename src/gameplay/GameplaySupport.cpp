@@ -1,8 +1,8 @@
 #include "gameplay/GameplaySupport.h"
 
+#include "platform/core/Numbers.h"
 #include "platform/store/PrefsStore.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace gameplay {
@@ -16,9 +16,7 @@ sh::PrefsStore* Store(std::string_view who) {
 std::string NumberText(float value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    char buffer[48];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return ec == std::errc() ? std::string(buffer, end) : std::string();
+    return sh::ShortestText(value);
 }
 
 sh::GameObject* FindMainCamera() {

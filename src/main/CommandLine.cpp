@@ -217,8 +217,8 @@ CommandLineOutcome ParseCommandLine(const std::vector<std::string>& args, Comman
     if (outcome.run && line.seconds && *line.seconds / line.game.frameTime > double(kMaxFrames)) {
         outcome = {};
         outcome.exitCode = 2;
-        outcome.err = "sneakhouse: --seconds: " + std::to_string(*line.seconds) +
-                      " seconds at a frame time of " + std::to_string(line.game.frameTime) +
+        outcome.err = "sneakhouse: --seconds: " + FixedText(*line.seconds) +
+                      " seconds at a frame time of " + FixedText(line.game.frameTime) +
                       " is more than " + std::to_string(kMaxFrames) + " frames\n";
     }
     return outcome;

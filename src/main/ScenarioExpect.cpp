@@ -4,6 +4,7 @@
 #include "main/ScenarioCommands.h"
 #include "main/ScenarioHost.h"
 #include "main/ScenarioJson.h"
+#include "platform/core/Numbers.h"
 #include "platform/kit/Kit.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Ui.h"
@@ -24,8 +25,7 @@ std::string Show(const Json& v) {
 }
 
 std::string Show(const Vec3& v) {
-    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) +
-           ")";
+    return "(" + FixedText(v.x) + ", " + FixedText(v.y) + ", " + FixedText(v.z) + ")";
 }
 
 bool Tolerance(const ScenarioArgs& a, size_t at, double fallback, double& tol, std::string& error) {
@@ -144,7 +144,7 @@ Check ExpectPosition(ScenarioRun& run, ScenarioArgs& a, std::string& message) {
     if (Check c = VectorForm(run, a, 0.05, o, want, tol, message); c != Check::Met) return c;
     const Vec3 got = o->transform()->position();
     message = "'" + a[0] + "' is at " + Show(got) + ", expected " + Show(want) + " within " +
-              std::to_string(tol);
+              FixedText(tol);
     return Result(glm::length(got - want) <= tol);
 }
 
@@ -157,7 +157,7 @@ Check ExpectRotation(ScenarioRun& run, ScenarioArgs& a, std::string& message) {
     // Euler angles have several spellings of one rotation; the angle between the two does not.
     const float dot = std::min(1.f, std::fabs(glm::dot(got, FromEuler(want))));
     const double degrees = glm::degrees(2.0 * std::acos(double(dot)));
-    message = "'" + a[0] + "' is turned " + Show(ToEuler(got)) + ", " + std::to_string(degrees) +
+    message = "'" + a[0] + "' is turned " + Show(ToEuler(got)) + ", " + FixedText(degrees) +
               " degrees from " + Show(want);
     return Result(degrees <= tol);
 }
@@ -179,7 +179,7 @@ Check ExpectVelocity(ScenarioRun& run, ScenarioArgs& a, std::string& message) {
         return Check::Bad;
     }
     message = "'" + a[0] + "' moves at " + Show(got) + ", expected " + Show(want) + " within " +
-              std::to_string(tol);
+              FixedText(tol);
     return Result(glm::length(got - want) <= tol);
 }
 
@@ -190,7 +190,7 @@ Check ExpectTimescale(ScenarioRun& run, ScenarioArgs& a, std::string& message) {
         return Check::Bad;
     }
     const float now = run.engine.clock().timeScale;
-    message = "time scale is " + std::to_string(now) + ", expected " + a[0];
+    message = "time scale is " + FixedText(now) + ", expected " + a[0];
     return Result(std::fabs(now - v) <= 1e-6);
 }
 

@@ -2,6 +2,7 @@
 // UI's own pointer events, so they reach only what a finger could reach; `click` and the
 // pointer-* commands call handlers directly but refuse what a finger could not touch.
 #include "main/ScenarioCommands.h"
+#include "platform/core/Numbers.h"
 #include "platform/kit/Kit.h"
 #include "platform/ui/EventSystem.h"
 
@@ -286,9 +287,9 @@ bool WalkTo(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
             progressAt = e.clock().unscaledTime;
         }
         const Vec3 p = body.Get()->transform()->position();
-        const std::string where = "(" + std::to_string(p.x) + ", " + std::to_string(p.z) + ")";
+        const std::string where = "(" + FixedText(p.x) + ", " + FixedText(p.z) + ")";
         if (e.clock().unscaledTime - progressAt > 1.5)
-            return stop("walking got stuck at " + where + ", " + std::to_string(distance) +
+            return stop("walking got stuck at " + where + ", " + FixedText(distance) +
                         " from the point (a wall in the way, or the player's input is off)");
         if (e.clock().unscaledTime - start > timeout)
             return stop("walking did not arrive in time; at " + where);

@@ -3,6 +3,7 @@
 #include "main/Game.h"
 #include "main/ScenarioCommands.h"
 #include "main/ScenarioHost.h"
+#include "platform/core/Numbers.h"
 
 #include <charconv>
 #include <chrono>
@@ -57,8 +58,8 @@ bool Wait(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     const double realLimit = e.clock().unscaledTime + s * 100 + 60;
     while (e.clock().time < target && !e.quitRequested()) {
         if (e.clock().unscaledTime > realLimit) {
-            error = "scaled time does not advance (time scale " +
-                    std::to_string(e.clock().timeScale) + ")";
+            error =
+                "scaled time does not advance (time scale " + FixedText(e.clock().timeScale) + ")";
             return false;
         }
         e.Frame();
@@ -110,7 +111,7 @@ bool WaitUntil(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
         const bool outside = form && form->outside;
         if (e.clock().unscaledTime - start >= timeout &&
             (!outside || pacer.WallSeconds() >= timeout)) {
-            error = "waited " + std::to_string(timeout) + " s for '" + a.Rest(0) + "': " + message;
+            error = "waited " + FixedText(timeout) + " s for '" + a.Rest(0) + "': " + message;
             return false;
         }
         if (e.quitRequested()) {

@@ -1,8 +1,9 @@
 #include "menus/Loading.h"
 
+#include "platform/core/Numbers.h"
+
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
@@ -22,10 +23,8 @@ std::string LoadingCounterText(float progress, char decimalSeparator) {
     // The percent is written as a 32-bit float's default text (up to 7 significant digits, no
     // trailing zeros) and cut to four characters, so "76.47059" shows as "76.4".
     const float pct = progress * 100.0f;
-    char buffer[32];
-    // The process keeps the "C" numeric locale, so the point is always '.' here.
-    std::snprintf(buffer, sizeof buffer, "%.7g", static_cast<double>(pct));
-    std::string text(buffer);
+    // Written with '.' whatever the C locale (a started JVM sets it), then given the separator.
+    std::string text = sh::GeneralText(pct, 7);
     if (text.size() > kPercentChars) text.resize(kPercentChars);
     std::replace(text.begin(), text.end(), '.', decimalSeparator);
     return text + " %";

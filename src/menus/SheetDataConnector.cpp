@@ -1,10 +1,9 @@
 #include "menus/SheetDataConnector.h"
 
 #include "platform/app/App.h"
+#include "platform/core/Numbers.h"
 #include "platform/net/WebRequest.h"
 #include "platform/store/PrefsStore.h"
-
-#include <charconv>
 
 SH_REFLECT(SheetDataConnector, "SheetDataConnector") {
     r.Field("webServiceUrl", &SheetDataConnector::webServiceUrl);
@@ -25,9 +24,7 @@ constexpr const char* kMask = "*****";
 constexpr size_t kMaxReplyBytes = size_t(1) << 20;
 
 std::string FloatText(float v) {
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
-    return ec == std::errc() ? std::string(buffer, end) : std::to_string(v);
+    return sh::ShortestText(v);
 }
 
 // A member's text: strings as they are, numbers (and anything else) in their JSON text form.

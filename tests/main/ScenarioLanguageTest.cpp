@@ -7,6 +7,7 @@
 #include "platform/kit/Kit.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/ui/Ui.h"
+#include "support/CommaLocale.h"
 #include "support/TempDir.h"
 #include "support/UiPieces.h"
 
@@ -296,6 +297,26 @@ TEST_F(ScenarioWorld, ExpectFormsCheckStateOfEveryKind) {
         {"store-set Key [1]", "integers, numbers and texts, not [1]"},
         {"store-set Key {", "expected a JSON value"},
         {"expect nonsense", "unknown expectation 'nonsense'"},
+    };
+    ExpectEach(cases);
+}
+
+// A started JVM leaves the process in the user's C locale; what a scenario reads and prints
+// keeps its decimal point there, so the same scripts pass on a German desktop.
+TEST_F(ScenarioWorld, NumbersReadAndPrintTheSameUnderACommaLocale) {
+    BuildUi();
+    game.engine().FindObject("Ui/Button")->transform()->SetPosition(Vec3(1.5f, 2, 3));
+    CommaLocale comma;
+    ASSERT_TRUE(comma.active()) << "no de_DE.UTF-8 locale on this machine; scripts/setup makes it";
+    const LineCase cases[] = {
+        {"expect position Ui/Button 1.5 2 3", ""},
+        {"expect position Ui/Button 1 2 3", "is at (1.500000, 2.000000, 3.000000)"},
+        {"expect position Ui/Button 1 2 3 0.25", "within 0.250000"},
+        {"expect rotation Ui/Button 0 90 0", "is turned (0.000000, 0.000000, 0.000000), 89.99"},
+        {"expect timescale 0.5", "time scale is 1.000000, expected 0.5"},
+        {"wait-until inactive Ui/Button 0.25s", "waited 0.250000 s"},
+        {"expect field Ui/Button:ScenarioTestRecorder speed 0.2", "speed is 0.10000000149"},
+        {"store-set Volume 0.5\nexpect store Volume 0.5", ""},
     };
     ExpectEach(cases);
 }

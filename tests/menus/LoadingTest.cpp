@@ -1,6 +1,7 @@
 #include "menus/Loading.h"
 
 #include "MenusFixture.h"
+#include "support/CommaLocale.h"
 
 using menus_test::MarkerScene;
 using menus_test::MenusFixture;
@@ -51,6 +52,15 @@ TEST(LoadingCounterText, DecimalSeparatorFollowsTheCulture) {
         EXPECT_EQ(LoadingCounterText(0.7647059f, DecimalSeparatorOf(c.culture)), c.want)
             << c.culture;
     EXPECT_EQ(LoadingCounterText(0.9f, ','), "90 %") << "a whole percent has no separator";
+}
+
+// The separator is the culture's alone: a started JVM's comma C locale does not slip one in.
+TEST(LoadingCounterText, SeparatorIsTheCulturesUnderACommaLocale) {
+    sh::test::CommaLocale comma;
+    ASSERT_TRUE(comma.active()) << "no de_DE.UTF-8 locale on this machine; scripts/setup makes it";
+    EXPECT_EQ(LoadingCounterText(0.7647059f, '.'), "76.4 %");
+    EXPECT_EQ(LoadingCounterText(0.7647059f, ','), "76,4 %");
+    EXPECT_EQ(LoadingCounterText(0.079f, '.'), "7.90 %");
 }
 
 TEST(LoadingCounterText, DesktopCultureIsTheFirstOfLcAllLcNumericLangThatIsSet) {
