@@ -1,6 +1,7 @@
 #include "platform/audio/Audio.h"
 
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Numbers.h"
 
 #include <cmath>
 
@@ -56,7 +57,7 @@ void Audio::SetMasterVolume(float volume) {
     Engine* e = Engine::CurrentOrNull();
     if (!e) return;
     if (!std::isfinite(volume)) {
-        log::EngineWarning("master volume " + std::to_string(volume) + " ignored");
+        log::EngineWarning("master volume " + FixedText(volume) + " ignored");
         return;
     }
     Audio& a = Of(*e);

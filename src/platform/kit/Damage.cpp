@@ -1,6 +1,7 @@
 // Hit points: the one entry point per receiver that every kind of damage goes through.
 #include "platform/kit/Damage.h"
 
+#include "platform/core/Numbers.h"
 #include "platform/kit/KitHooks.h"
 #include "platform/kit/KitQueries.h"
 #include "platform/kit/Neighbour.h"
@@ -47,7 +48,7 @@ namespace {
 // a fault of whoever dealt it, reported with the receiver's path.
 bool UsableAmount(float amount, const Component& receiver) {
     if (std::isfinite(amount) && amount >= 0) return true;
-    log::EngineWarning(receiver.Path() + ": ignored damage of " + std::to_string(amount) +
+    log::EngineWarning(receiver.Path() + ": ignored damage of " + FixedText(amount) +
                        " (expected a finite amount >= 0)");
     return false;
 }

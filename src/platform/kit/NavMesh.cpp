@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
+#include "platform/core/Numbers.h"
 
 #include <glm/gtc/type_ptr.hpp>
 #include <recastnavigation/DetourNavMesh.h>
@@ -63,9 +64,7 @@ using DetourMeshPtr = std::unique_ptr<dtNavMesh, Freer<dtNavMesh, dtFreeNavMesh>
 using DetourQueryPtr = std::unique_ptr<dtNavMeshQuery, Freer<dtNavMeshQuery, dtFreeNavMeshQuery>>;
 
 std::string Num(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", double(v));
-    return buf;
+    return GeneralText(v);
 }
 
 // Empty when the agent can be baked; otherwise what is wrong with it.

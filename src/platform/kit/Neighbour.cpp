@@ -1,5 +1,6 @@
 #include "platform/kit/Neighbour.h"
 
+#include "platform/core/Numbers.h"
 #include "platform/kit/Damage.h"
 #include "platform/kit/KitNavigation.h"
 #include "platform/kit/KitQueries.h"
@@ -62,7 +63,7 @@ float YawOf(const Vec3& direction) {
 
 void Neighbour::MakeNoise(Vec3 position, float radius) {
     if (!IsFinite(position) || !std::isfinite(radius) || radius < 0) {
-        log::EngineWarning("Neighbour::MakeNoise: position or radius " + std::to_string(radius) +
+        log::EngineWarning("Neighbour::MakeNoise: position or radius " + FixedText(radius) +
                            " is not finite or negative; nobody hears it");
         return;
     }

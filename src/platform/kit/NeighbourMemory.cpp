@@ -2,9 +2,9 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
+#include "platform/core/Numbers.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace sh {
 
@@ -15,10 +15,8 @@ NeighbourMemory::NeighbourMemory(MemorySettings settings, std::string owner)
     const MemorySettings defaults;
     auto fix = [&](float& value, float fallback, const char* what) {
         if (std::isfinite(value) && value >= 0.f) return;
-        char buf[160];
-        std::snprintf(buf, sizeof buf, "%s %g s is not a time >= 0; using %g s", what,
-                      double(value), double(fallback));
-        log::EngineWarning("neighbour '" + owner_ + "': " + buf);
+        log::EngineWarning("neighbour '" + owner_ + "': " + what + " " + GeneralText(value) +
+                           " s is not a time >= 0; using " + GeneralText(fallback) + " s");
         value = fallback;
     };
     fix(settings_.forgetPlayerAfter, defaults.forgetPlayerAfter, "forget-player time");

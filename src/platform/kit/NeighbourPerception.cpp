@@ -2,12 +2,12 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
+#include "platform/core/Numbers.h"
 
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
 #include <cmath>
-#include <cstdio>
 
 namespace sh {
 
@@ -20,9 +20,7 @@ constexpr float kConeSlack = 1e-6f;
 constexpr float kRangeSlack = 1e-6f;
 
 std::string Num(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", double(v));
-    return buf;
+    return GeneralText(v);
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
+#include "platform/core/Numbers.h"
 
 #include <glm/geometric.hpp>
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 
 namespace sh {
 
@@ -83,9 +83,7 @@ constexpr std::array kTable{
 };
 
 std::string Num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
+    return GeneralText(v);
 }
 
 }  // namespace

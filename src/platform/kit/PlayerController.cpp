@@ -4,6 +4,7 @@
 // axis. Steps lower than stepHeight are walked over because no wall ray starts below them.
 #include "platform/kit/PlayerController.h"
 
+#include "platform/core/Numbers.h"
 #include "platform/kit/Damage.h"
 #include "platform/kit/KitQueries.h"
 #include "platform/kit/Neighbour.h"
@@ -92,9 +93,8 @@ void PlayerController::Awake() {
         log::EngineWarning(Path() +
                            ": no PlayerInput on the player; its input can never be switched off");
     if (!(capsuleRadius > 0) || !(capsuleHeight >= 2 * capsuleRadius)) {
-        log::EngineWarning(Path() + ": capsule radius " + std::to_string(capsuleRadius) +
-                           " / height " + std::to_string(capsuleHeight) +
-                           " unusable; using 0.35 / 1.8");
+        log::EngineWarning(Path() + ": capsule radius " + FixedText(capsuleRadius) + " / height " +
+                           FixedText(capsuleHeight) + " unusable; using 0.35 / 1.8");
         capsuleRadius = 0.35f;
         capsuleHeight = 1.8f;
     }

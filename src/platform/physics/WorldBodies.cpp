@@ -1,6 +1,7 @@
 // Bodies and colliders: building them from descriptions, their Bullet objects, their
 // membership of the world, and the PhysicsWorld calls that place, move and configure them.
 #include "platform/core/Log.h"
+#include "platform/core/Numbers.h"
 #include "platform/physics/WorldData.h"
 
 #include <algorithm>
@@ -13,8 +14,7 @@ namespace sh {
 namespace physics_internal {
 
 std::string Str(glm::vec3 v) {
-    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) +
-           ")";
+    return "(" + FixedText(v.x) + ", " + FixedText(v.y) + ", " + FixedText(v.z) + ")";
 }
 
 // Bad input is logged and replaced by a harmless value so the caller never has to handle a
@@ -190,15 +190,15 @@ std::unique_ptr<PhysicsWorld::Impl::Collider> PhysicsWorld::Impl::BuildCollider(
         }
         case ShapeKind::Sphere:
             if (!IsFinite(d.radius) || d.radius <= 0.0f) {
-                return reject("sphere radius " + std::to_string(d.radius) + " must be positive");
+                return reject("sphere radius " + FixedText(d.radius) + " must be positive");
             }
             c->shape = std::make_unique<btSphereShape>(d.radius);
             c->innerRadius = d.radius;
             break;
         case ShapeKind::Capsule: {
             if (!IsFinite(d.radius) || d.radius <= 0.0f || !IsFinite(d.height)) {
-                return reject("capsule radius " + std::to_string(d.radius) + " / height " +
-                              std::to_string(d.height) + " must be positive");
+                return reject("capsule radius " + FixedText(d.radius) + " / height " +
+                              FixedText(d.height) + " must be positive");
             }
             // A capsule shorter than its two caps is a sphere.
             float cylinder = std::max(0.0f, d.height - 2.0f * d.radius);
@@ -437,7 +437,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
     b.mass = desc.mass;
     if (!IsFinite(b.mass) || b.mass <= 0.0f) {
         if (desc.kind == BodyKind::Dynamic) {
-            log::EngineError(where + ": mass " + std::to_string(desc.mass) +
+            log::EngineError(where + ": mass " + FixedText(desc.mass) +
                              " must be positive; using 1");
         }
         b.mass = 1.0f;

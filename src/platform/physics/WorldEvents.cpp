@@ -1,6 +1,7 @@
 // Contact events: which pairs the broadphase may form, the pass after each step that turns
 // Bullet's contact manifolds into enter/stay/exit events, and the exits owed by removals.
 #include "platform/core/Log.h"
+#include "platform/core/Numbers.h"
 #include "platform/physics/WorldData.h"
 
 #include <algorithm>
@@ -183,7 +184,7 @@ const std::vector<ContactEvent>& PhysicsWorld::Step(float dt) {
     Impl& w = *impl_;
     w.events.clear();
     if (!std::isfinite(dt) || dt < 0.0f) {
-        log::EngineError("PhysicsWorld::Step: time step " + std::to_string(dt) +
+        log::EngineError("PhysicsWorld::Step: time step " + FixedText(dt) +
                          " is not a finite non-negative number; nothing simulated");
         return w.events;
     }

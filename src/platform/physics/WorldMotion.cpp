@@ -1,6 +1,7 @@
 // Placement, motion and per-body switches of existing bodies: poses and kinematic moves,
 // velocities and forces, mass, kind, gravity, rotation lock, sweeping, sleep, layers.
 #include "platform/core/Log.h"
+#include "platform/core/Numbers.h"
 #include "platform/physics/WorldData.h"
 
 #include <cmath>
@@ -116,7 +117,7 @@ void PhysicsWorld::SetMass(BodyId id, float mass) {
     Impl::Body* b = impl_->FindBody(id, "SetMass");
     if (b == nullptr) return;
     if (!IsFinite(mass) || mass <= 0.0f) {
-        log::EngineError("PhysicsWorld::SetMass: mass " + std::to_string(mass) + " for " +
+        log::EngineError("PhysicsWorld::SetMass: mass " + FixedText(mass) + " for " +
                          Impl::Name(*b) + " must be positive; ignored");
         return;
     }

@@ -1,5 +1,6 @@
 // Queries: ray casts (nearest and all) and sphere overlaps over the world's enabled colliders.
 #include "platform/core/Log.h"
+#include "platform/core/Numbers.h"
 #include "platform/physics/WorldData.h"
 
 #include <algorithm>
@@ -70,7 +71,7 @@ bool CheckRay(glm::vec3 origin, glm::vec3 direction, float& maxDistance, const c
     if (!IsFinite(origin) || !IsFinite(direction) || std::isnan(maxDistance)) {
         log::EngineError(std::string("PhysicsWorld::") + where + ": origin " + Str(origin) +
                          " / direction " + Str(direction) + " / distance " +
-                         std::to_string(maxDistance) + " not finite; no hit");
+                         FixedText(maxDistance) + " not finite; no hit");
         return false;
     }
     if (glm::length(direction) < 1e-12f) {
@@ -79,7 +80,7 @@ bool CheckRay(glm::vec3 origin, glm::vec3 direction, float& maxDistance, const c
     }
     if (maxDistance < 0.0f) {
         log::EngineError(std::string("PhysicsWorld::") + where + ": negative distance " +
-                         std::to_string(maxDistance) + "; no hit");
+                         FixedText(maxDistance) + "; no hit");
         return false;
     }
     maxDistance = std::min(maxDistance, kMaxRayDistance);
@@ -143,7 +144,7 @@ std::vector<OverlapHit> PhysicsWorld::OverlapSphere(glm::vec3 center, float radi
     std::vector<OverlapHit> out;
     if (!IsFinite(center) || !IsFinite(radius) || radius <= 0.0f) {
         log::EngineError("PhysicsWorld::OverlapSphere: centre " + Str(center) + " / radius " +
-                         std::to_string(radius) + " invalid; no hits");
+                         FixedText(radius) + " invalid; no hits");
         return out;
     }
     btSphereShape sphere(radius);
