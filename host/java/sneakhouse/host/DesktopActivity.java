@@ -20,23 +20,12 @@ public class DesktopActivity extends Activity {
     public void ADShowBanner() {}
 
     public void ADShowReward(String placement) {
-        final String object = replyObject;
-        final String answer = rewardAnswer;
-        final long delay = Math.max(0, rewardDelayMillis);
-        Thread reply =
-                new Thread(
-                        () -> {
-                            try {
-                                Thread.sleep(delay);
-                            } catch (InterruptedException e) {
-                                return;
-                            }
-                            HostPlayer.sendMessage(object, "ReceiveRewardFromAndroid", answer);
-                        },
-                        "advert-reply");
-        // The game may quit while an advert plays; its answer must not keep the process alive.
-        reply.setDaemon(true);
-        reply.start();
+        HostPlayer.sendMessageLater(
+                rewardDelayMillis,
+                "advert-reply",
+                replyObject,
+                "ReceiveRewardFromAndroid",
+                rewardAnswer);
     }
 
     public void ADShowNative() {}

@@ -19,4 +19,27 @@ public final class HostPlayer {
      * {@code objectName}. Bound by the game when its bridge starts; safe from any thread.
      */
     public static native void sendMessage(String objectName, String method, String text);
+
+    /**
+     * {@link #sendMessage} after {@code delayMillis}, from a thread of its own named {@code
+     * threadName}. The thread is a daemon: the game may quit before the message goes, and a
+     * message still waiting must not keep the process alive.
+     */
+    public static void sendMessageLater(
+            long delayMillis, String threadName, String objectName, String method, String text) {
+        final long delay = Math.max(0, delayMillis);
+        Thread thread =
+                new Thread(
+                        () -> {
+                            try {
+                                Thread.sleep(delay);
+                            } catch (InterruptedException e) {
+                                return;
+                            }
+                            sendMessage(objectName, method, text);
+                        },
+                        threadName);
+        thread.setDaemon(true);
+        thread.start();
+    }
 }

@@ -14,25 +14,11 @@ public class ReplyActivity extends Activity {
     public volatile long delayMillis = 0;
 
     public void ADShowReward(String placement) {
-        final String object = replyObject;
-        final String answer = reply;
-        if (!fromOwnThread) {
-            HostPlayer.sendMessage(object, "ReceiveRewardFromAndroid", answer);
-            return;
+        if (fromOwnThread) {
+            HostPlayer.sendMessageLater(
+                    delayMillis, "test-reply", replyObject, "ReceiveRewardFromAndroid", reply);
+        } else {
+            HostPlayer.sendMessage(replyObject, "ReceiveRewardFromAndroid", reply);
         }
-        final long delay = delayMillis;
-        Thread thread =
-                new Thread(
-                        () -> {
-                            try {
-                                Thread.sleep(delay);
-                            } catch (InterruptedException e) {
-                                return;
-                            }
-                            HostPlayer.sendMessage(object, "ReceiveRewardFromAndroid", answer);
-                        },
-                        "test-reply");
-        thread.setDaemon(true);
-        thread.start();
     }
 }
