@@ -236,6 +236,18 @@ NavMeshInput World::Scenery(bool narrow) const {
     }
     NavMeshInput input = CollectSceneGeometry(engine_, agent).input;
     input.name = "the bot's floor";
+    // The bot bakes again after every change to the scenery: only the floor round what the game
+    // is played on (the tasks, the doors, the hiding places, where the player stands), not the
+    // whole landscape, which is most of a bake's cost.
+    Vec3 lo(INFINITY), hi(-INFINITY);
+    auto take = [&](const Vec3& p) { lo = glm::min(lo, p), hi = glm::max(hi, p); };
+    take(Feet());
+    for (Task* t : AllOf<Task>(engine_)) take(t->transform()->position());
+    for (Door* d : Doors()) take(d->transform()->position());
+    for (const Vec3& spot : HidingSpots()) take(spot);
+    const Vec3 margin(6.f, 0.f, 6.f);
+    input.keepMin = lo - margin;
+    input.keepMax = hi + margin;
     // A door standing open is a wall beside its doorway until it closes again; a closed one is
     // left out, since the bot opens it on its way.
     for (Door* door : Doors()) {

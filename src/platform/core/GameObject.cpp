@@ -4,6 +4,7 @@
 #include "platform/core/FieldKinds.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace sh {
 
@@ -27,8 +28,20 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     return Engine::Current().CreateObject(std::move(name), parent);
 }
 
+namespace {
+std::atomic<uint64_t> layerChanges{0};
+std::atomic<uint64_t> posePasses{0};
+}  // namespace
+
 void GameObject::SetLayer(int layer) {
-    layer_ = std::clamp(layer, 0, 31);
+    const int clamped = std::clamp(layer, 0, 31);
+    if (clamped == layer_) return;
+    layer_ = clamped;
+    layerChanges.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t GameObject::LayerChanges() {
+    return layerChanges.load(std::memory_order_relaxed);
 }
 
 void GameObject::SetActive(bool active) {
@@ -187,6 +200,35 @@ Mat4 Transform::LocalToWorld() const {
              glm::scale(Mat4(1.f), localScale);
     if (Transform* p = parent()) return p->LocalToWorld() * m;
     return m;
+}
+
+Transform::PosePass::PosePass() : stamp_(posePasses.fetch_add(1, std::memory_order_relaxed) + 1) {}
+
+void Transform::PosePass::Fill(const Transform& t) {
+    if (t.poseStamp_ == stamp_) return;
+    Mat4 m = glm::translate(Mat4(1.f), t.localPosition) * glm::mat4_cast(t.localRotation) *
+             glm::scale(Mat4(1.f), t.localScale);
+    Quat q = t.localRotation;
+    if (Transform* p = t.parent()) {
+        Fill(*p);
+        m = p->poseMatrix_ * m;
+        q = glm::normalize(p->poseRotation_ * q);
+    }
+    t.poseMatrix_ = m;
+    t.poseRotation_ = q;
+    t.poseStamp_ = stamp_;
+}
+
+Vec3 Transform::PosePass::Position(const Transform& t) {
+    Transform* p = t.parent();
+    if (!p) return t.localPosition;
+    Fill(*p);
+    return Vec3(p->poseMatrix_ * Vec4(t.localPosition, 1.f));
+}
+
+Quat Transform::PosePass::Rotation(const Transform& t) {
+    Fill(t);
+    return t.poseRotation_;
 }
 
 Vec3 Transform::position() const {

@@ -30,6 +30,9 @@ public:
     bool CompareTag(std::string_view t) const { return tag_ == t; }
     int layer() const { return layer_; }
     void SetLayer(int layer);
+    // Counts layer changes of every object, so a system mirroring layers can tell at a glance
+    // that none changed since it last looked.
+    static uint64_t LayerChanges();
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -147,6 +150,26 @@ class Transform : public Component {
     Transform* Find(std::string_view path) const;
     int GetSiblingIndex() const;
     void SetAsLastSibling();
+
+    // The world poses of many transforms at once (a physics sync over every body): within one
+    // pass each ancestor's matrix is computed once, not again for every descendant asked about.
+    // The arithmetic is that of position() and rotation(), so the results are identical. No
+    // transform may change while a pass is in use.
+    class PosePass {
+    public:
+        PosePass();
+        Vec3 Position(const Transform& t);
+        Quat Rotation(const Transform& t);
+
+    private:
+        void Fill(const Transform& t);
+        uint64_t stamp_;
+    };
+
+private:
+    mutable uint64_t poseStamp_ = 0;
+    mutable Mat4 poseMatrix_{1.f};
+    mutable Quat poseRotation_ = Identity();
 };
 
 template <class T>

@@ -10,6 +10,7 @@
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/Recast.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -186,6 +187,13 @@ bool NavMesh::Build(const NavMeshInput& input) {
     rcCalcBounds(verts.data(), vertCount, cfg.bmin, cfg.bmax);
     // A little headroom so a flat level still has a vertical extent to voxelise.
     cfg.bmax[1] += agent.height;
+    cfg.bmin[0] = std::max(cfg.bmin[0], input.keepMin.x);
+    cfg.bmin[2] = std::max(cfg.bmin[2], input.keepMin.z);
+    cfg.bmax[0] = std::min(cfg.bmax[0], input.keepMax.x);
+    cfg.bmax[2] = std::min(cfg.bmax[2], input.keepMax.z);
+    if (!(cfg.bmin[0] < cfg.bmax[0] && cfg.bmin[2] < cfg.bmax[2])) {
+        return fail("the box to bake in holds none of the level");
+    }
 
     const double cellsX = std::ceil(double(cfg.bmax[0] - cfg.bmin[0]) / cfg.cs);
     const double cellsZ = std::ceil(double(cfg.bmax[2] - cfg.bmin[2]) / cfg.cs);
@@ -358,7 +366,39 @@ std::optional<glm::vec3> NavMesh::ClosestPoint(const glm::vec3& p,
     if (!impl_) return std::nullopt;
     glm::vec3 onMesh;
     if (!impl_->Nearest(p, searchHalfExtents, glm::value_ptr(onMesh))) return std::nullopt;
-    return onMesh;
+    const glm::vec3 ext = glm::abs(searchHalfExtents) + glm::vec3(1e-3f);
+    if (glm::all(glm::lessThanEqual(glm::abs(onMesh - p), ext))) return onMesh;
+    // The search only asks that a polygon's bounds touch the box, so a tall polygon (steps up
+    // to the floor above) can be the nearest with its nearest point well outside it. The
+    // nearest of those whose point lies inside, by the same measure.
+    dtPolyRef refs[256];
+    int count = 0;
+    const float half[3] = {std::abs(searchHalfExtents.x), std::abs(searchHalfExtents.y),
+                           std::abs(searchHalfExtents.z)};
+    if (dtStatusFailed(impl_->query->queryPolygons(glm::value_ptr(p), half, &impl_->filter, refs,
+                                                   &count, 256)))
+        return std::nullopt;
+    std::optional<glm::vec3> best;
+    float bestDistance = FLT_MAX;
+    for (int i = 0; i < count; ++i) {
+        glm::vec3 at;
+        bool over = false;
+        if (dtStatusFailed(impl_->query->closestPointOnPoly(refs[i], glm::value_ptr(p),
+                                                            glm::value_ptr(at), &over)))
+            continue;
+        if (!glm::all(glm::lessThanEqual(glm::abs(at - p), ext))) continue;
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        impl_->mesh->getTileAndPolyByRefUnsafe(refs[i], &tile, &poly);
+        const glm::vec3 d = at - p;
+        float distance = glm::dot(d, d);
+        if (over) {
+            const float above = std::abs(d.y) - tile->header->walkableClimb;
+            distance = above > 0.f ? above * above : 0.f;
+        }
+        if (distance < bestDistance) bestDistance = distance, best = at;
+    }
+    return best;
 }
 
 bool NavMesh::Raycast(const glm::vec3& from, const glm::vec3& to, glm::vec3* hitPoint) const {

@@ -30,6 +30,10 @@ struct NavMeshInput {
     std::vector<std::uint32_t> indices;  // three per triangle
     NavAgentSettings agent;
     std::string name = "level";  // named in log lines about this input
+    // Only the floor inside this box (across x and z; all heights) is baked: a planner baking
+    // again after every change needs the floor round the house, not the whole landscape.
+    glm::vec3 keepMin{-3.0e38f};
+    glm::vec3 keepMax{3.0e38f};
 };
 
 // Not thread-safe: queries share one search buffer.

@@ -203,8 +203,12 @@ public:
                 AttachCollider(*c);
     }
 
-    // Layer changes take effect at once, for queries too; cheap enough to check on every query.
+    // Layer changes take effect at once, for queries too: checked on every query, and only
+    // walked when some object's layer changed since the last walk.
     void SyncLayers() {
+        const uint64_t changes = GameObject::LayerChanges();
+        if (changes == layerChangesSeen) return;
+        layerChangesSeen = changes;
         for (auto& [id, b] : bodies) {
             GameObject* o = ResolveAs<GameObject>(b.object);
             if (o && o->layer() != b.syncedLayer) {
@@ -226,14 +230,19 @@ public:
         SyncToWorld();
     }
     int64_t queriedFrame = -1;
+    uint64_t layerChangesSeen = ~uint64_t(0);
 
     // Game code moved objects, changed layers or body settings: bring the world up to date.
     void SyncToWorld() {
+        layerChangesSeen = GameObject::LayerChanges();
+        // Bodies share ancestors (a room's walls, a door's leaf and frame): one pose pass
+        // computes each ancestor once.
+        Transform::PosePass poses;
         for (auto& [id, b] : bodies) {
             GameObject* o = ResolveAs<GameObject>(b.object);
             if (!o) continue;
-            const Vec3 p = o->transform()->position();
-            const Quat q = o->transform()->rotation();
+            const Vec3 p = poses.Position(*o->transform());
+            const Quat q = poses.Rotation(*o->transform());
             if (o->layer() != b.syncedLayer) {
                 world.SetLayer(id, uint32_t(o->layer()));
                 b.syncedLayer = o->layer();

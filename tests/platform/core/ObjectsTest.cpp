@@ -99,6 +99,38 @@ TEST_F(ObjectsTest, TransformsKeepOrDropTheWorldPlaceWhenReparented) {
     EXPECT_EQ(a->parent(), nullptr);
 }
 
+// A pass computes each ancestor once for many descendants; its answers must be the transforms'
+// own, to the bit, or a physics sync through it would nudge bodies that never moved.
+TEST_F(ObjectsTest, PosePassGivesTheTransformsOwnWorldPoses) {
+    GameObject* house = engine.CreateObject("House");
+    house->transform()->localPosition = Vec3(3.5f, 0.25f, -7.f);
+    house->transform()->localRotation = FromEuler(Vec3(0, 33, 0));
+    house->transform()->localScale = Vec3(1.5f, 1.f, 0.75f);
+    GameObject* room = GameObject::Create("Room", house->transform());
+    room->transform()->localPosition = Vec3(-2.f, 3.f, 1.25f);
+    room->transform()->localRotation = FromEuler(Vec3(5, -20, 2));
+    GameObject* door = GameObject::Create("Door", room->transform());
+    door->transform()->localPosition = Vec3(0.4f, 1.1f, 0.f);
+    door->transform()->localRotation = FromEuler(Vec3(0, 71, 0));
+    GameObject* leaf = GameObject::Create("Leaf", door->transform());
+    leaf->transform()->localPosition = Vec3(0.45f, 0.f, 0.02f);
+    GameObject* wall = GameObject::Create("Wall", room->transform());
+    wall->transform()->localPosition = Vec3(0.f, 1.5f, 4.f);
+
+    Transform::PosePass pass;
+    // Asked in an order that fills a shared ancestor through one child before the other.
+    for (GameObject* o : {leaf, wall, house, door, room, leaf}) {
+        SCOPED_TRACE(o->name());
+        EXPECT_EQ(pass.Position(*o->transform()), o->transform()->position());
+        EXPECT_EQ(pass.Rotation(*o->transform()), o->transform()->rotation());
+    }
+    // A later pass sees what changed since the last one.
+    door->transform()->localRotation = FromEuler(Vec3(0, -10, 0));
+    Transform::PosePass next;
+    EXPECT_EQ(next.Position(*leaf->transform()), leaf->transform()->position());
+    EXPECT_EQ(next.Rotation(*leaf->transform()), leaf->transform()->rotation());
+}
+
 TEST_F(ObjectsTest, EulerHelpersRoundTrip) {
     const Vec3 cases[] = {{0, 0, 0}, {30, 45, 0}, {0, 270, 10}, {350, 10, 20}};
     for (const Vec3& e : cases) {

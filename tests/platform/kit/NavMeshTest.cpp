@@ -156,6 +156,39 @@ TEST_F(NavMeshTest, ClosestPointSnapsOntoTheFloor) {
     }
 }
 
+TEST_F(NavMeshTest, ClosestPointNeverAnswersOutsideItsSearchBox) {
+    // A ramp rising 3 m over 4 m is one tall polygon: a box beside its top touches its bounds,
+    // but its nearest point stands well above the box. A planner asking for the floor within
+    // reach of an item must not be sent up there.
+    Soup soup;
+    soup.Quad({0.f, 0.f, 0.f}, {0.f, 0.f, 3.f}, {4.f, 3.f, 3.f}, {4.f, 3.f, 0.f});
+    NavMesh mesh;
+    ASSERT_TRUE(mesh.Build(soup.input)) << Log();
+    const glm::vec3 beside{4.2f, 1.f, 1.5f};
+    const glm::vec3 reach{0.8f, 1.5f, 0.6f};
+    const std::optional<glm::vec3> p = mesh.ClosestPoint(beside, reach);
+    if (p) {
+        EXPECT_LE(std::abs(p->x - beside.x), reach.x + 1e-3f);
+        EXPECT_LE(std::abs(p->y - beside.y), reach.y + 1e-3f);
+        EXPECT_LE(std::abs(p->z - beside.z), reach.z + 1e-3f);
+    }
+    // Within reach the ramp is still found, at its height there.
+    const std::optional<glm::vec3> low = mesh.ClosestPoint({2.f, 1.f, 1.5f}, reach);
+    ASSERT_TRUE(low.has_value());
+    EXPECT_NEAR(low->y, 1.5f, 0.2f);
+}
+
+TEST_F(NavMeshTest, OnlyTheFloorInsideTheKeptBoxIsBaked) {
+    Soup soup;
+    soup.Floor(0.f, 0.f, 40.f, 6.f);
+    soup.input.keepMin = {0.f, -100.f, 0.f};
+    soup.input.keepMax = {10.f, 100.f, 6.f};
+    NavMesh mesh;
+    ASSERT_TRUE(mesh.Build(soup.input)) << Log();
+    EXPECT_TRUE(mesh.IsReachable({1.f, 0.f, 3.f}, {8.f, 0.f, 3.f}));
+    EXPECT_FALSE(mesh.ClosestPoint({20.f, 0.f, 3.f}).has_value());
+}
+
 TEST_F(NavMeshTest, StepsUpToTheClimbHeightAreWalked) {
     struct Case {
         float stepHeight;
@@ -215,6 +248,12 @@ TEST_F(NavMeshTest, BadInputFailsWithALogLineAndEmptiesTheMesh) {
              s.Ceiling(-5.f, -5.f, 5.f, 5.f, 0.f);
          },
          "no floor wide and tall enough"},
+        {"box to bake in beside the level",
+         [](Soup& s) {
+             s.input.keepMin = {50.f, 0.f, 50.f};
+             s.input.keepMax = {60.f, 0.f, 60.f};
+         },
+         "the box to bake in holds none of the level"},
         {"floor narrower than the agent",
          [](Soup& s) {
              s = Soup();
