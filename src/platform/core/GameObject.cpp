@@ -31,6 +31,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
 namespace {
 std::atomic<uint64_t> layerChanges{0};
 std::atomic<uint64_t> posePasses{0};
+std::atomic<uint64_t> poseVersions{0};
 }  // namespace
 
 void GameObject::SetLayer(int layer) {
@@ -205,30 +206,41 @@ Mat4 Transform::LocalToWorld() const {
 Transform::PosePass::PosePass() : stamp_(posePasses.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 void Transform::PosePass::Fill(const Transform& t) {
-    if (t.poseStamp_ == stamp_) return;
-    Mat4 m = glm::translate(Mat4(1.f), t.localPosition) * glm::mat4_cast(t.localRotation) *
-             glm::scale(Mat4(1.f), t.localScale);
-    Quat q = t.localRotation;
-    if (Transform* p = t.parent()) {
-        Fill(*p);
-        m = p->poseMatrix_ * m;
-        q = glm::normalize(p->poseRotation_ * q);
+    PoseCache& c = t.pose_;
+    if (c.stamp == stamp_) return;
+    const Transform* p = t.parent();
+    if (p) Fill(*p);
+    const uint64_t parentVersion = p ? p->pose_.version : 0;
+    const bool same = c.version != 0 && c.parent == p && c.parentVersion == parentVersion &&
+                      c.localPosition == t.localPosition && c.localRotation == t.localRotation &&
+                      c.localScale == t.localScale;
+    c.stamp = stamp_;
+    if (same) return;
+    c.matrix = glm::translate(Mat4(1.f), t.localPosition) * glm::mat4_cast(t.localRotation) *
+               glm::scale(Mat4(1.f), t.localScale);
+    c.position = t.localPosition;
+    c.rotation = t.localRotation;
+    if (p) {
+        c.position = Vec3(p->pose_.matrix * Vec4(t.localPosition, 1.f));
+        c.matrix = p->pose_.matrix * c.matrix;
+        c.rotation = glm::normalize(p->pose_.rotation * t.localRotation);
     }
-    t.poseMatrix_ = m;
-    t.poseRotation_ = q;
-    t.poseStamp_ = stamp_;
+    c.parent = p;
+    c.parentVersion = parentVersion;
+    c.localPosition = t.localPosition;
+    c.localRotation = t.localRotation;
+    c.localScale = t.localScale;
+    c.version = poseVersions.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 Vec3 Transform::PosePass::Position(const Transform& t) {
-    Transform* p = t.parent();
-    if (!p) return t.localPosition;
-    Fill(*p);
-    return Vec3(p->poseMatrix_ * Vec4(t.localPosition, 1.f));
+    Fill(t);
+    return t.pose_.position;
 }
 
 Quat Transform::PosePass::Rotation(const Transform& t) {
     Fill(t);
-    return t.poseRotation_;
+    return t.pose_.rotation;
 }
 
 Vec3 Transform::position() const {

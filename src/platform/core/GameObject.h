@@ -151,10 +151,12 @@ class Transform : public Component {
     int GetSiblingIndex() const;
     void SetAsLastSibling();
 
-    // The world poses of many transforms at once (a physics sync over every body): within one
-    // pass each ancestor's matrix is computed once, not again for every descendant asked about.
-    // The arithmetic is that of position() and rotation(), so the results are identical. No
-    // transform may change while a pass is in use.
+    // The world poses of many transforms at once (a physics sync over every body, twice a
+    // step): within one pass each ancestor is computed once, not again for every descendant; and
+    // a transform whose local values and ancestors are as they were at its last pass keeps that
+    // pass's answer, so a house of still walls costs a comparison each. The arithmetic is that of
+    // position() and rotation(), so the results are identical. No transform may change while a
+    // pass is in use.
     class PosePass {
     public:
         PosePass();
@@ -167,9 +169,20 @@ class Transform : public Component {
     };
 
 private:
-    mutable uint64_t poseStamp_ = 0;
-    mutable Mat4 poseMatrix_{1.f};
-    mutable Quat poseRotation_ = Identity();
+    // What the last pass that reached this transform found, and from what.
+    struct PoseCache {
+        uint64_t stamp = 0;    // the pass that last checked it
+        uint64_t version = 0;  // changes whenever the answer was computed again; never reused
+        uint64_t parentVersion = 0;
+        const Transform* parent = nullptr;
+        Vec3 localPosition{0};
+        Quat localRotation = Identity();
+        Vec3 localScale{0};
+        Mat4 matrix{1.f};
+        Vec3 position{0};
+        Quat rotation = Identity();
+    };
+    mutable PoseCache pose_;
 };
 
 template <class T>

@@ -124,11 +124,28 @@ TEST_F(ObjectsTest, PosePassGivesTheTransformsOwnWorldPoses) {
         EXPECT_EQ(pass.Position(*o->transform()), o->transform()->position());
         EXPECT_EQ(pass.Rotation(*o->transform()), o->transform()->rotation());
     }
-    // A later pass sees what changed since the last one.
-    door->transform()->localRotation = FromEuler(Vec3(0, -10, 0));
-    Transform::PosePass next;
-    EXPECT_EQ(next.Position(*leaf->transform()), leaf->transform()->position());
-    EXPECT_EQ(next.Rotation(*leaf->transform()), leaf->transform()->rotation());
+    // Later passes keep what did not change and see what did, however far up it changed; also
+    // when a pass in between never asked about the descendant.
+    const std::function<void()> changes[] = {
+        [&] { door->transform()->localRotation = FromEuler(Vec3(0, -10, 0)); },
+        [&] { house->transform()->localPosition.x += 0.5f; },
+        [&] {
+            Transform::PosePass only;
+            room->transform()->localScale = Vec3(2.f);
+            only.Position(*room->transform());
+        },
+        [&] { wall->transform()->SetParent(door->transform(), false); },
+        [] {},
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(i);
+        changes[i]();
+        Transform::PosePass next;
+        for (GameObject* o : {leaf, wall, room}) {
+            EXPECT_EQ(next.Position(*o->transform()), o->transform()->position());
+            EXPECT_EQ(next.Rotation(*o->transform()), o->transform()->rotation());
+        }
+    }
 }
 
 TEST_F(ObjectsTest, EulerHelpersRoundTrip) {
