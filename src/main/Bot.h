@@ -110,6 +110,7 @@ private:
     const Census& Counted() const;
     mutable Census census_;
     mutable int64_t censusFrame_ = -1;
+    mutable uint64_t censusMade_ = 0;
     mutable std::string censusScene_;
     mutable const void* censusTasks_ = nullptr;
     mutable Ref<PlayerController> body_;

@@ -357,10 +357,15 @@ const World::Census& World::Counted() const {
     auto gone = [](const auto& refs) {
         return std::any_of(refs.begin(), refs.end(), [](const auto& r) { return !r; });
     };
-    if (censusFrame_ < 0 || frame < censusFrame_ || frame - censusFrame_ >= 30 ||
-        scene != censusScene_ || tasks != censusTasks_ || gone(census_.neighbours) ||
-        gone(census_.doors) || gone(census_.zones)) {
+    // Counted again now and then when anything was made since (it may be a new door), and at
+    // once when something counted is gone; walking every component of the house each time was a
+    // good part of a frame.
+    const bool made = Object::Made() != censusMade_ && frame - censusFrame_ >= 30;
+    if (censusFrame_ < 0 || frame < censusFrame_ || made || scene != censusScene_ ||
+        tasks != censusTasks_ || gone(census_.neighbours) || gone(census_.doors) ||
+        gone(census_.zones)) {
         censusFrame_ = frame;
+        censusMade_ = Object::Made();
         censusScene_ = scene;
         censusTasks_ = tasks;
         census_ = {};
