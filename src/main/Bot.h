@@ -27,6 +27,27 @@ class Breakable;
 
 namespace bot {
 
+// One object of a type, found again only when it is gone or switched off, or when anything new
+// was made since (it may be a successor): the bot asks for the player many times a frame, and a
+// search walks the whole house.
+template <class T>
+class Lookup {
+public:
+    T* Get(const Engine& engine) {
+        T* t = ref_.Get();
+        if (!t || !t->isActiveAndEnabled() || made_ != Object::Made()) {
+            made_ = Object::Made();
+            ref_ = engine.FindObjectOfType<T>();
+            t = ref_.Get();
+        }
+        return t;
+    }
+
+private:
+    Ref<T> ref_;
+    uint64_t made_ = ~uint64_t(0);
+};
+
 // What the bot knows of the world. Everything here only reads; nothing moves or calls the game.
 class World {
 public:
@@ -113,8 +134,8 @@ private:
     mutable uint64_t censusMade_ = 0;
     mutable std::string censusScene_;
     mutable const void* censusTasks_ = nullptr;
-    mutable Ref<PlayerController> body_;
-    mutable int64_t bodyFrame_ = -1;
+    mutable Lookup<PlayerController> body_;
+    mutable Lookup<CameraControl> look_;
 };
 
 struct Figures {
@@ -158,6 +179,7 @@ public:
 
 private:
     ScenarioRun& run_;
+    Lookup<CameraControl> look_;
     std::vector<KeyCode> held_;
 };
 

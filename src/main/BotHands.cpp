@@ -56,7 +56,7 @@ void Hands::LetGo() {
 }
 
 float Hands::SteerTowards(const Vec3& point) {
-    CameraControl* look = run_.engine.FindObjectOfType<CameraControl>();
+    CameraControl* look = look_.Get(run_.engine);
     GameObject* player = look ? look->playerObj.Get() : nullptr;
     if (!player) return 0;
     const Vec3 from = player->transform()->position();

@@ -160,15 +160,11 @@ void AddBox(NavMeshInput& input, const BoxCollider& box) {
 }  // namespace
 
 PlayerController* World::Body() const {
-    if (bodyFrame_ != engine_.clock().frameCount || !body_) {
-        bodyFrame_ = engine_.clock().frameCount;
-        body_ = engine_.FindObjectOfType<PlayerController>();
-    }
-    return body_.Get();
+    return body_.Get(engine_);
 }
 
 CameraControl* World::Look() const {
-    return engine_.FindObjectOfType<CameraControl>();
+    return look_.Get(engine_);
 }
 
 Vec3 World::Feet() const {
