@@ -123,16 +123,6 @@ void Visit(const GameObject* o, Vec2 p, const GameObject*& best) {
     for (auto& child : o->children()) Visit(child.get(), p, best);
 }
 
-void CollectCanvases(const GameObject* o, std::vector<Canvas*>& out) {
-    if (!o->activeInHierarchy()) return;
-    if (Canvas* c = o->GetComponent<Canvas>()) {
-        // A disabled canvas is neither drawn nor hit, and nor is anything nested in it.
-        if (c->isActiveAndEnabled()) out.push_back(c);
-        return;
-    }
-    for (auto& child : o->children()) CollectCanvases(child.get(), out);
-}
-
 PointerEventData DataAt(Vec2 p) {
     PointerEventData d;
     d.position = p;
@@ -245,8 +235,37 @@ void PointerPress::Up(Engine& engine, GameObject* over, Vec2 position) {
 }
 
 std::vector<Canvas*> CanvasesInDrawOrder(const Engine& engine) {
+    // The root canvases this engine shows: switched on, the first canvas on their object, with
+    // no canvas above them (a nested one is drawn as part of its root, and one under a canvas
+    // switched off not at all). In the order of the hierarchy, then by sorting order.
+    struct Found {
+        Canvas* canvas;
+        std::vector<int> place;  // the root's index, then each sibling index down to the canvas
+    };
+    std::vector<Found> found;
+    const auto& roots = engine.roots();
+    for (Canvas* c : Canvas::Live()) {
+        GameObject* o = c->gameObject();
+        if (!c->isActiveAndEnabled() || o->GetComponent<Canvas>() != c) continue;
+        bool nested = false;
+        for (GameObject* a = o->parent(); a && !nested; a = a->parent())
+            nested = a->GetComponent<Canvas>() != nullptr;
+        if (nested) continue;
+        const GameObject* root = o->root();
+        auto at =
+            std::find_if(roots.begin(), roots.end(),
+                         [&](const std::unique_ptr<GameObject>& r) { return r.get() == root; });
+        if (at == roots.end()) continue;  // another engine's, or a tree not in the scene
+        Found f{c, {}};
+        for (GameObject* a = o; a->parent(); a = a->parent()) f.place.push_back(a->SiblingIndex());
+        f.place.push_back(int(at - roots.begin()));
+        std::reverse(f.place.begin(), f.place.end());
+        found.push_back(std::move(f));
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return a.place < b.place; });
     std::vector<Canvas*> out;
-    for (auto& r : engine.roots()) CollectCanvases(r.get(), out);
+    for (const Found& f : found) out.push_back(f.canvas);
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
         return a->sortingOrder < b->sortingOrder;
     });

@@ -28,6 +28,33 @@ SH_REFLECT(RectTransform, "RectTransform") {
     r.Field("anchoredPosition", &RectTransform::anchoredPosition);
     r.Field("sizeDelta", &RectTransform::sizeDelta);
 }
+namespace {
+// Handles, since a canvas may be destroyed at any time; the dead are dropped as they are met.
+std::vector<Handle>& LiveCanvases() {
+    static auto* live = new std::vector<Handle>;
+    return *live;
+}
+}  // namespace
+
+void Canvas::OnEnable() {
+    std::vector<Handle>& live = LiveCanvases();
+    if (std::find(live.begin(), live.end(), GetHandle()) == live.end()) live.push_back(GetHandle());
+}
+
+std::vector<Canvas*> Canvas::Live() {
+    std::vector<Handle>& live = LiveCanvases();
+    std::vector<Canvas*> out;
+    size_t kept = 0;
+    for (Handle h : live) {
+        Canvas* c = ResolveAs<Canvas>(h);
+        if (!c) continue;
+        live[kept++] = h;
+        out.push_back(c);
+    }
+    live.resize(kept);
+    return out;
+}
+
 SH_REFLECT(Canvas, "Canvas") {
     r.Field("sortingOrder", &Canvas::sortingOrder);
     r.Field("referenceResolution", &Canvas::referenceResolution);

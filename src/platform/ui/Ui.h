@@ -57,6 +57,12 @@ class Canvas : public Component {
     // screen is exactly the reference resolution.
     static void SetScreenSize(Vec2 pixels);
     static Vec2 ScreenSize();
+
+    // Every canvas that was ever switched on and still lives, in any engine: the UI is drawn and
+    // hit from these instead of a walk over every object in the house each frame.
+    static std::vector<Canvas*> Live();
+
+    void OnEnable() override;
 };
 
 enum class TextAlignment {

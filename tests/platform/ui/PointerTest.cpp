@@ -117,6 +117,21 @@ INSTANTIATE_TEST_SUITE_P(
                 [](Engine& e) { At(e, "Front")->GetComponent<sh::Canvas>()->SetEnabled(false); },
                 {550, 350},
                 "Back/Floor"},
+        HitCase{"a canvas inside another is drawn with it, not by its own order",
+                [](Engine& e) {
+                    GameObject* sheet = test::UiPicture("Sheet", At(e, "Back"), 500, 300, 200, 200);
+                    sheet->AddComponent<sh::Canvas>()->sortingOrder = 5;
+                },
+                {550, 350},
+                "Front/Popup"},
+        HitCase{"a canvas inside a disabled one is not hit either",
+                [](Engine& e) {
+                    At(e, "Back")->GetComponent<sh::Canvas>()->SetEnabled(false);
+                    test::UiPicture("Sheet", At(e, "Back"), 900, 100, 200, 200)
+                        ->AddComponent<sh::Canvas>();
+                },
+                {950, 150},
+                ""},
         HitCase{"outside every rect",
                 [](Engine& e) { At(e, "Back")->SetActive(false); },
                 {50, 50},
