@@ -63,6 +63,76 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     }
 };
 
+// Walks the broadphase along the ray as Bullet's own ray test does, but meets boxes (walls,
+// floors, furniture: nearly every shape in a house) with an exact slab test instead of the
+// general convex cast, which was most of a ray's cost. A ray starting inside a box, and every
+// other shape, goes to Bullet's own test.
+struct BoxAwareRay : btBroadphaseRayCallback {
+    btVector3 from, to;
+    btTransform fromT, toT;
+    btCollisionWorld::RayResultCallback& result;
+
+    BoxAwareRay(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& r)
+        : from(f), to(t), result(r) {
+        fromT.setIdentity();
+        fromT.setOrigin(from);
+        toT.setIdentity();
+        toT.setOrigin(to);
+        btVector3 dir = to - from;
+        dir.normalize();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] =
+                dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result.m_closestHitFraction == btScalar(0)) return false;
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!result.needsCollision(obj->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = obj->getCollisionShape();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+            HitBox(*obj, *static_cast<const btBoxShape*>(shape)))
+            return true;
+        btCollisionWorld::rayTestSingle(fromT, toT, obj, shape, obj->getWorldTransform(), result);
+        return true;
+    }
+
+    // False when Bullet's own test must answer (the ray starts inside the box).
+    bool HitBox(const btCollisionObject& obj, const btBoxShape& box) {
+        const btTransform toLocal = obj.getWorldTransform().inverse();
+        const btVector3 a = toLocal * from;
+        const btVector3 d = toLocal * to - a;
+        const btVector3 half = box.getHalfExtentsWithMargin();
+        if (std::fabs(a.x()) <= half.x() && std::fabs(a.y()) <= half.y() &&
+            std::fabs(a.z()) <= half.z())
+            return false;
+        btScalar enter = 0, leave = 1;
+        int axis = -1;
+        btScalar side = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (std::fabs(d[i]) < btScalar(1e-12)) {
+                if (std::fabs(a[i]) > half[i]) return true;  // parallel and outside: a miss
+                continue;
+            }
+            btScalar t0 = (-half[i] - a[i]) / d[i], t1 = (half[i] - a[i]) / d[i];
+            if (t0 > t1) std::swap(t0, t1);
+            if (t0 > enter) enter = t0, axis = i, side = d[i] > 0 ? -1 : 1;
+            leave = std::min(leave, t1);
+            if (enter > leave) return true;
+        }
+        if (axis < 0 || enter >= result.m_closestHitFraction) return true;
+        btVector3 normal(0, 0, 0);
+        normal[axis] = side;
+        btCollisionWorld::LocalRayResult hit(&obj, nullptr,
+                                             obj.getWorldTransform().getBasis() * normal, enter);
+        result.addSingleResult(hit, true);
+        return true;
+    }
+};
+
 }  // namespace
 
 namespace {
@@ -112,7 +182,8 @@ std::vector<RayHit> PhysicsWorld::CastRay(glm::vec3 origin, glm::vec3 direction,
     btVector3 from = ToBt(origin);
     btVector3 to = ToBt(origin + dir * maxDistance);
     RayCollector<Impl, Impl::Side> collector(*impl_, layerMask, hitTriggers, all);
-    impl_->world.rayTest(from, to, collector);
+    BoxAwareRay ray(from, to, collector);
+    impl_->world.getBroadphase()->rayTest(from, to, ray);
     for (const auto& h : collector.hits) {
         auto same = std::find_if(out.begin(), out.end(), [&](const RayHit& r) {
             return r.collider == h.side.collider->id;

@@ -171,6 +171,36 @@ TEST_F(WorldQueries, RaycastAllListsEachColliderOnceNearestFirst) {
     EXPECT_NEAR(both[1].distance, 3.5f, 1e-3f);
 }
 
+// Boxes are met by their own exact test: a turned one is hit on the face the ray meets, at the
+// right distance, with that face's normal; a ray that passes its corner or stops short misses.
+TEST_F(WorldQueries, TurnedBoxIsHitOnTheFaceTheRayMeets) {
+    BodyDesc d = StaticBox(8, {0.0f, 1.0f, 20.0f}, glm::vec3(1.0f));
+    d.rotation = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0));
+    world.CreateBody(d);
+    const float r2 = std::sqrt(2.0f);
+    struct Case {
+        const char* name;
+        float z, range;
+        std::optional<float> distance;
+        glm::vec3 normal;
+    };
+    const Case cases[] = {
+        {"on one face", 20.5f, 30, 10.0f - r2 + 0.5f, glm::normalize(glm::vec3(-1, 0, 1))},
+        {"on the other face", 19.5f, 30, 10.0f - r2 + 0.5f, glm::normalize(glm::vec3(-1, 0, -1))},
+        {"past its corner", 21.5f, 30, std::nullopt, {}},
+        {"stopping short of it", 20.0f, 8, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<RayHit> hit = world.Raycast({-10, 1, c.z}, {1, 0, 0}, c.range);
+        ASSERT_EQ(hit.has_value(), c.distance.has_value());
+        if (!hit) continue;
+        EXPECT_EQ(hit->userId, 8u);
+        EXPECT_NEAR(hit->distance, *c.distance, 1e-3f);
+        EXPECT_NEAR(glm::length(hit->normal - c.normal), 0.0f, 1e-3f);
+    }
+}
+
 TEST_F(WorldQueries, OverlapSphereTable) {
     struct Case {
         const char* name;
