@@ -2,13 +2,13 @@
 // can do nothing a player at the keyboard or the touch screen could not.
 #include "main/Bot.h"
 #include "main/ScenarioCommands.h"
+#include "platform/core/Numbers.h"
 #include "platform/kit/Kit.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Ui.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace sh::bot {
 
@@ -24,11 +24,7 @@ float Wrap(float degrees) {
 
 std::string Numbers(std::initializer_list<float> values) {
     std::string out;
-    char buf[32];
-    for (float v : values) {
-        std::snprintf(buf, sizeof buf, "%s%.3f", out.empty() ? "" : " ", double(v));
-        out += buf;
-    }
+    for (float v : values) out += (out.empty() ? "" : " ") + FixedText(v, 3);
     return out;
 }
 

@@ -1,8 +1,8 @@
 // How every bot tells what it did: points and numbers in its lines, and the figures of a run
 // (game time, wall time and peak memory) that its last line prints.
 #include "main/Bot.h"
+#include "platform/core/Numbers.h"
 
-#include <cstdio>
 #include <sys/resource.h>
 
 namespace sh::bot {
@@ -28,16 +28,13 @@ std::string Report(const Figures& f) {
            Fixed(double(f.peakKilobytes) / 1024.0, 1) + " MB";
 }
 
+// A started JVM sets the C locale from the desktop, so printf would write "1,50" there.
 std::string V(const Vec3& p) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", double(p.x), double(p.y), double(p.z));
-    return buf;
+    return "(" + FixedText(p.x, 2) + ", " + FixedText(p.y, 2) + ", " + FixedText(p.z, 2) + ")";
 }
 
 std::string Fixed(double v, int digits) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
-    return buf;
+    return FixedText(v, digits);
 }
 
 }  // namespace sh::bot
