@@ -2,6 +2,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <cmath>
+
 namespace sh {
 
 SH_ENUM(PrimitiveMesh, {{"Box", 0}, {"Sphere", 1}, {"Capsule", 2}, {"Plane", 3}, {"Cylinder", 4}});
@@ -42,9 +44,17 @@ Mat4 Camera::ViewMatrix() const {
     return glm::lookAtLH(eye, eye + t->forward(), t->up());
 }
 
+float Camera::VerticalFieldOfView(float aspect) const {
+    if (!(aspect > 0) || aspect >= 1) return fieldOfView;
+    const float widened =
+        glm::degrees(2 * std::atan(std::tan(glm::radians(fieldOfView) / 2) / aspect));
+    return std::max(fieldOfView, std::min(widened, kMostPortraitView));
+}
+
 Mat4 Camera::ProjectionMatrix(float aspect) const {
     const float nearZ = std::max(nearClipPlane, 0.001f);
-    return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect > 0 ? aspect : 1.f, nearZ,
+    return glm::perspectiveLH_NO(glm::radians(VerticalFieldOfView(aspect)),
+                                 aspect > 0 ? aspect : 1.f, nearZ,
                                  std::max(farClipPlane, nearZ * 2));
 }
 

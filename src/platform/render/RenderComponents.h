@@ -15,7 +15,11 @@ namespace sh {
 class Camera : public Component {
     SH_COMPONENT(Camera, Component)
 
-    float fieldOfView = 60;  // vertical, degrees
+    // Vertical, degrees. A screen taller than wide (a phone held upright) widens the vertical
+    // view until it shows as much across as a square screen would, up to kMostPortraitView:
+    // kept as it is, the house would be seen through a slot.
+    float fieldOfView = 60;
+    static constexpr float kMostPortraitView = 100;
     float nearClipPlane = 0.05f;
     float farClipPlane = 150;
     float depth = 0;
@@ -25,6 +29,8 @@ class Camera : public Component {
     // The engine is left-handed (+Z forward, +X right, +Y up); so are these.
     Mat4 ViewMatrix() const;
     Mat4 ProjectionMatrix(float aspect) const;
+    // The vertical field of view, in degrees, on a screen of this aspect (width / height).
+    float VerticalFieldOfView(float aspect) const;
 };
 
 enum class PrimitiveMesh { Box, Sphere, Capsule, Plane, Cylinder };

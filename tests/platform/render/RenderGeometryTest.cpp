@@ -5,6 +5,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace sh {
 namespace {
 
@@ -52,6 +54,36 @@ TEST(ImageFill, RadialFillStartsAtTheTopAndRunsClockwise) {
     for (const Vec2 p : FillTriangles(FillMethod::Radial360, 0.25f)) {
         EXPECT_GE(p.x, 0.5f - 1e-5f);
         EXPECT_GE(p.y, 0.5f - 1e-5f);
+    }
+}
+
+// Held upright, a phone's screen would show the house through a slot if the vertical view
+// stayed as it is: it widens until the view across is a square screen's, within a limit.
+TEST(CameraView, AnUprightScreenSeesAsMuchAcrossAsASquareOne) {
+    Camera camera;
+    camera.fieldOfView = 60;
+    auto across = [&](float aspect) {  // the horizontal field of view, degrees
+        const Mat4 p = camera.ProjectionMatrix(aspect);
+        return glm::degrees(2 * std::atan(1 / p[0][0]));
+    };
+    auto up = [&](float aspect) {
+        return glm::degrees(2 * std::atan(1 / camera.ProjectionMatrix(aspect)[1][1]));
+    };
+    struct Case {
+        const char* name;
+        float aspect, vertical, horizontal;
+    };
+    const Case cases[] = {
+        {"landscape keeps its vertical view", 16.f / 9.f, 60.f, 91.49f},
+        {"square", 1.f, 60.f, 60.f},
+        {"upright phone", 9.f / 16.f, 91.49f, 60.f},
+        // Past the limit the view across narrows again rather than bending the picture further.
+        {"very tall", 0.3f, Camera::kMostPortraitView, 39.3f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(up(c.aspect), c.vertical, 0.05f);
+        EXPECT_NEAR(across(c.aspect), c.horizontal, 0.05f);
     }
 }
 
