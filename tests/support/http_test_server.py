@@ -67,6 +67,12 @@ FIXED = {
     # A chunk claiming a gigabyte, with ten bytes behind it.
     "/cut-short.png": (200, "image/png", png(1, 1, (0, 0, 0, 255))[:33] + struct.pack(">I", 1 << 30)
                        + b"IDAT" + b"\x00" * 10),
+    # The same claim as the file's last eight bytes, without even the chunk's checksum behind it.
+    "/cut-at-header.png": (200, "image/png", png(1, 1, (0, 0, 0, 255))[:33]
+                           + struct.pack(">I", 1 << 30) + b"IDAT"),
+    # A good picture with bytes after its end chunk, which no decoder reads.
+    "/trailing.png": (200, "image/png", png(1, 1, (0, 0, 0, 255)) + struct.pack(">I", 1 << 30)
+                      + b"IDAT" + b"\x00" * 10),
     "/missing": (404, "text/plain", b"not here"),
     "/sheet/refused": (200, "text/plain", b'"Incorrect Password."'),
     "/sheet/refused-bare": (200, "text/plain", b"Incorrect Password."),

@@ -179,17 +179,21 @@ bool PngUnpacksWithinItsSize(const std::string& bytes, std::string& error) {
     size_t limit = 0, unpacked = 0;
     bool bomb = false, ended = false;
     unsigned char scratch[65536];
-    for (size_t at = 8; at + 12 <= bytes.size() && !bomb;) {
+    // A chunk whose length and type are there counts even when its checksum is not: the decoder
+    // reads those eight bytes and reserves what the length claims before it finds the rest gone.
+    for (size_t at = 8; at + 8 <= bytes.size() && !bomb;) {
         const size_t length = BigEndian32(data + at);
-        if (length > bytes.size() - at - 12) {
-            // The decoder would reserve what the chunk claims before finding it is not there.
+        const size_t left = bytes.size() - at - 8;  // after the length and the type
+        if (left < 4 || length > left - 4) {
             inflateEnd(&z);
             error = "the image is cut short: a chunk claims " + std::to_string(length) +
-                    " bytes where " + std::to_string(bytes.size() - at - 12) + " are left";
+                    " bytes where " + std::to_string(left < 4 ? 0 : left - 4) + " are left";
             return false;
         }
         const unsigned char* type = data + at + 4;
         const unsigned char* body = data + at + 8;
+        // The decoder stops at the end chunk; whatever follows it is never read.
+        if (std::memcmp(type, "IEND", 4) == 0) break;
         if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13) {
             const size_t w = BigEndian32(body), h = BigEndian32(body + 4);
             const size_t depth = body[8], colour = body[9];

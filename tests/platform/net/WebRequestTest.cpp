@@ -101,6 +101,18 @@ TEST_F(WebRequestTest, RepliesEndWithTheirBodyOrAClearError) {
          {},
          "cut short",
          nullptr},
+        {"an image ending in a chunk's length and type alone",
+         "/cut-at-header.png",
+         WebRequest::Kind::Image,
+         {},
+         "cut short",
+         nullptr},
+        {"a good image with bytes after its end",
+         "/trailing.png",
+         WebRequest::Kind::Image,
+         {},
+         "",
+         nullptr},
     };
     Net& net = Net::Of(engine);
     for (const ReplyCase& c : cases) {
