@@ -87,6 +87,22 @@ bool Audio::Paused() {
     return a && a->paused_;
 }
 
+void Audio::SetMuted(bool muted) {
+    Engine* e = Engine::CurrentOrNull();
+    if (!e) return;
+    Audio& a = Of(*e);
+    if (a.muted_ == muted) return;
+    a.muted_ = muted;
+    for (Voice& v : a.voices_)
+        if (auto* s = static_cast<AudioSource*>(Object::Resolve(v.source))) a.Sync(v, *s);
+}
+
+bool Audio::Muted() {
+    Engine* e = Engine::CurrentOrNull();
+    const Audio* a = e ? e->Get<Audio>() : nullptr;
+    return a && a->muted_;
+}
+
 Audio::Audio(Engine& engine) : engine_(engine), backend_(std::make_unique<SilentBackend>()) {}
 
 Audio::~Audio() {
@@ -107,7 +123,7 @@ void Audio::SetBackend(std::unique_ptr<AudioBackend> backend) {
 }
 
 float Audio::EffectiveVolume(const AudioSource& s, const Voice& v) const {
-    if (s.mute) return 0.f;
+    if (s.mute || muted_) return 0.f;
     const float scale = std::isfinite(v.volumeScale) ? std::max(0.f, v.volumeScale) : 0.f;
     return Clean01(s.volume) * scale * master_;
 }

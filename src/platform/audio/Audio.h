@@ -67,6 +67,10 @@ public:
     static float MasterVolume();
     static void SetPaused(bool paused);
     static bool Paused();
+    // Silences every voice whatever the master volume says, and gives the chosen volumes back
+    // when lifted: a sound switch that the volume setting cannot overrule.
+    static void SetMuted(bool muted);
+    static bool Muted();
 
     explicit Audio(Engine& engine);
     ~Audio() override;
@@ -113,6 +117,7 @@ private:
     VoiceId nextId_ = 1;
     float master_ = 1;
     bool paused_ = false;
+    bool muted_ = false;
     Handle listener_{};  // the object tagged MainCamera, found again when it goes
 };
 

@@ -240,6 +240,31 @@ TEST_F(Sources, MasterVolumeMuteAndVolumeReachEveryVoice) {
     EXPECT_FLOAT_EQ(Last().volume, 0.25f);
 }
 
+TEST_F(Sources, TheMuteSilencesWhateverTheVolumeAndGivesItBack) {
+    source->clip = one;
+    source->volume = 0.8f;
+    source->Play();
+    auto playing = [&] {
+        std::vector<float> v;
+        for (auto& [id, s] : recorded.voices)
+            if (s.playing) v.push_back(s.volume);
+        return v;
+    };
+    Audio::SetMasterVolume(0.5f);
+    Audio::SetMuted(true);
+    EXPECT_EQ(playing(), (std::vector<float>{0.f}));
+    // Neither a volume set while muted nor a voice started then is heard.
+    Audio::SetMasterVolume(1);
+    source->PlayOneShot(half);
+    EXPECT_FLOAT_EQ(Last().volume, 0.f);
+    engine->Frame();
+    EXPECT_EQ(playing(), (std::vector<float>{0.f, 0.f}));
+    EXPECT_FLOAT_EQ(Audio::MasterVolume(), 1.f) << "the chosen volume is kept under the mute";
+    Audio::SetMuted(false);
+    EXPECT_FALSE(Audio::Muted());
+    EXPECT_EQ(playing(), (std::vector<float>{0.8f, 0.8f}));
+}
+
 TEST_F(Sources, PausedSoundHoldsItsPlace) {
     source->clip = half;
     source->Play();
