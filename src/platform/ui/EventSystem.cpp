@@ -28,11 +28,19 @@ template <>
 const char* EventName<IPointerClickHandler>() {
     return "OnPointerClick";
 }
+template <>
+const char* EventName<IDragHandler>() {
+    return "OnDrag";
+}
+template <>
+const char* EventName<IMoveHandler>() {
+    return "OnMove";
+}
 
 bool IsHandler(Component* c) {
     return dynamic_cast<IPointerEnterHandler*>(c) || dynamic_cast<IPointerExitHandler*>(c) ||
            dynamic_cast<IPointerDownHandler*>(c) || dynamic_cast<IPointerUpHandler*>(c) ||
-           dynamic_cast<IPointerClickHandler*>(c);
+           dynamic_cast<IPointerClickHandler*>(c) || dynamic_cast<IDragHandler*>(c);
 }
 
 template <class H>
@@ -93,6 +101,9 @@ int SendUp(Engine& e, GameObject* o, const PointerEventData& d) {
 int SendClick(Engine& e, GameObject* o, const PointerEventData& d) {
     return Send<IPointerClickHandler>(e, o, false,
                                       [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
+}
+int SendDrag(Engine& e, GameObject* o, const PointerEventData& d) {
+    return Send<IDragHandler>(e, o, false, [&](IDragHandler& h) { h.OnDrag(d); });
 }
 
 bool Shown(const Ref<GameObject>& r) {
@@ -190,6 +201,8 @@ GameObject* PointerReceiver(GameObject* from, PointerEvent event) {
             return Bubble<IPointerUpHandler>(from);
         case PointerEvent::Click:
             return Bubble<IPointerClickHandler>(from);
+        case PointerEvent::Drag:
+            return Bubble<IDragHandler>(from);
     }
     return nullptr;
 }
@@ -207,6 +220,8 @@ int SendPointerEvent(Engine& engine, GameObject* object, PointerEvent event,
             return SendUp(engine, object, data);
         case PointerEvent::Click:
             return SendClick(engine, object, data);
+        case PointerEvent::Drag:
+            return SendDrag(engine, object, data);
     }
     return 0;
 }
@@ -214,6 +229,7 @@ int SendPointerEvent(Engine& engine, GameObject* object, PointerEvent event,
 void PointerPress::Down(Engine& engine, GameObject* hit, Vec2 position) {
     down_ = true;
     target_ = hit;
+    last_ = position;
     click_.Reset();
     if (!Shown(target_) || BlockedByCanvasGroup(hit)) return;
     click_ = Bubble<IPointerClickHandler>(hit);
@@ -232,6 +248,13 @@ void PointerPress::Up(Engine& engine, GameObject* over, Vec2 position) {
     if (!Shown(click) || !Shown(now) || BlockedByCanvasGroup(now.Get())) return;
     if (Bubble<IPointerClickHandler>(now.Get()) != click.Get()) return;
     SendClick(engine, click.Get(), d);
+}
+
+void PointerPress::Drag(Engine& engine, Vec2 position) {
+    if (!down_ || position == last_) return;
+    last_ = position;
+    if (!Shown(target_) || BlockedByCanvasGroup(target_.Get())) return;
+    SendDrag(engine, Bubble<IDragHandler>(target_.Get()), DataAt(position));
 }
 
 std::vector<Canvas*> CanvasesInDrawOrder(const Engine& engine) {
@@ -304,10 +327,34 @@ void EventSystem::OnInput(Engine& engine) {
     if (in.GetMouseButtonDown(0)) {
         Down(RaycastUi(engine, p), p);
         LeaveIfHidden();
+    } else if (in.GetMouseButton(0)) {
+        press_.Drag(engine, p);
     }
     if (in.GetMouseButtonUp(0)) {
         Up(RaycastUi(engine, p), p);
         LeaveIfHidden();
+    }
+    SendMoves();
+}
+
+void EventSystem::SendMoves() {
+    GameObject* focus = focus_.Get();
+    if (!focus) return;
+    const Input& in = engine_.input();
+    const std::pair<KeyCode, MoveDirection> keys[] = {{KeyCode::LeftArrow, MoveDirection::Left},
+                                                      {KeyCode::RightArrow, MoveDirection::Right},
+                                                      {KeyCode::UpArrow, MoveDirection::Up},
+                                                      {KeyCode::DownArrow, MoveDirection::Down}};
+    for (const auto& [key, direction] : keys) {
+        if (!in.GetKeyDown(key)) continue;
+        // A hidden or switched-off control keeps no focus: the keys go back to the game.
+        if (!focus_.Get() || !focus_.Get()->activeInHierarchy() ||
+            BlockedByCanvasGroup(focus_.Get())) {
+            focus_.Reset();
+            return;
+        }
+        Send<IMoveHandler>(engine_, focus_.Get(), false,
+                           [&](IMoveHandler& h) { h.OnMove(direction); });
     }
 }
 
@@ -343,6 +390,7 @@ void EventSystem::LeaveIfHidden() {
 void EventSystem::Down(GameObject* hit, Vec2 position) {
     // A press on the UI is the UI's, even on a button switched off: never also a shot.
     if (hit) engine_.input().TakePointerPress();
+    focus_ = hit ? Bubble<IMoveHandler>(hit) : nullptr;
     press_.Down(engine_, hit, position);
 }
 
@@ -351,11 +399,17 @@ void EventSystem::Up(GameObject* hit, Vec2 position) {
 }
 
 bool EventSystem::ClickByPath(const std::string& path) {
-    return Tap(engine_, engine_.FindObject(path), path, hoverReceiver_.Get());
+    return ClickAt(engine_.FindObject(path), path);
 }
 
 bool EventSystem::ClickObject(GameObject* object) {
-    return Tap(engine_, object, object ? object->Path() : "", hoverReceiver_.Get());
+    return ClickAt(object, object ? object->Path() : "");
+}
+
+bool EventSystem::ClickAt(GameObject* object, const std::string& path) {
+    // A tap focuses what it lands on, as a press of the pointer does.
+    if (object && object->activeInHierarchy()) focus_ = Bubble<IMoveHandler>(object);
+    return Tap(engine_, object, path, hoverReceiver_.Get());
 }
 
 void EventSystem::MovePointer(Vec2 position) {

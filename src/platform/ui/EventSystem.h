@@ -20,7 +20,7 @@ std::vector<Canvas*> CanvasesInDrawOrder(const Engine& engine);
 // pointer handler; a canvas group with blocksRaycasts off lets the pointer through its objects.
 GameObject* RaycastUi(const Engine& engine, Vec2 point);
 
-enum class PointerEvent { Enter, Exit, Down, Up, Click };
+enum class PointerEvent { Enter, Exit, Down, Up, Click, Drag };
 
 // The first object from `from` upwards with an enabled handler of this kind, or null. Enter and
 // exit go to one receiver, the first with either, so moving between the parts of one button (its
@@ -44,6 +44,9 @@ public:
     // click only when `over` still leads to the click receiver the press found. Nothing when
     // not pressed.
     void Up(Engine& engine, GameObject* over, Vec2 position);
+    // The pointer held down is now at `position`: a drag goes where the press went down, when
+    // it moved since the down or the last drag. Nothing when not pressed.
+    void Drag(Engine& engine, Vec2 position);
 
     bool down() const { return down_; }
     // The object the pointer went down on, while it is down (null when that is gone).
@@ -52,6 +55,7 @@ public:
 private:
     Ref<GameObject> target_;
     Ref<GameObject> click_;
+    Vec2 last_{0, 0};
     bool down_ = false;
 };
 
@@ -81,15 +85,22 @@ public:
     GameObject* hovered() const { return hoverReceiver_.Get(); }
     // The target the pointer went down on, while button 0 is held.
     GameObject* pressed() const { return press_.target(); }
+    // What the arrow keys steer: the receiver of moves the pointer last went down on (a
+    // slider), until a press lands on something without one.
+    GameObject* focused() const { return focus_.Get(); }
+    void SetFocus(GameObject* object) { focus_ = object; }
 
 private:
     void UpdateHover(GameObject* hit, Vec2 position);
     void LeaveIfHidden();
     void Down(GameObject* hit, Vec2 position);
     void Up(GameObject* hit, Vec2 position);
+    void SendMoves();
+    bool ClickAt(GameObject* object, const std::string& path);
 
     Engine& engine_;
     Ref<GameObject> hoverReceiver_;
+    Ref<GameObject> focus_;
     PointerPress press_;
 };
 

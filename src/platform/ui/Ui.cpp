@@ -89,6 +89,8 @@ SH_REFLECT(Slider, "Slider") {
     r.Field("value", &Slider::value);
     r.Field("wholeNumbers", &Slider::wholeNumbers);
     r.Field("onValueChanged", &Slider::onValueChanged);
+    r.Field("fillRect", &Slider::fillRect);
+    r.Field("handleRect", &Slider::handleRect);
     r.Method("SetValue", &Slider::SetValue);
 }
 SH_REFLECT(Scrollbar, "Scrollbar") {
@@ -247,11 +249,53 @@ void Slider::SetValue(float v) {
     }
     if (v == value) return;
     value = v;
+    UpdateVisuals();
     onValueChanged.Invoke();
 }
 
 float Slider::normalizedValue() const {
     return maxValue == minValue ? 0.f : (value - minValue) / (maxValue - minValue);
+}
+
+void Slider::Awake() {
+    UpdateVisuals();
+}
+
+void Slider::OnPointerDown(const PointerEventData& e) {
+    SetFromPointer(e.position);
+}
+
+void Slider::OnDrag(const PointerEventData& e) {
+    SetFromPointer(e.position);
+}
+
+void Slider::OnMove(MoveDirection direction) {
+    if (!IsInteractable()) return;
+    const float range = std::fabs(maxValue - minValue);
+    const float step = wholeNumbers ? 1.f : range / 10;
+    const bool up = direction == MoveDirection::Right || direction == MoveDirection::Up;
+    // The range may run downwards; a step goes towards maxValue either way.
+    const float sign = maxValue >= minValue ? 1.f : -1.f;
+    SetValue(value + (up ? step : -step) * sign);
+}
+
+void Slider::SetFromPointer(Vec2 position) {
+    if (!IsInteractable()) return;
+    const auto* rect = GetComponent<RectTransform>();
+    if (!rect) return;
+    const Vec4 r = rect->ScreenRect();
+    if (!(r.z > 0) || !std::isfinite(position.x)) return;
+    const float t = Clamp01((position.x - r.x) / r.z);
+    SetValue(minValue + (maxValue - minValue) * t);
+}
+
+void Slider::UpdateVisuals() {
+    const float t = std::isfinite(normalizedValue()) ? Clamp01(normalizedValue()) : 0.f;
+    if (RectTransform* fill = fillRect.Get()) {
+        fill->anchorMin.x = 0;
+        fill->anchorMax.x = t;
+    }
+    if (RectTransform* handle = handleRect.Get()) handle->anchorMin.x = handle->anchorMax.x = t;
 }
 
 void Scrollbar::SetValue(float v) {

@@ -152,6 +152,22 @@ public:
     virtual void OnPointerClick(const PointerEventData& e) = 0;
 };
 
+// While the button is held, each frame the pointer moved: sent where the press went down,
+// wherever the pointer is now, so a handle keeps following a finger that slid off it.
+class IDragHandler {
+public:
+    virtual ~IDragHandler() = default;
+    virtual void OnDrag(const PointerEventData& e) = 0;
+};
+
+// An arrow key while the object has the focus (the last thing the pointer pressed).
+enum class MoveDirection { Left, Right, Up, Down };
+class IMoveHandler {
+public:
+    virtual ~IMoveHandler() = default;
+    virtual void OnMove(MoveDirection direction) = 0;
+};
+
 class Button : public Selectable, public IPointerClickHandler {
     SH_COMPONENT(Button, Selectable)
 
@@ -161,17 +177,36 @@ class Button : public Selectable, public IPointerClickHandler {
     void OnPointerClick(const PointerEventData& e) override;
 };
 
-class Slider : public Selectable {
+// A horizontal bar, its minimum at the left: a press or a drag puts the value under the
+// pointer, and Left/Down and Right/Up step it while it has the focus (a whole number at a
+// time, else a tenth of the range). `fillRect` is stretched from the left edge to the value and
+// `handleRect` stands at it, both by their anchors, so the bar shows where it is.
+class Slider : public Selectable,
+               public IPointerDownHandler,
+               public IDragHandler,
+               public IMoveHandler {
     SH_COMPONENT(Slider, Selectable)
 
     float minValue = 0;
     float maxValue = 1;
     float value = 0;
     bool wholeNumbers = false;
-    Event onValueChanged;
+    Event onValueChanged;  // after every change of value, by hand or by code
+    Ref<RectTransform> fillRect;
+    Ref<RectTransform> handleRect;
 
+    // Clamped to the range (and rounded when whole); NaN is refused with a log line.
     void SetValue(float v);
     float normalizedValue() const;
+
+    void Awake() override;
+    void OnPointerDown(const PointerEventData& e) override;
+    void OnDrag(const PointerEventData& e) override;
+    void OnMove(MoveDirection direction) override;
+
+private:
+    void SetFromPointer(Vec2 position);
+    void UpdateVisuals();
 };
 
 class Scrollbar : public Selectable {

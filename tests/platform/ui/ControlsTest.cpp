@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace sh::uitest {
 namespace {
 class Notes : public Component {
@@ -116,6 +118,166 @@ TEST(Slider, NormalizedValue) {
     EXPECT_FLOAT_EQ(s.normalizedValue(), 0.25f);
     s.maxValue = 2;
     EXPECT_FLOAT_EQ(s.normalizedValue(), 0.f);
+}
+
+// A bar 200 wide from x = 100 on a canvas, its fill as a child, and a button beside it.
+class SliderWorld : public UiWorld {
+protected:
+    SliderWorld() {
+        canvas = Canvas("Canvas");
+        GameObject* bar = Picture("Bar", canvas, 100, 100, 200, 40);
+        slider = bar->AddComponent<Slider>();
+        GameObject* fill = Rect("Fill", bar, 0, 0, 0, 0);
+        slider->fillRect = fill->GetComponent<RectTransform>();
+        slider->onValueChanged.AddListener([this] { changes.push_back(slider->value); });
+        Picture("Other", canvas, 400, 100, 80, 40)->AddComponent<Button>();
+    }
+    void Frame() { engine.Frame(); }
+    void PointerTo(float x, float y = 120) { engine.input().SetPointer({x, y}); }
+    void Down(float x, float y = 120) {
+        PointerTo(x, y);
+        engine.input().PressKey(KeyCode::Mouse0);
+        Frame();
+    }
+    void Up() {
+        engine.input().ReleaseKey(KeyCode::Mouse0);
+        Frame();
+    }
+    void Tap(KeyCode k) {
+        engine.input().PressKey(k);
+        Frame();
+        engine.input().ReleaseKey(k);
+        Frame();
+    }
+    float fillEnd() const { return slider->fillRect.Get()->anchorMax.x; }
+
+    GameObject* canvas = nullptr;
+    Slider* slider = nullptr;
+    std::vector<float> changes;
+};
+
+struct GestureCase {
+    const char* name;
+    float min, max;
+    bool whole;
+    float press;                // where the pointer goes down (canvas x)
+    std::vector<float> drags;   // where it is on each later frame, still held
+    std::vector<float> values;  // the value after the press and after each drag frame
+};
+void PrintTo(const GestureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SliderGestures : public SliderWorld, public ::testing::WithParamInterface<GestureCase> {};
+
+TEST_P(SliderGestures, PressAndDragPutTheValueUnderThePointer) {
+    const GestureCase& c = GetParam();
+    slider->minValue = c.min;
+    slider->maxValue = c.max;
+    slider->wholeNumbers = c.whole;
+    slider->value = c.min;
+    std::vector<float> seen;
+    Down(c.press);
+    seen.push_back(slider->value);
+    for (float x : c.drags) {
+        PointerTo(x);
+        Frame();
+        seen.push_back(slider->value);
+    }
+    Up();
+    EXPECT_EQ(seen, c.values);
+    EXPECT_FLOAT_EQ(fillEnd(), slider->normalizedValue()) << "the fill follows the value";
+    // Let go, the pointer moves the bar no more.
+    const float kept = slider->value;
+    PointerTo(c.press + 37);
+    Frame();
+    EXPECT_EQ(slider->value, kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SliderGestures,
+    ::testing::Values(
+        GestureCase{"click_at_a_quarter", 0, 1, false, 150, {}, {0.25f}},
+        GestureCase{
+            "drag_right_then_past_the_end", 0, 1, false, 150, {250, 420}, {0.25f, 0.75f, 1}},
+        GestureCase{"drag_off_the_left_end", 0, 1, false, 200, {60}, {0.5f, 0}},
+        GestureCase{"whole_numbers_snap", 0, 3, true, 160, {230, 290}, {1, 2, 3}},
+        GestureCase{"another_range", -10, 10, false, 150, {300}, {-5, 10}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SliderWorld, AClickSendsOneChangeAndAHeldStillPointerNone) {
+    Down(150);
+    Frame();
+    Frame();
+    Up();
+    EXPECT_EQ(changes, (std::vector<float>{0.25f}));
+}
+
+TEST_F(SliderWorld, ArrowKeysStepTheFocusedSliderUntilFocusGoes) {
+    Tap(KeyCode::RightArrow);
+    EXPECT_EQ(slider->value, 0) << "nothing has the focus before a press";
+    Down(100);
+    Up();
+    EXPECT_EQ(engine.Get<EventSystem>()->focused(), slider->gameObject());
+    Tap(KeyCode::RightArrow);
+    Tap(KeyCode::UpArrow);
+    EXPECT_NEAR(slider->value, 0.2f, 1e-6f);
+    Tap(KeyCode::LeftArrow);
+    EXPECT_NEAR(slider->value, 0.1f, 1e-6f);
+    Tap(KeyCode::DownArrow);
+    Tap(KeyCode::DownArrow);
+    EXPECT_EQ(slider->value, 0) << "a step stops at the end";
+    EXPECT_EQ(changes.size(), 4u) << "the step into the end changed nothing";
+
+    slider->wholeNumbers = true;
+    slider->maxValue = 3;
+    Tap(KeyCode::RightArrow);
+    EXPECT_EQ(slider->value, 1) << "whole numbers step by one";
+
+    // A press on something else takes the focus with it.
+    Down(420);
+    Up();
+    Tap(KeyCode::RightArrow);
+    EXPECT_EQ(slider->value, 1);
+
+    // A tap by path focuses as a press does; a hidden slider loses the focus.
+    EXPECT_TRUE(ClickByPath(engine, "Canvas/Bar"));
+    EXPECT_EQ(slider->value, 2) << "the tap lands on the bar's middle";
+    slider->gameObject()->SetActive(false);
+    Tap(KeyCode::RightArrow);
+    slider->gameObject()->SetActive(true);
+    Tap(KeyCode::RightArrow);
+    EXPECT_EQ(slider->value, 2);
+}
+
+TEST_F(SliderWorld, ASwitchedOffSliderIgnoresPointerAndKeys) {
+    struct Off {
+        const char* how;
+        std::function<void(bool)> set;
+    };
+    const Off ways[] = {
+        {"not interactable", [&](bool off) { slider->interactable = !off; }},
+        {"under a group that is not interactable",
+         [&](bool off) {
+             auto* g = canvas->GetComponent<CanvasGroup>();
+             if (!g) g = canvas->AddComponent<CanvasGroup>();
+             g->interactable = !off;
+         }},
+    };
+    for (const Off& way : ways) {
+        SCOPED_TRACE(way.how);
+        slider->SetValue(0);
+        Down(200);
+        Up();  // focused while it could take it
+        way.set(true);
+        Down(250);
+        PointerTo(280);
+        Frame();
+        Up();
+        Tap(KeyCode::RightArrow);
+        EXPECT_EQ(slider->value, 0.5f);
+        way.set(false);
+    }
 }
 
 struct Utf8Case {
