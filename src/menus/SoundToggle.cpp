@@ -1,5 +1,6 @@
 #include "menus/SoundToggle.h"
 
+#include "menus/StoredOptions.h"
 #include "platform/audio/Audio.h"
 #include "platform/store/PrefsStore.h"
 
@@ -13,18 +14,10 @@ namespace {
 
 constexpr const char* kKey = "Sounds";
 
-// Sound back on returns to the volume the options screen saved, if it saved one.
-float RestoredVolume(const sh::PrefsStore& store) {
-    if (!store.HasKey("SliderSound")) return 1;
-    const float saved = store.GetFloat("SliderSound", 1);
-    return saved > 0 && saved <= 1 ? saved : 1;
-}
-
 }  // namespace
 
 bool SoundToggle::SoundOn() {
-    const sh::PrefsStore* store = sh::PrefsStore::Current();
-    return store == nullptr || store->GetString(kKey, "True") == "True";
+    return StoredSoundOn(sh::PrefsStore::Current());
 }
 
 void SoundToggle::SetSoundOn(bool on) {
@@ -35,13 +28,16 @@ void SoundToggle::SetSoundOn(bool on) {
         // Saved with the rest when the game pauses or quits.
         store->SetString(kKey, on ? "True" : "False");
     }
-    sh::Audio::SetMasterVolume(on ? (store ? RestoredVolume(*store) : 1.f) : 0.f);
+    // The volumes stay as chosen under the mute, so on again brings them back.
+    sh::Audio::SetMuted(!on);
 }
 
 void SoundToggle::Awake() {
     sh::PrefsStore* store = sh::PrefsStore::Current();
-    const bool firstRun = store != nullptr && !store->HasKey(kKey);
-    if (firstRun || SoundOn() == false) SetSoundOn(SoundOn());
+    if (store != nullptr && !store->HasKey(kKey)) SetSoundOn(true);
+    // The menu is where a wiped store (a finished game) comes back to: what it holds now is
+    // what is heard, not what the last scene set.
+    ApplyStoredSound(store, Path());
     ShowState();
 }
 

@@ -1,5 +1,5 @@
-// The menu's sound switch: stores "Sounds" as "True" or "False" and mutes or restores the
-// game's sound to match. A first run starts with sound on.
+// The menu's sound switch: stores "Sounds" as "True" or "False" and mutes the game's sound or
+// lifts the mute to match; off wins over every volume setting. A first run starts with sound on.
 #pragma once
 
 #include "platform/core/Core.h"
@@ -12,7 +12,7 @@ class SoundToggle : public sh::Component {
     sh::Ref<sh::GameObject> offIcon;  // shown while sound is off
 
     static bool SoundOn();
-    // Sets the stored switch and the master volume together.
+    // Sets the stored switch and the mute together.
     static void SetSoundOn(bool on);
 
     void Awake() override;

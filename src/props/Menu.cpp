@@ -1,11 +1,14 @@
 #include "props/Menu.h"
 
 #include "gameplay/GameplaySupport.h"
+#include "menus/StoredOptions.h"
 #include "platform/app/App.h"
+#include "platform/audio/Audio.h"
 #include "platform/store/PrefsStore.h"
 #include "props/LoadSave.h"
 #include "props/SavedTriggers.h"
 
+#include <algorithm>
 #include <cmath>
 
 SH_REFLECT(Menu, "Menu") {
@@ -40,8 +43,12 @@ SH_REFLECT(Menu, "Menu") {
 }
 
 int QualityLevelFor(float sliderGraph) {
+    // Far past any level there is, and no longer at risk of overflowing the conversion to int
+    // (the caller refuses what is out of range); not a number counts as the first choice.
+    if (std::isnan(sliderGraph)) sliderGraph = 0;
+    const float bounded = std::clamp(sliderGraph, -1e6f, 1e6f);
     // nearbyint follows the default rounding mode, which sends halves to the even neighbour.
-    return int(std::nearbyint(sliderGraph + 1));
+    return int(std::nearbyint(bounded + 1));
 }
 
 std::optional<ScreenSize> ResolutionFor(float v) {
@@ -119,19 +126,35 @@ void Menu::Start() {
         if (sh::Text* label = ButtonsSaved[i].Get())
             label->text = "Saved: " + std::string(store->GetString("TimeSave" + n));
     }
-    if (sh::Slider* s = SliderSound.Get()) s->SetValue(store->GetFloat("SliderSound"));
-    if (sh::Slider* s = SliderGraph.Get()) s->SetValue(store->GetFloat("SliderGraph"));
-    if (sh::Slider* s = SliderResolut.Get()) s->SetValue(store->GetFloat("SliderResolut"));
-    ApplyOptions();
+    // Read once, so a damaged value is reported once.
+    const Options options = ReadOptions(*store);
+    if (sh::Slider* s = SliderSound.Get()) s->SetValue(options.volume);
+    if (sh::Slider* s = SliderGraph.Get()) s->SetValue(options.graph);
+    if (sh::Slider* s = SliderResolut.Get()) s->SetValue(options.resolut);
+    ApplyOptions(*store, options);
 }
 
-void Menu::ApplyOptions() {
-    sh::PrefsStore* store = gameplay::Store(Path());
-    if (!store) return;
-    sh::Audio::SetMasterVolume(store->GetFloat("SliderSound"));
+float Menu::Stored(const sh::PrefsStore& store, const std::string& key,
+                   const sh::Ref<sh::Slider>& slider) const {
+    // The slider's own range when there is one; without, only what no choice could mean.
+    float lo = -1e6f, hi = 1e6f;
+    if (const sh::Slider* s = slider.Get()) lo = s->minValue, hi = s->maxValue;
+    return StoredSliderValue(store, key, 0, lo, hi, Path());
+}
+
+Menu::Options Menu::ReadOptions(const sh::PrefsStore& store) const {
+    // Full volume when the options were never saved.
+    return Options{StoredVolume(store, Path()), Stored(store, "SliderGraph", SliderGraph),
+                   Stored(store, "SliderResolut", SliderResolut)};
+}
+
+void Menu::ApplyOptions(const sh::PrefsStore& store, const Options& options) {
+    sh::Audio::SetMasterVolume(options.volume);
+    // Silent whatever the volume while the sound switch is off.
+    sh::Audio::SetMuted(!StoredSoundOn(&store));
     sh::App& app = sh::App::Current();
-    app.SetQualityLevel(QualityLevelFor(store->GetFloat("SliderGraph")));
-    if (auto size = ResolutionFor(store->GetFloat("SliderResolut")))
+    app.SetQualityLevel(QualityLevelFor(options.graph));
+    if (auto size = ResolutionFor(options.resolut))
         app.SetResolution(size->width, size->height, true);
 }
 
@@ -179,8 +202,8 @@ void Menu::SaveOptions() {
         if (sh::Slider* s = SliderSound.Get()) store->SetFloat("SliderSound", s->value);
         if (sh::Slider* s = SliderGraph.Get()) store->SetFloat("SliderGraph", s->value);
         if (sh::Slider* s = SliderResolut.Get()) store->SetFloat("SliderResolut", s->value);
+        ApplyOptions(*store, ReadOptions(*store));
     }
-    ApplyOptions();
     Click();
     Show(OptionsParentObject, false, "OptionsParentObject");
     Show(MenuParentObject, true, "MenuParentObject");

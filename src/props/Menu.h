@@ -6,6 +6,7 @@
 #include "menus/LoadScene.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Core.h"
+#include "platform/store/PrefsStore.h"
 #include "platform/ui/Ui.h"
 
 #include <optional>
@@ -67,7 +68,14 @@ class Menu : public sh::Component {
     static bool ValidSlot(int num, const std::string& who);
 
 private:
-    void ApplyOptions();
+    struct Options {
+        float volume, graph, resolut;
+    };
+    // The three stored values, each checked (see StoredSliderValue) against its slider's range.
+    Options ReadOptions(const sh::PrefsStore& store) const;
+    float Stored(const sh::PrefsStore& store, const std::string& key,
+                 const sh::Ref<sh::Slider>& slider) const;
+    void ApplyOptions(const sh::PrefsStore& store, const Options& options);
     void Play(const sh::AssetRef<sh::AudioClip>& clip);
     void Show(const sh::Ref<sh::GameObject>& panel, bool shown, std::string_view field);
     void MoveFrame(const sh::Ref<sh::Image>& frame, sh::GameObject* to);

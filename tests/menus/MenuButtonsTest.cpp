@@ -77,26 +77,41 @@ TEST_F(MenuButtonsTest, TheMenuIsNeverLeftPaused) {
     EXPECT_FLOAT_EQ(engine->clock().timeScale, 1);
 }
 
-TEST_F(MenuButtonsTest, SoundSwitchStartsOnAndMutesTheGame) {
+TEST_F(MenuButtonsTest, SoundSwitchStartsOnAndItsOffWinsOverTheVolume) {
     Load();
     EXPECT_EQ(store->GetString("Sounds"), "True") << "a first run starts with sound on";
+    EXPECT_FALSE(sh::Audio::Muted());
+    EXPECT_FLOAT_EQ(sh::Audio::MasterVolume(), 1) << "a store with no options plays at full";
     EXPECT_TRUE(Shown("Sound/On"));
     EXPECT_FALSE(Shown("Sound/Off"));
     auto* toggle = engine->FindObject("Sound")->GetComponent<SoundToggle>();
     toggle->OnClickToggle();
     EXPECT_EQ(store->GetString("Sounds"), "False");
-    EXPECT_FLOAT_EQ(sh::Audio::MasterVolume(), 0);
+    EXPECT_TRUE(sh::Audio::Muted());
     EXPECT_FALSE(Shown("Sound/On"));
     EXPECT_TRUE(Shown("Sound/Off"));
 
-    // The next start keeps the switch off; on again returns the volume the options saved.
+    // The next start keeps the switch off whatever volume the options saved; on again gives
+    // that volume back.
     store->SetFloat("SliderSound", 0.4f);
     Load();
     EXPECT_EQ(store->GetString("Sounds"), "False");
-    EXPECT_FLOAT_EQ(sh::Audio::MasterVolume(), 0);
+    EXPECT_TRUE(sh::Audio::Muted());
+    EXPECT_FLOAT_EQ(sh::Audio::MasterVolume(), 0.4f);
     engine->FindObject("Sound")->GetComponent<SoundToggle>()->OnClickToggle();
     EXPECT_EQ(store->GetString("Sounds"), "True");
+    EXPECT_FALSE(sh::Audio::Muted());
     EXPECT_FLOAT_EQ(sh::Audio::MasterVolume(), 0.4f);
+
+    // A wiped store (a finished game) is a new player's again when the menu comes back: on, and
+    // at full volume, whatever the last scene set.
+    sh::Audio::SetMasterVolume(0.1f);
+    sh::Audio::SetMuted(true);
+    store->DeleteAll();
+    engine->scenes().LoadNow(0);
+    engine->Frame();
+    EXPECT_FALSE(sh::Audio::Muted());
+    EXPECT_FLOAT_EQ(sh::Audio::MasterVolume(), 1);
 }
 
 }  // namespace

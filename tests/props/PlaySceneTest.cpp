@@ -3,6 +3,8 @@
 // reload of the level; and the house as the neighbour walks it.
 #include "main/Game.h"
 #include "platform/anim/Animation.h"
+#include "platform/app/App.h"
+#include "platform/audio/Audio.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/kit/Damage.h"
 #include "platform/kit/KitNavigation.h"
@@ -18,6 +20,7 @@
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sh::test {
@@ -254,6 +257,91 @@ TEST_F(PlaySceneTest, EscapeOpensTheMenuWithTheCursorAndASavedSlotComesBackAfter
     Tap(KeyCode::Escape);
     EXPECT_FALSE(Obj("GameMenu")->activeSelf());
     EXPECT_FALSE(input.cursorVisible);
+}
+
+TEST_F(PlaySceneTest, ANewPlayerHearsTheHouseAndTheSoundSwitchWinsOverTheVolume) {
+    auto* volume = Obj("GameMenu/Options/Sound")->GetComponent<Slider>();
+    EXPECT_FALSE(game->store().HasKey("SliderSound"));
+    EXPECT_FLOAT_EQ(Audio::MasterVolume(), 1) << "no options saved: full volume";
+    EXPECT_FLOAT_EQ(volume->value, 1) << "the bar shows it, so saving untouched keeps it";
+    EXPECT_FALSE(Audio::Muted());
+
+    struct Case {
+        const char* sounds;  // the switch as stored; null: never set
+        float saved;         // "SliderSound"
+        bool muted;
+    };
+    for (const Case c : {Case{"False", 0.6f, true}, Case{"True", 0.6f, false},
+                         Case{"False", 1, true}, Case{nullptr, 0.3f, false}}) {
+        SCOPED_TRACE(std::string(c.sounds ? c.sounds : "unset") + " " + std::to_string(c.saved));
+        if (c.sounds)
+            game->store().SetString("Sounds", c.sounds);
+        else
+            game->store().DeleteKey("Sounds");
+        game->store().SetFloat("SliderSound", c.saved);
+        Start();
+        EXPECT_EQ(Audio::Muted(), c.muted);
+        EXPECT_FLOAT_EQ(Audio::MasterVolume(), c.saved) << "the chosen volume is kept";
+        // Saving the options again leaves the switch as it is.
+        Tap(KeyCode::Escape);
+        Press("GameMenu/Main/Options");
+        Press("GameMenu/Options/Save");
+        EXPECT_EQ(Audio::Muted(), c.muted);
+        Tap(KeyCode::Escape);
+    }
+
+    // A finished game wipes the store: the next start is a new player's, at full volume.
+    game->store().DeleteAll();
+    Start();
+    EXPECT_FALSE(Audio::Muted());
+    EXPECT_FLOAT_EQ(Audio::MasterVolume(), 1);
+}
+
+TEST_F(PlaySceneTest, AStoredQualityThatIsNoNumberOrOutOfRangeIsIgnoredOrClampedAndLogged) {
+    // The scene's quality bar runs 0..1 in whole steps.
+    struct Case {
+        const char* name;
+        float stored;
+        int quality;
+        float bar;
+        const char* logged;  // null: nothing to say
+    };
+    const Case cases[] = {
+        {"NaN", NAN, 1, 0, "\"SliderGraph\" nan is not a number; 0 used instead"},
+        {"+inf", INFINITY, 1, 0, "\"SliderGraph\" inf is not a number; 0 used instead"},
+        {"-inf", -INFINITY, 1, 0, "\"SliderGraph\" -inf is not a number; 0 used instead"},
+        {"2^31", 2147483648.f, 2, 1, "\"SliderGraph\" 2.14748e+09 is outside 0..1; 1 used instead"},
+        {"-1", -1, 1, 0, "\"SliderGraph\" -1 is outside 0..1; 0 used instead"},
+        {"0.5", 0.5f, 2, 1, nullptr},
+        {"2", 2, 2, 1, "\"SliderGraph\" 2 is outside 0..1; 1 used instead"},
+    };
+    App& app = App::Current();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game->store().SetFloat("SliderGraph", c.stored);
+        app.qualityLevel = 0;
+        engine().logger().StartCapture();
+        engine().logger().ClearCapture();
+        Start();
+        EXPECT_EQ(app.qualityLevel, c.quality);
+        EXPECT_FLOAT_EQ(Obj("GameMenu/Options/Quality")->GetComponent<Slider>()->value, c.bar);
+        const auto lines = engine().logger().CapturedTexts(true);
+        const auto said = [&](const std::string& part) {
+            return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+                return l.find(part) != std::string::npos;
+            });
+        };
+        if (c.logged)
+            EXPECT_EQ(said(std::string("Player/CameraRig/Camera:Menu: stored ") + c.logged), 1);
+        else
+            EXPECT_EQ(said("\"SliderGraph\""), 0);
+        EXPECT_EQ(said("quality level"), 0) << "no level out of range reaches the app";
+        // The store keeps what it held; only its use is mended.
+        if (std::isnan(c.stored))
+            EXPECT_TRUE(std::isnan(game->store().GetFloat("SliderGraph")));
+        else
+            EXPECT_EQ(game->store().GetFloat("SliderGraph"), c.stored);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,137 @@
+// What a player hears: the windowed game plays through OpenAL Soft's file-writing output, and
+// the recording of a walk through the garden is measured. A new player hears it, a finished
+// game (which wipes the store) does not silence the next one, and the menu's sound switch set
+// to off silences it whatever the volume, until it is set on again.
+#include "WindowFixture.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/DeviceAudio.h"
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+namespace sh::test {
+namespace {
+
+constexpr int kRate = 44100;
+// The footsteps on grass are well above this; a silent device writes exact zeros.
+constexpr double kAudible = 0.005;
+
+class SoundWindowTest : public WindowTest {
+protected:
+    // OpenAL Soft reads its configuration once per process, before its first device; ctest
+    // runs each window test in a process of its own.
+    static void SetUpTestSuite() {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("sh_sound_window_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        std::ofstream conf(folder_ / "alsoft.conf");
+        conf << "[general]\ndrivers = wave\nchannels = mono\nfrequency = " << kRate
+             << "\nsample-type = int16\n[wave]\nfile = " << (folder_ / "out.wav").string() << "\n";
+        conf.close();
+        ::setenv("ALSOFT_CONF", (folder_ / "alsoft.conf").c_str(), 1);
+        ::setenv("ALSOFT_DRIVERS", "wave", 1);
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+    struct Heard {
+        double loudest = 0;  // the RMS of the loudest tenth of a second
+        int audibleTenths = 0;
+    };
+
+    // Walks forward for `seconds` of the wall clock, the game stepping by the real time that
+    // passed as the window does, on a fresh recording, and measures it.
+    Heard Walk(double seconds) {
+        Audio& audio = Audio::Of(engine());
+        audio.SetBackend(nullptr);  // the device that recorded the set-up closes its file
+        auto device = MakeDeviceAudioBackend();
+        if (!device) {
+            ADD_FAILURE() << "OpenAL Soft opened no wave device (was a device opened earlier in "
+                             "this process, before ALSOFT_CONF was set?)";
+            return {};
+        }
+        audio.SetBackend(std::move(device));
+        engine().input().PressKey(KeyCode::W);
+        const volatile std::sig_atomic_t stop = 0;
+        front_->Play(-1, seconds, stop);
+        engine().input().ReleaseKey(KeyCode::W);
+        engine().Frame(1.0 / 60);
+        audio.SetBackend(nullptr);  // closing the device finishes the file
+        std::string error;
+        auto recorded = LoadWavFile((folder_ / "out.wav").string(), error);
+        if (!recorded) {
+            ADD_FAILURE() << "no recording: " << error;
+            return {};
+        }
+        Heard h;
+        const size_t tenth = size_t(recorded->frequency / 10) * size_t(recorded->channels);
+        for (size_t at = 0; at + tenth <= recorded->data.size(); at += tenth) {
+            double sum = 0;
+            for (size_t i = at; i < at + tenth; ++i)
+                sum += double(recorded->data[i]) * recorded->data[i];
+            const double rms = std::sqrt(sum / double(tenth));
+            h.loudest = std::max(h.loudest, rms);
+            h.audibleTenths += rms > kAudible;
+        }
+        std::printf("heard: loudest tenth %.4f, %d audible tenths\n", h.loudest, h.audibleTenths);
+        return h;
+    }
+
+    // The menu as a new player first meets it, past the consent and the first screen.
+    void ToTheMenu() {
+        Run("wait 3.1\ntap Canvas/FirstScreen/Consent/Window/AgreeButton\n"
+            "tap Canvas/FirstScreen/PlayButton\n");
+    }
+
+    // Into the play scene again: the task list only opens by itself on a first game.
+    void PlayOn() {
+        Run("load Gameplay\nwait 0.2\nclick HUD/PopupGameStart/Panel/StartButton\n");
+        if (Object("HUD/PopupTasks")->activeInHierarchy())
+            Run("click HUD/PopupTasks/Panel/CloseButton\n");
+        Run("wait 0.1\n");
+    }
+
+    static inline std::filesystem::path folder_;
+};
+
+TEST_F(SoundWindowTest, ANewPlayersWalkIsHeardAndAFinishedGameDoesNotSilenceTheNext) {
+    Start();
+    Play();
+    const Heard fresh = Walk(3);
+    EXPECT_GT(fresh.loudest, kAudible) << "a fresh store's walk is silent";
+    // A step every half second: several tenths of the walk carry one.
+    EXPECT_GE(fresh.audibleTenths, 4) << "loudest " << fresh.loudest;
+
+    // The game complete wipes the store; the next game is a new player's again.
+    Run("store-set SliderSound 0.5\nstore-set Sounds \"True\"\n");
+    Run("call TaskManager:TaskManager GameComplete\nwait 0.1\nexpect store-empty\n");
+    PlayOn();
+    const Heard after = Walk(3);
+    EXPECT_GT(after.loudest, kAudible) << "silent after a game complete";
+}
+
+TEST_F(SoundWindowTest, TheSoundSwitchOffSilencesTheWalkAndOnBringsItBack) {
+    Start();
+    ToTheMenu();
+    Run("click Canvas/TopBar/SoundButton\nexpect store Sounds \"False\"\n"
+        "store-set SliderSound 1\n");
+    PlayOn();
+    const Heard off = Walk(3);
+    EXPECT_LT(off.loudest, 1e-4) << "the switch is off but the walk was heard";
+
+    Run("load Main\nwait 0.5\nclick Canvas/TopBar/SoundButton\nexpect store Sounds \"True\"\n");
+    PlayOn();
+    const Heard on = Walk(3);
+    EXPECT_GT(on.loudest, kAudible) << "the switch is on again but the walk is silent";
+    EXPECT_GE(on.audibleTenths, 4);
+}
+
+}  // namespace
+}  // namespace sh::test
