@@ -322,6 +322,53 @@ TEST_F(WindowTest, TouchTheStickToWalkAndTapHudButtonsAsTheScenarioDoes) {
     EXPECT_EQ(engine().clock().timeScale, scaleByTap);
 }
 
+TEST_F(WindowTest, AMouseOrAFingerDragsTheOptionsVolumeBar) {
+    struct Case {
+        const char* how;
+        bool touch;
+        float from, to;  // along the bar, 0 its left end and 1 its right
+    };
+    for (const Case c : {Case{"mouse", false, 0.5f, 0.25f}, Case{"finger", true, 0.8f, 0.1f}}) {
+        SCOPED_TRACE(c.how);
+        Start(kWidth, kHeight, c.touch);
+        Play();
+        Run("press Escape\nclick GameMenu/Main/Options\nwait 0.5\n");
+        window().PumpEvents();  // the open menu frees the pointer
+        const Vec4 r = WindowRect("GameMenu/Options/Sound");
+        const float y = float(kHeight) - (r.y + r.w / 2);
+        auto at = [&](float t) { return r.x + r.z * t; };
+        auto send = [&](Uint32 type, float x) {
+            SDL_Event e{};
+            e.type = type;
+            if (type == SDL_FINGERDOWN || type == SDL_FINGERMOTION || type == SDL_FINGERUP) {
+                e.tfinger.fingerId = 3;
+                e.tfinger.x = x / float(kWidth);
+                e.tfinger.y = y / float(kHeight);
+            } else if (type == SDL_MOUSEMOTION) {
+                e.motion.x = int(x);
+                e.motion.y = int(y);
+                e.motion.state = SDL_BUTTON_LMASK;
+            } else {
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.x = int(x);
+                e.button.y = int(y);
+            }
+            SDL_PushEvent(&e);
+            window().PumpEvents();
+            engine().RunFrames(1);
+        };
+        auto* bar = Object("GameMenu/Options/Sound")->GetComponent<Slider>();
+        send(c.touch ? SDL_FINGERDOWN : SDL_MOUSEBUTTONDOWN, at(c.from));
+        EXPECT_NEAR(bar->value, c.from, 0.01f);
+        send(c.touch ? SDL_FINGERMOTION : SDL_MOUSEMOTION, at(c.to));
+        send(c.touch ? SDL_FINGERUP : SDL_MOUSEBUTTONUP, at(c.to));
+        EXPECT_NEAR(bar->value, c.to, 0.01f);
+        Run("click GameMenu/Options/Save\n");
+        EXPECT_NEAR(game_->store().GetFloat("SliderSound"), c.to, 0.01f);
+        TearDown();
+    }
+}
+
 TEST_F(WindowTest, AMouseClickPressesTheMenuButtonUnderThePointer) {
     Start();
     Run("load Main\nwait 0.5\n");
