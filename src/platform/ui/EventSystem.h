@@ -1,5 +1,6 @@
 // The pointer's side of the UI: each frame, at the input phase, it finds the topmost target
-// under the pointer and sends enter and leave, down and up, and click to the handlers there.
+// under the pointer and sends enter and leave, down and up, and click to the handlers there,
+// drags to where a held press went down, and arrow keys to the control that has the focus.
 // The scenario driver taps buttons by path through the same delivery.
 #pragma once
 
