@@ -2,7 +2,7 @@
 // popup, keeping out of the neighbour's sight by waiting, backing off and hiding; the careless
 // bot walks straight at each task until it is caught, then checks the game-over hint and that
 // replay resumes at that task. Each plans from the task list and the walkable floor alone.
-#include "main/Bot.h"
+#include "main/bots/Bot.h"
 
 #include "gameplay/Task.h"
 #include "gameplay/TaskManager.h"
