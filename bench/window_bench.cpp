@@ -4,8 +4,8 @@
 // 60, popups included) and the split of the frame's CPU time. Needs a display: with none, run it as
 //     tests/window/with-display build/default/bench/window_bench
 #include "main/Game.h"
-#include "main/Scenario.h"
 #include "main/WindowFrontEnd.h"
+#include "main/scenario/Scenario.h"
 #include "platform/render/Window.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // The scenario parser and its argument readers: any line is carried out or refused with a
 // message. Lines that would only run frames for a long time are left out, so each input stays
 // quick; what is left still reaches every command's argument parsing.
-#include "main/Scenario.h"
+#include "main/scenario/Scenario.h"
 
 #include "FuzzSupport.h"
 #include "main/Game.h"

@@ -1,7 +1,7 @@
 #include "main/AdStandIn.h"
 
 #include "main/Game.h"
-#include "main/ScenarioHost.h"
+#include "main/scenario/ScenarioHost.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/render/Window.h"

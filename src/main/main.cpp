@@ -3,9 +3,9 @@
 // or driven by a scenario script.
 #include "main/CommandLine.h"
 #include "main/Game.h"
-#include "main/Scenario.h"
 #include "main/StopSignals.h"
 #include "main/WindowFrontEnd.h"
+#include "main/scenario/Scenario.h"
 #include "platform/core/Core.h"
 
 #include <csignal>

@@ -1,6 +1,6 @@
 #include "main/Game.h"
 
-#include "main/Scenario.h"
+#include "main/scenario/Scenario.h"
 #include "platform/store/PrefsStore.h"
 #include "support/TempDir.h"
 

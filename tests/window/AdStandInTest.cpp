@@ -4,7 +4,7 @@
 #include "main/AdStandIn.h"
 
 #include "WindowFixture.h"
-#include "main/ScenarioHost.h"
+#include "main/scenario/ScenarioHost.h"
 #include "platform/host/DesktopHost.h"
 
 #include <algorithm>

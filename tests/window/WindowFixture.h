@@ -3,8 +3,8 @@
 #pragma once
 
 #include "main/Game.h"
-#include "main/Scenario.h"
 #include "main/WindowFrontEnd.h"
+#include "main/scenario/Scenario.h"
 #include "platform/core/Scene.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/render/Shaders.h"

@@ -2,8 +2,8 @@
 // on top, paths with sibling indexes, the look commands, the expect forms and their waits,
 // and printing values no JSON writer would take.
 #include "main/Game.h"
-#include "main/Scenario.h"
-#include "main/ScenarioRun.h"
+#include "main/scenario/Scenario.h"
+#include "main/scenario/ScenarioRun.h"
 #include "platform/kit/Kit.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/ui/Ui.h"

@@ -1,4 +1,4 @@
-#include "main/ScenarioJson.h"
+#include "main/scenario/ScenarioJson.h"
 
 #include "platform/ui/Utf8.h"
 

@@ -1,8 +1,8 @@
 // The commands that let time pass: scaled, real and frame waits, waiting for a condition,
 // and the random seed and the mark that later checks count from.
 #include "main/Game.h"
-#include "main/ScenarioCommands.h"
-#include "main/ScenarioHost.h"
+#include "main/scenario/ScenarioCommands.h"
+#include "main/scenario/ScenarioHost.h"
 #include "platform/core/Numbers.h"
 
 #include <charconv>

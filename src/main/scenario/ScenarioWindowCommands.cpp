@@ -1,6 +1,6 @@
 // The scenario command that needs the window: a screenshot of what it shows. A headless run
 // says it skipped the picture and goes on, so one script serves both modes.
-#include "main/ScenarioCommands.h"
+#include "main/scenario/ScenarioCommands.h"
 #include "platform/render/Window.h"
 
 namespace sh::scenario {

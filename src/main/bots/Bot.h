@@ -4,7 +4,7 @@
 // `bot story`, `bot careless`, `bot levels` in a scenario, or `sneakhouse --bot NAME`.
 #pragma once
 
-#include "main/ScenarioRun.h"
+#include "main/scenario/ScenarioRun.h"
 #include "platform/kit/NavMesh.h"
 
 #include <chrono>

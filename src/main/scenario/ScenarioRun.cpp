@@ -1,4 +1,4 @@
-#include "main/ScenarioRun.h"
+#include "main/scenario/ScenarioRun.h"
 
 #include "main/Game.h"
 #include "platform/core/Numbers.h"

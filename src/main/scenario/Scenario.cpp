@@ -1,8 +1,8 @@
-#include "main/Scenario.h"
+#include "main/scenario/Scenario.h"
 
 #include "main/Game.h"
-#include "main/ScenarioCommands.h"
-#include "main/ScenarioHost.h"
+#include "main/scenario/ScenarioCommands.h"
+#include "main/scenario/ScenarioHost.h"
 
 #include <fstream>
 #include <sstream>

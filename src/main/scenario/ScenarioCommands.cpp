@@ -1,4 +1,4 @@
-#include "main/ScenarioCommands.h"
+#include "main/scenario/ScenarioCommands.h"
 
 #include <sstream>
 

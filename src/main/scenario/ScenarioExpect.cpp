@@ -1,9 +1,9 @@
 // The expect forms. Each checks one thing now and says what it found; `expect` stops the run
 // on a miss, `wait-until` runs frames until the form holds.
 #include "main/Game.h"
-#include "main/ScenarioCommands.h"
-#include "main/ScenarioHost.h"
-#include "main/ScenarioJson.h"
+#include "main/scenario/ScenarioCommands.h"
+#include "main/scenario/ScenarioHost.h"
+#include "main/scenario/ScenarioJson.h"
 #include "platform/core/Numbers.h"
 #include "platform/kit/Kit.h"
 #include "platform/physics/Physics.h"

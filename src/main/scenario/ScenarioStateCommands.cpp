@@ -1,9 +1,9 @@
 // Commands that set up a case or reach past the controls: placing and showing objects, stored
 // values and fields, calls by name, host messages and answers, scene loads, and printing.
 #include "main/Game.h"
-#include "main/ScenarioCommands.h"
-#include "main/ScenarioHost.h"
-#include "main/ScenarioJson.h"
+#include "main/scenario/ScenarioCommands.h"
+#include "main/scenario/ScenarioHost.h"
+#include "main/scenario/ScenarioJson.h"
 #include "platform/core/LoadContext.h"
 #include "platform/store/PrefsStore.h"
 

@@ -1,6 +1,6 @@
 // How every bot tells what it did: points and numbers in its lines, and the figures of a run
 // (game time, wall time and peak memory) that its last line prints.
-#include "main/Bot.h"
+#include "main/bots/Bot.h"
 #include "platform/core/Numbers.h"
 
 #include <sys/resource.h>

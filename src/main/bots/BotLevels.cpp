@@ -6,8 +6,8 @@
 // popup's next button, level by level, until it has also cleared a time-trial level after the
 // first one; back on the grid it checks what the store kept and that each reward came once.
 #include "gameplay/UIController.h"
-#include "main/Bot.h"
-#include "main/ScenarioCommands.h"
+#include "main/bots/Bot.h"
+#include "main/scenario/ScenarioCommands.h"
 #include "platform/kit/Damage.h"
 #include "platform/kit/EnemyGunner.h"
 #include "platform/kit/Kit.h"

@@ -5,7 +5,7 @@
 #include "gameplay/Task.h"
 #include "gameplay/TaskManager.h"
 #include "gameplay/UIController.h"
-#include "main/Bot.h"
+#include "main/bots/Bot.h"
 #include "platform/kit/Kit.h"
 #include "platform/kit/KitNavigation.h"
 #include "platform/kit/KitQueries.h"

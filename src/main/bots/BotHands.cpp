@@ -1,7 +1,7 @@
 // The bot's hands: the same input seams the scenario's key, look and tap commands use, so a bot
 // can do nothing a player at the keyboard or the touch screen could not.
-#include "main/Bot.h"
-#include "main/ScenarioCommands.h"
+#include "main/bots/Bot.h"
+#include "main/scenario/ScenarioCommands.h"
 #include "platform/core/Numbers.h"
 #include "platform/kit/Kit.h"
 #include "platform/ui/EventSystem.h"

@@ -1,7 +1,7 @@
 // What a player's hands do: keys, mouse look, and fingers on the screen. Taps go through the
 // UI's own pointer events, so they reach only what a finger could reach; `click` and the
 // pointer-* commands call handlers directly but refuse what a finger could not touch.
-#include "main/ScenarioCommands.h"
+#include "main/scenario/ScenarioCommands.h"
 #include "platform/core/Numbers.h"
 #include "platform/kit/Kit.h"
 #include "platform/ui/EventSystem.h"

@@ -3,7 +3,7 @@
 // and the README's list are printed from the same rows, so the three cannot drift apart.
 #pragma once
 
-#include "main/ScenarioRun.h"
+#include "main/scenario/ScenarioRun.h"
 
 #include <span>
 #include <string>

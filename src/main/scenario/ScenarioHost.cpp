@@ -1,4 +1,4 @@
-#include "main/ScenarioHost.h"
+#include "main/scenario/ScenarioHost.h"
 
 #include "platform/core/Engine.h"
 #include "platform/host/DesktopHost.h"
