@@ -1,13 +1,11 @@
 #include "main/AdStandIn.h"
 
 #include "main/Game.h"
-#include "main/scenario/ScenarioHost.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/render/Window.h"
 
 #include <cmath>
-#include <string_view>
 
 namespace sh {
 
@@ -24,11 +22,10 @@ const Color kMark{1, 0.85f, 0.2f, 1};
 AdStandIn::AdStandIn(Game& game) : game_(game) {}
 
 DesktopHost* AdStandIn::Host() const {
-    HostBridge* bridge = const_cast<Game&>(game_).host();
-    // A scenario played in the window records through its own wrapper; the adverts it shows
+    // A scenario played in the window records through a wrapper of its own; the adverts it shows
     // are still the desktop stand-in's.
-    if (auto* recorded = dynamic_cast<ScenarioHost*>(bridge)) bridge = recorded->inner();
-    return dynamic_cast<DesktopHost*>(bridge);
+    HostBridge* bridge = const_cast<Game&>(game_).host();
+    return bridge ? bridge->FindDesktop() : nullptr;
 }
 
 void AdStandIn::Attach(Window& window) {
@@ -41,30 +38,29 @@ void AdStandIn::Follow() {
         // Another bridge took over (a scenario installs its own): what the old one showed is
         // gone with it.
         followed_ = host;
-        seenCalls_ = 0;
+        seenFullScreen_ = 0;
         banner_ = native_ = interstitial_ = rewardPlaying_ = false;
     }
     if (!host) return;
-    const auto& calls = host->calls();
-    if (calls.size() < seenCalls_) seenCalls_ = 0;  // the record was cleared
-    for (; seenCalls_ < calls.size(); ++seenCalls_) {
-        const std::string_view c = calls[seenCalls_];
-        const std::string_view name = c.substr(0, c.find(':'));
-        if (name == "ADShowBanner" || name == "EnableShowBanner")
-            banner_ = true;
-        else if (name == "DisableShowBanner")
-            banner_ = false;
-        else if (name.rfind("ADShowNative", 0) == 0)
-            native_ = true;
-        else if (name == "DestroyNativeAd")
-            native_ = false;
-        else if (name == "ADShowChaPing" || name == "ADShowKaiPing" || name == "ADShowQuit") {
-            interstitial_ = true;
-            interstitialShown_ = game_.engine().clock().unscaledTime;
-            interstitialKind_ = name == "ADShowKaiPing" ? "splash advert"
-                                : name == "ADShowQuit"  ? "quit advert"
-                                                        : "interstitial advert";
-        }
+    const DesktopAdverts& shown = host->adverts();
+    if (shown.fullScreenShown != seenFullScreen_) {
+        seenFullScreen_ = shown.fullScreenShown;
+        interstitialShown_ = game_.engine().clock().unscaledTime;
+    }
+    banner_ = shown.banner;
+    native_ = shown.native;
+    interstitial_ = shown.fullScreen != FullScreenAdvert::None;
+    switch (shown.fullScreen) {
+        case FullScreenAdvert::Splash:
+            interstitialKind_ = "splash advert";
+            break;
+        case FullScreenAdvert::Quit:
+            interstitialKind_ = "quit advert";
+            break;
+        case FullScreenAdvert::Interstitial:
+        case FullScreenAdvert::None:
+            interstitialKind_ = "interstitial advert";
+            break;
     }
     rewardPlaying_ = host->advertPlaying();
 }
@@ -89,11 +85,17 @@ bool AdStandIn::Click(Vec2 p, bool down) {
     if (interstitial_) {
         const bool closable =
             game_.engine().clock().unscaledTime - interstitialShown_ >= kCloseAfter;
-        if (!down && closable && Inside(CloseButton(width_, height_), p)) interstitial_ = false;
+        if (!down && closable && Inside(CloseButton(width_, height_), p)) {
+            interstitial_ = false;
+            if (DesktopHost* host = Host()) host->CloseFullScreen();
+        }
         return true;
     }
     if (native_ && Inside(NativeClose(width_, height_), p)) {
-        if (!down) native_ = false;
+        if (!down) {
+            native_ = false;
+            if (DesktopHost* host = Host()) host->CloseNative();
+        }
         return true;
     }
     return false;

@@ -1,4 +1,4 @@
-// The desktop advert stand-in on screen: what the desktop host records as shown is drawn over
+// The desktop advert stand-in on screen: what the desktop host keeps as shown is drawn over
 // the game, marked as a stand-in. A banner strip, a full-screen interstitial whose close button
 // comes after a few seconds, a rewarded video with its countdown and a "close early" that
 // answers fail, and a native advert panel.
@@ -6,6 +6,7 @@
 
 #include "platform/core/Core.h"
 
+#include <cstdint>
 #include <string>
 
 namespace sh {
@@ -37,7 +38,7 @@ private:
 
     Game& game_;
     const DesktopHost* followed_ = nullptr;
-    size_t seenCalls_ = 0;
+    uint64_t seenFullScreen_ = 0;
     bool banner_ = false;
     bool native_ = false;
     bool interstitial_ = false;

@@ -40,7 +40,7 @@ protected:
     }
     HostBridge& Host() { return *game_->host(); }
     ScenarioHost& Recorder() { return *dynamic_cast<ScenarioHost*>(game_->host()); }
-    DesktopHost& Desktop() { return *dynamic_cast<DesktopHost*>(Recorder().inner()); }
+    DesktopHost& Desktop() { return *Host().FindDesktop(); }
     AdStandIn& Ads() { return *front_->ads(); }
     // The close button of a full-screen advert, bottom-up window pixels.
     Vec4 CloseButton() const {
@@ -127,6 +127,24 @@ TEST_F(AdStandInTest, TheNativePanelShowsBesideTheGameAndItsCrossClosesIt) {
     Click(float(kWidth) - 40 * u, 270 * u);
     engine().RunFrames(1);
     EXPECT_LT(Share(Shot(), corner, paper), 0.5f);
+    EXPECT_FALSE(Desktop().adverts().native) << "the host still counts the panel as shown";
+    ASSERT_TRUE(Host().CallVoid("ADShowNative").ok());
+    EXPECT_GT(Share(Shot(), corner, paper), 0.9f) << "the game shows it again";
+}
+
+// The stand-in draws what the host has up, not what the host's call record says since it last
+// looked: an advert asked for after the record was cleared still shows.
+TEST_F(AdStandInTest, AnAdvertShownAfterTheCallRecordIsClearedStillShows) {
+    const Vec4 markLine{0, 70 * u + 0.5f, float(kWidth), 1};
+    ASSERT_TRUE(Host().CallVoid("MoreExciting").ok());
+    EXPECT_LT(Share(Shot(), markLine, kMark), 0.5f);
+    const size_t recorded = Desktop().calls().size();
+    Desktop().ClearCalls();
+    // As many calls again as the record held, the banner last: the record is as long as when
+    // the stand-in last looked.
+    for (size_t i = 1; i < recorded; ++i) ASSERT_TRUE(Host().CallVoid("MoreExciting").ok());
+    ASSERT_TRUE(Host().CallVoid("ADShowBanner").ok());
+    EXPECT_GT(Share(Shot(), markLine, kMark), 0.9f);
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ bool PointerEnter(ScenarioRun&, ScenarioArgs&, std::string&);
 bool PointerExit(ScenarioRun&, ScenarioArgs&, std::string&);
 bool PointerDown(ScenarioRun&, ScenarioArgs&, std::string&);
 bool PointerUp(ScenarioRun&, ScenarioArgs&, std::string&);
-// A bot plays the game through the controls: Bot.cpp
+// A bot plays the game through the controls: bots/Bot.cpp
 bool Bot(ScenarioRun&, ScenarioArgs&, std::string&);
 // Setting state, calls, scenes, the host, printing: ScenarioStateCommands.cpp
 bool SetPosition(ScenarioRun&, ScenarioArgs&, std::string&);

@@ -123,7 +123,7 @@ void ScenarioHost::Tick(double realDeltaSeconds) {
 }
 
 bool ScenarioHost::SetRewardAnswer(const std::string& answer, std::string& error) {
-    if (auto* desktop = dynamic_cast<DesktopHost*>(inner_.get())) {
+    if (auto* desktop = inner_->FindDesktop()) {
         desktop->settings().rewardAnswer = answer;
         return true;
     }
@@ -134,7 +134,7 @@ bool ScenarioHost::SetRewardAnswer(const std::string& answer, std::string& error
 }
 
 bool ScenarioHost::SetRewardDelay(double seconds, std::string& error) {
-    if (auto* desktop = dynamic_cast<DesktopHost*>(inner_.get())) {
+    if (auto* desktop = inner_->FindDesktop()) {
         desktop->settings().rewardDelaySeconds = seconds;
         return true;
     }

@@ -26,6 +26,7 @@ public:
     HostResult<std::string> GetStaticString(std::string_view field) override;
     HostResult<bool> GetBool(std::string_view field) override;
     void Tick(double realDeltaSeconds) override;
+    DesktopHost* FindDesktop() override { return inner_->FindDesktop(); }
 
     // "ADShowChaPing" for a call without text, "ADShowReward:宝箱激励" with one; only the
     // calls the host accepted.
@@ -39,8 +40,6 @@ public:
     bool SetRewardDelay(double seconds, std::string& error);
 
     HostKind kind() const { return settings_.kind; }
-    // The bridge that answers (the desktop stand-in the window draws, or the JVM).
-    HostBridge* inner() const { return inner_.get(); }
 
 private:
     std::unique_ptr<HostBridge> inner_;

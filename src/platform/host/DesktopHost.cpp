@@ -64,8 +64,26 @@ HostResult<bool> DesktopHost::Call(std::string_view method, const std::string_vi
     } else {
         log::EngineInfo("host: " + std::string(method));
         calls_.emplace_back(method);
+        Show(method);
     }
     return true;
+}
+
+void DesktopHost::Show(std::string_view method) {
+    if (method == "ADShowBanner" || method == "EnableShowBanner")
+        adverts_.banner = true;
+    else if (method == "DisableShowBanner")
+        adverts_.banner = false;
+    else if (method.rfind("ADShowNative", 0) == 0)
+        adverts_.native = true;
+    else if (method == "DestroyNativeAd")
+        adverts_.native = false;
+    else if (method == "ADShowChaPing" || method == "ADShowKaiPing" || method == "ADShowQuit") {
+        adverts_.fullScreen = method == "ADShowKaiPing" ? FullScreenAdvert::Splash
+                              : method == "ADShowQuit"  ? FullScreenAdvert::Quit
+                                                        : FullScreenAdvert::Interstitial;
+        ++adverts_.fullScreenShown;
+    }
 }
 
 HostResult<std::string> DesktopHost::GetStaticString(std::string_view field) {

@@ -1,15 +1,31 @@
 // The desktop game's stand-in for the phone activity: it knows the advert contract's methods,
-// records each call, and answers reward adverts after a delay counted in real seconds.
+// records each call, keeps what its adverts have on screen for the window to draw, and answers
+// reward adverts after a delay counted in real seconds.
 #pragma once
 
 #include "platform/host/HostBridge.h"
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace sh {
+
+// The full-screen adverts the player must close: ADShowKaiPing, ADShowQuit, ADShowChaPing.
+enum class FullScreenAdvert { None, Splash, Quit, Interstitial };
+
+// What the stand-in activity has on screen, as the game's calls and the player's closes left it.
+// The host keeps it and the desktop window draws it, so the window never reads the call record.
+struct DesktopAdverts {
+    bool banner = false;  // ADShowBanner or EnableShowBanner, until DisableShowBanner
+    bool native = false;  // any ADShowNative call, until DestroyNativeAd or the player's close
+    FullScreenAdvert fullScreen = FullScreenAdvert::None;  // until the player closes it
+    // Full-screen adverts shown so far, so a reader tells a new one from the one it saw (its
+    // close button waits from the moment it shows).
+    uint64_t fullScreenShown = 0;
+};
 
 class DesktopHost final : public HostBridge {
 public:
@@ -29,7 +45,10 @@ public:
     // "ADShowReward:宝箱激励" (name, colon, text as given) for one with text. Refused calls
     // (unknown method, wrong arguments) are logged, not recorded.
     const std::vector<std::string>& calls() const { return calls_; }
+    // Clears the record only: what is on screen stays.
     void ClearCalls() { calls_.clear(); }
+
+    const DesktopAdverts& adverts() const { return adverts_; }
 
     // A reward advert is "on screen" until its answer is posted; more may wait behind it.
     bool advertPlaying() const { return !playing_.empty(); }
@@ -39,6 +58,11 @@ public:
     // The player closed the front advert before its end: it answers `answer` on the next Tick
     // instead of the one it was asked with. False when none plays.
     bool CloseFrontAdvert(const std::string& answer);
+    // The player closed the full-screen advert, or the native panel with its cross.
+    void CloseFullScreen() { adverts_.fullScreen = FullScreenAdvert::None; }
+    void CloseNative() { adverts_.native = false; }
+
+    DesktopHost* FindDesktop() override { return this; }
 
     // Changes apply to later calls (the scenario driver flips the answer between adverts).
     DesktopHostSettings& settings() { return settings_; }
@@ -51,9 +75,11 @@ private:
     };
 
     HostResult<bool> Call(std::string_view method, const std::string_view* text);
+    void Show(std::string_view method);
 
     DesktopHostSettings settings_;
     std::vector<std::string> calls_;
+    DesktopAdverts adverts_;
     std::deque<PlayingAdvert> playing_;
 };
 

@@ -11,6 +11,8 @@
 
 namespace sh {
 
+class DesktopHost;
+
 // Why a host call failed: no bridge, no such method or field, the text of a Java exception...
 struct HostError {
     std::string what;
@@ -87,6 +89,10 @@ public:
 
     // Once per frame on the main thread, before the engine takes the messages.
     virtual void Tick(double realDeltaSeconds) {}
+
+    // The desktop stand-in activity that answers through this bridge (itself, or the one a
+    // wrapping bridge passes calls to); null for the JVM and for none.
+    virtual DesktopHost* FindDesktop() { return nullptr; }
 
     // Messages back from the host; Post is safe from any thread (Java answers on its own).
     void Post(HostMessage message);

@@ -67,6 +67,7 @@ TEST_F(HostKindTest, NoBridgeFailsEveryCallAndNeverAnswers) {
     EXPECT_FALSE(host->CallVoid("ADShowBanner").ok());
     host->Tick(10.0);
     EXPECT_THAT(host->TakeMessages(), IsEmpty());
+    EXPECT_EQ(host->FindDesktop(), nullptr) << "no stand-in to draw";
 }
 
 TEST_F(HostKindTest, DesktopIsTheDefaultAndGetsItsSettings) {
@@ -76,6 +77,7 @@ TEST_F(HostKindTest, DesktopIsTheDefaultAndGetsItsSettings) {
     auto* desktop = dynamic_cast<DesktopHost*>(host.get());
     ASSERT_NE(desktop, nullptr);
     EXPECT_EQ(host->GetStaticString("platformName").value, "MI");
+    EXPECT_EQ(host->FindDesktop(), desktop);
 }
 
 // --- the desktop stand-in ---------------------------------------------------------------
@@ -207,6 +209,77 @@ TEST_F(DesktopHostTest, AdvertsPlayOneAfterAnotherWithTheAnswerOfTheirTime) {
     host.Tick(0.1 + 1e-9);
     EXPECT_THAT(host.TakeMessages(), ElementsAre(RewardAnswer("AdEmpty", "fail")));
     EXPECT_THAT(host.calls(), ElementsAre("ADShowReward:first", "ADShowReward:second"));
+}
+
+// What the window draws comes from this state alone: each case plays calls (a text after '|'),
+// or the player's closes ("close full screen", "close native"), on a fresh host.
+TEST_F(DesktopHostTest, WhatIsOnScreenFollowsTheCallsAndThePlayersCloses) {
+    using F = FullScreenAdvert;
+    struct Case {
+        std::vector<std::string> steps;
+        bool banner, native;
+        F fullScreen;
+        uint64_t fullScreenShown;
+    };
+    const Case cases[] = {
+        {{}, false, false, F::None, 0},
+        {{"ADShowBanner"}, true, false, F::None, 0},
+        {{"EnableShowBanner"}, true, false, F::None, 0},
+        {{"ADShowBanner", "DisableShowBanner"}, false, false, F::None, 0},
+        {{"DisableShowBanner", "EnableShowBanner"}, true, false, F::None, 0},
+        {{"ADShowNative"}, false, true, F::None, 0},
+        {{"ADShowNative_IntervalTime"}, false, true, F::None, 0},
+        {{"ADShowNative_IntervalNumber", "DestroyNativeAd"}, false, false, F::None, 0},
+        {{"ADShowNative", "close native"}, false, false, F::None, 0},
+        {{"ADShowNative", "close native", "ADShowNative"}, false, true, F::None, 0},
+        {{"ADShowKaiPing"}, false, false, F::Splash, 1},
+        {{"ADShowQuit"}, false, false, F::Quit, 1},
+        {{"ADShowChaPing"}, false, false, F::Interstitial, 1},
+        {{"ADShowKaiPing", "ADShowChaPing"}, false, false, F::Interstitial, 2},
+        {{"ADShowChaPing", "close full screen"}, false, false, F::None, 1},
+        {{"ADShowChaPing", "close full screen", "ADShowChaPing"}, false, false, F::Interstitial, 2},
+        // Neither a reward video nor a call the activity refuses puts anything up.
+        {{"ADShowReward|Reward", "ADShowBanner|Reward", "ADShowBannerX", "ADShowNativeAd"},
+         false,
+         false,
+         F::None,
+         0},
+        {{"ADShowBanner", "ADShowNative", "ADShowQuit", "MoreExciting", "YinSiZhengCe"},
+         true,
+         true,
+         F::Quit,
+         1},
+    };
+    for (const Case& c : cases) {
+        DesktopHost host;
+        std::string played;
+        for (const std::string& step : c.steps) {
+            played += step + "; ";
+            if (step == "close full screen") {
+                host.CloseFullScreen();
+            } else if (step == "close native") {
+                host.CloseNative();
+            } else if (const size_t bar = step.find('|'); bar != std::string::npos) {
+                host.CallVoid(step.substr(0, bar), step.substr(bar + 1));
+            } else {
+                host.CallVoid(step);
+            }
+        }
+        const DesktopAdverts& shown = host.adverts();
+        EXPECT_EQ(shown.banner, c.banner) << played;
+        EXPECT_EQ(shown.native, c.native) << played;
+        EXPECT_EQ(shown.fullScreen, c.fullScreen) << played;
+        EXPECT_EQ(shown.fullScreenShown, c.fullScreenShown) << played;
+    }
+}
+
+TEST_F(DesktopHostTest, ClearingTheCallRecordLeavesWhatIsOnScreen) {
+    DesktopHost host;
+    ASSERT_TRUE(host.CallVoid("ADShowBanner").ok());
+    ASSERT_TRUE(host.CallVoid("ADShowChaPing").ok());
+    host.ClearCalls();
+    EXPECT_TRUE(host.adverts().banner);
+    EXPECT_EQ(host.adverts().fullScreen, FullScreenAdvert::Interstitial);
 }
 
 TEST_F(DesktopHostTest, BrokenClockNeverAnswersEarly) {
