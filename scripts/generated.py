@@ -9,9 +9,11 @@ import sys
 
 def parser(doc):
     """The generators' common command line: the module's docstring as help, and `--check`."""
-    p = argparse.ArgumentParser(description=doc, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p = argparse.ArgumentParser(description=doc,
+                                formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--check", action="store_true",
-                   help="write nothing; exit 1 when a file is missing or differs from what would be written")
+                   help="write nothing; exit 1 when a file is missing or differs from what "
+                        "would be written")
     return p
 
 
