@@ -1,21 +1,97 @@
-# Fails when a file under src/platform/ includes a header from outside the engine: the engine
-# knows nothing of the game, and the build keeps it that way.
+# Fails when an engine file includes a header its room may not see. The engine knows nothing of
+# the game, and each room under src/platform/ sees only its own headers and those of the rooms
+# its sh_room(<room> USES ...) line names. That line is read from the room's CMakeLists.txt, so
+# the list the build links by is the list the includes are held to, and the two cannot drift.
+#
+# USES is not transitive here: a room that includes a header of `core` must name `core` itself,
+# even when a room it names already stands on `core`. A room then says every floor it stands on,
+# and one room dropping a use cannot quietly break another that was leaning through it. (The
+# build's links are transitive, so the compiler alone would not catch this.)
 #   cmake -DSOURCE_DIR=<repository> -P CheckIncludeDirection.cmake
-file(GLOB_RECURSE files "${SOURCE_DIR}/src/platform/*.h" "${SOURCE_DIR}/src/platform/*.cpp")
+cmake_minimum_required(VERSION 3.20)
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+set(platform "${SOURCE_DIR}/src/platform")
 set(offences "")
+
+# Each room's own name and USES list, from its sh_room() call (comments stripped first, so a
+# commented-out call does not count).
+file(GLOB room_lists "${platform}/*/CMakeLists.txt")
+set(rooms "")
+foreach(room_list ${room_lists})
+  get_filename_component(dir ${room_list} DIRECTORY)
+  get_filename_component(room ${dir} NAME)
+  file(RELATIVE_PATH list_rel ${SOURCE_DIR} ${room_list})
+  file(READ ${room_list} text)
+  string(REGEX REPLACE "#[^\n]*" "" text "${text}")
+  string(REGEX MATCHALL "sh_room\\([^)]*\\)" calls "${text}")
+  list(LENGTH calls call_count)
+  if(NOT call_count EQUAL 1)
+    list(APPEND offences "${list_rel}: needs exactly one sh_room() call, has ${call_count}")
+    continue()
+  endif()
+  string(REGEX REPLACE "^sh_room\\((.*)\\)$" "\\1" args "${calls}")
+  string(REGEX REPLACE "[ \t\r\n]+" ";" args "${args}")
+  list(FILTER args EXCLUDE REGEX "^$")
+  list(POP_FRONT args declared)
+  if(NOT declared STREQUAL room)
+    list(APPEND offences "${list_rel}: declares room \"${declared}\" in folder \"${room}\"")
+    continue()
+  endif()
+  set(uses "")
+  set(in_uses FALSE)
+  foreach(arg ${args})
+    if(arg STREQUAL "USES")
+      set(in_uses TRUE)
+    elseif(arg STREQUAL "LIBS")
+      set(in_uses FALSE)
+    elseif(in_uses)
+      list(APPEND uses ${arg})
+    endif()
+  endforeach()
+  set(uses_${room} ${uses})
+  list(APPEND rooms ${room})
+endforeach()
+
+file(GLOB_RECURSE files "${platform}/*.h" "${platform}/*.cpp")
 foreach(file ${files})
+  file(RELATIVE_PATH rel ${SOURCE_DIR} ${file})
+  file(RELATIVE_PATH in_platform ${platform} ${file})
+  string(REGEX MATCH "^[^/]+/" room "${in_platform}")
+  string(REGEX REPLACE "/$" "" room "${room}")
+  if(NOT room OR NOT room IN_LIST rooms)
+    list(APPEND offences
+      "${rel}: not inside a room (a folder of src/platform/ with an sh_room() line)")
+    continue()
+  endif()
+  if(uses_${room})
+    list(JOIN uses_${room} " " said)
+    set(said "${room} USES ${said}")
+  else()
+    set(said "${room} USES nothing")
+  endif()
   file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line ${lines})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
     if(NOT header MATCHES "^platform/")
-      file(RELATIVE_PATH rel ${SOURCE_DIR} ${file})
-      list(APPEND offences "${rel}: #include \"${header}\"")
+      list(APPEND offences
+        "${rel}: #include \"${header}\": the engine includes nothing of the game")
+      continue()
+    endif()
+    string(REGEX MATCH "^platform/([^/]+)/" to "${header}")
+    set(to "${CMAKE_MATCH_1}")
+    if(NOT to STREQUAL room AND NOT to IN_LIST uses_${room})
+      string(CONCAT offence "${rel}: #include \"${header}\": ${said}"
+        " (add the room to that list, or move the piece down)")
+      list(APPEND offences "${offence}")
     endif()
   endforeach()
 endforeach()
+
 list(LENGTH files checked)
 if(offences)
   list(JOIN offences "\n  " text)
-  message(FATAL_ERROR "engine files include headers from outside src/platform/:\n  ${text}")
+  message(FATAL_ERROR "engine files include headers their room may not see:\n  ${text}")
 endif()
-message(STATUS "${checked} engine files include engine headers only")
+list(LENGTH rooms room_count)
+message(STATUS "${checked} engine files in ${room_count} rooms include only their own room"
+  " and the rooms it uses")

@@ -29,6 +29,7 @@ import sys
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SCENE = ROOT / "assets" / "scenes" / "Gameplay.json"
 sys.path.insert(0, str(ROOT / "scripts"))
+from generated import parser  # noqa: E402
 from scene_format import format_scene  # noqa: E402
 
 OWNED_ROOTS = ["Environment", "StartPoints", "NeighbourRoute", "CatRoute"]
@@ -610,7 +611,7 @@ def apply(scene):
 
 
 def main():
-    check = "--check" in sys.argv[1:]
+    check = parser(__doc__).parse_args().check
     before = SCENE.read_text(encoding="utf-8")
     scene = json.loads(before)
     apply(scene)

@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """Draws the game's desktop icon (a house at night with one lit window and a pair of eyes
 peering round its corner) as packaging/sneakhouse.png. Only the standard library is used, so
-the output is the same everywhere; run it again after changing the drawing and commit both."""
+the output is the same everywhere; run it again after changing the drawing and commit both.
+
+    scripts/make_icon.py [--out DIR] [--check]
+"""
 
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from generated import emit, parser  # noqa: E402
 from make_sprites import png_bytes, rounded  # noqa: E402
 
 SIZE = 256
@@ -45,12 +49,14 @@ def icon(x, y):
 
 
 def main():
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "packaging")
-    out = os.path.join(sys.argv[1] if len(sys.argv) > 1 else root, "sneakhouse.png")
-    with open(out, "wb") as f:
-        f.write(png_bytes(SIZE, SIZE, icon))
-    print(out)
+    here = os.path.dirname(os.path.abspath(__file__))
+    cli = parser(__doc__)
+    cli.add_argument("--out", metavar="DIR", default=os.path.join(here, "..", "packaging"),
+                     help="the folder to write sneakhouse.png into (default: packaging)")
+    args = cli.parse_args()
+    outputs = {os.path.join(args.out, "sneakhouse.png"): png_bytes(SIZE, SIZE, icon)}
+    return emit(outputs, args.check, "make_icon.py")
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

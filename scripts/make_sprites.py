@@ -1,11 +1,17 @@
 #!/usr/bin/env python3
 """Draws the play scene's small UI sprites (task row marks, button, panel, power bar) as PNG files
-under assets/sprites/. Only the standard library is used, so the output is the same everywhere."""
+under assets/sprites/. Only the standard library is used, so the output is the same everywhere.
+
+    scripts/make_sprites.py [--out DIR] [--check]
+"""
 
 import os
 import struct
 import sys
 import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from generated import emit, parser  # noqa: E402
 
 SIZE = 32
 
@@ -80,14 +86,15 @@ SPRITES = {
 
 
 def main():
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "sprites")
-    out = sys.argv[1] if len(sys.argv) > 1 else root
-    os.makedirs(out, exist_ok=True)
-    for name, pixel in SPRITES.items():
-        with open(os.path.join(out, name), "wb") as f:
-            f.write(png_bytes(SIZE, SIZE, pixel))
-        print(os.path.join(out, name))
+    here = os.path.dirname(os.path.abspath(__file__))
+    cli = parser(__doc__)
+    cli.add_argument("--out", metavar="DIR", default=os.path.join(here, "..", "assets", "sprites"),
+                     help="the folder to write into (default: assets/sprites)")
+    args = cli.parse_args()
+    outputs = {os.path.join(args.out, name): png_bytes(SIZE, SIZE, pixel)
+               for name, pixel in SPRITES.items()}
+    return emit(outputs, args.check, "make_sprites.py")
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

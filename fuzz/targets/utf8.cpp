@@ -1,5 +1,5 @@
 // UTF-8 decoding: any bytes decode without fault, and the helpers agree with each other.
-#include "platform/ui/Utf8.h"
+#include "platform/text/Utf8.h"
 
 #include <cstdlib>
 #include <string_view>

@@ -16,9 +16,9 @@ void PopIn::OnEnable() {
     transform()->localScale = fromScale;
     tween_ = sh::TweenEngine::Current()
                  .Scale(transform(), ownScale_, time)
-                 .setFrom(fromScale)
-                 .setEase(easeType)
-                 .setIgnoreTimeScale(ignoreTimeScale)
+                 .SetFrom(fromScale)
+                 .SetEase(easeType)
+                 .SetIgnoreTimeScale(ignoreTimeScale)
                  .id();
 }
 

@@ -13,8 +13,8 @@ void SimpleFade::OnEnable() {
     Panel = GetComponent<sh::RectTransform>();
     sh::TweenEngine::Current()
         .Alpha(Panel.Get(), alphaSizeTo, time)
-        .setFrom(alphaSizeFrom)
-        .setDelay(0)
-        .setEase(easeType)
-        .setIgnoreTimeScale(ignoreTimeScale);
+        .SetFrom(alphaSizeFrom)
+        .SetDelay(0)
+        .SetEase(easeType)
+        .SetIgnoreTimeScale(ignoreTimeScale);
 }

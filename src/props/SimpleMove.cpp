@@ -16,8 +16,8 @@ void SimpleMove::Awake() {
 void SimpleMove::OnEnable() {
     sh::TweenEngine::Current()
         .Move(Panel.Get(), finalPosition, time)
-        .setEase(easeType)
-        .setDelay(time);
+        .SetEase(easeType)
+        .SetDelay(time);
 }
 
 void SimpleMove::OnDisable() {

@@ -14,6 +14,6 @@ void SimpleRotate::OnEnable() {
     Panel = gameObject();
     sh::TweenEngine::Current()
         .RotateAround(Panel.Get(), sh::Vec3(0, 1, 0), kSwingDegrees, time)
-        .setEase(easeType)
-        .setLoopPingPong();
+        .SetEase(easeType)
+        .SetLoopPingPong();
 }

@@ -11,6 +11,6 @@ void SimpleScale::OnEnable() {
     Panel = GetComponent<sh::RectTransform>();
     sh::TweenEngine::Current()
         .Scale(Panel.Get(), finalSize, time)
-        .setEase(easeType)
-        .setLoopPingPong();
+        .SetEase(easeType)
+        .SetLoopPingPong();
 }

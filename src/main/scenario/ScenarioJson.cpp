@@ -1,6 +1,6 @@
 #include "main/scenario/ScenarioJson.h"
 
-#include "platform/ui/Utf8.h"
+#include "platform/text/Utf8.h"
 
 #include <cmath>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include "platform/core/Log.h"
-#include "platform/ui/Utf8.h"
+#include "platform/text/Utf8.h"
 
 #include <hb-ft.h>
 #include <hb.h>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
-#include "platform/ui/Ui.h"
+#include "platform/text/TextAlignment.h"
 
 #include <cstdint>
 #include <memory>

@@ -8,11 +8,11 @@ namespace sh {
 
 SH_REFLECT(TweenDriver, "TweenDriver") {}
 
-TweenHandle& TweenHandle::setFrom(float value) {
-    return setFrom(Vec3(value, 0, 0));
+TweenHandle& TweenHandle::SetFrom(float value) {
+    return SetFrom(Vec3(value, 0, 0));
 }
 
-TweenHandle& TweenHandle::setFrom(const Vec3& value) {
+TweenHandle& TweenHandle::SetFrom(const Vec3& value) {
     if (auto* t = engine_ ? engine_->Find(id_) : nullptr) {
         t->from = value;
         t->hasFrom = true;
@@ -23,18 +23,18 @@ TweenHandle& TweenHandle::setFrom(const Vec3& value) {
     return *this;
 }
 
-TweenHandle& TweenHandle::setDelay(float seconds) {
+TweenHandle& TweenHandle::SetDelay(float seconds) {
     if (auto* t = engine_ ? engine_->Find(id_) : nullptr)
         t->delay = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
     return *this;
 }
 
-TweenHandle& TweenHandle::setEase(Ease ease) {
+TweenHandle& TweenHandle::SetEase(Ease ease) {
     if (auto* t = engine_ ? engine_->Find(id_) : nullptr) t->ease = ease;
     return *this;
 }
 
-TweenHandle& TweenHandle::setLoop(int count) {
+TweenHandle& TweenHandle::SetLoop(int count) {
     if (auto* t = engine_ ? engine_->Find(id_) : nullptr) {
         t->loop = LoopKind::Loop;
         t->loopCount = count;
@@ -42,7 +42,7 @@ TweenHandle& TweenHandle::setLoop(int count) {
     return *this;
 }
 
-TweenHandle& TweenHandle::setLoopPingPong(int count) {
+TweenHandle& TweenHandle::SetLoopPingPong(int count) {
     if (auto* t = engine_ ? engine_->Find(id_) : nullptr) {
         t->loop = LoopKind::PingPong;
         t->loopCount = count;
@@ -50,7 +50,7 @@ TweenHandle& TweenHandle::setLoopPingPong(int count) {
     return *this;
 }
 
-TweenHandle& TweenHandle::setIgnoreTimeScale(bool ignore) {
+TweenHandle& TweenHandle::SetIgnoreTimeScale(bool ignore) {
     if (auto* t = engine_ ? engine_->Find(id_) : nullptr) t->ignoreTimeScale = ignore;
     return *this;
 }

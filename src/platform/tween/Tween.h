@@ -28,14 +28,14 @@ public:
     TweenHandle() = default;
     TweenHandle(TweenEngine* engine, TweenId id) : engine_(engine), id_(id) {}
 
-    TweenHandle& setFrom(float value);
-    TweenHandle& setFrom(const Vec3& value);
-    TweenHandle& setDelay(float seconds);
-    TweenHandle& setEase(Ease ease);
+    TweenHandle& SetFrom(float value);
+    TweenHandle& SetFrom(const Vec3& value);
+    TweenHandle& SetDelay(float seconds);
+    TweenHandle& SetEase(Ease ease);
     // count < 0 runs without end; a ping-pong cycle is there and back.
-    TweenHandle& setLoop(int count = -1);
-    TweenHandle& setLoopPingPong(int count = -1);
-    TweenHandle& setIgnoreTimeScale(bool ignore = true);
+    TweenHandle& SetLoop(int count = -1);
+    TweenHandle& SetLoopPingPong(int count = -1);
+    TweenHandle& SetIgnoreTimeScale(bool ignore = true);
 
     TweenId id() const { return id_; }
     bool alive() const;

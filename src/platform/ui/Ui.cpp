@@ -1,6 +1,6 @@
 #include "platform/ui/Ui.h"
 
-#include "platform/ui/Utf8.h"
+#include "platform/text/Utf8.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/Core.h"
+#include "platform/text/TextAlignment.h"
 
 #include <string>
 
@@ -63,18 +64,6 @@ class Canvas : public Component {
     static std::vector<Canvas*> Live();
 
     void OnEnable() override;
-};
-
-enum class TextAlignment {
-    UpperLeft,
-    UpperCenter,
-    UpperRight,
-    MiddleLeft,
-    MiddleCenter,
-    MiddleRight,
-    LowerLeft,
-    LowerCenter,
-    LowerRight
 };
 
 class Graphic : public Component {

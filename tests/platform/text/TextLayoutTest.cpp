@@ -1,7 +1,7 @@
 // Text set with the game's real font: measuring, wrapping Latin and Chinese, best fit,
 // alignment, the glyph atlas and what happens with glyphs or fonts that are missing.
 #include "platform/text/Text.h"
-#include "platform/ui/Utf8.h"
+#include "platform/text/Utf8.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -96,7 +96,7 @@ protected:
 
 TEST_F(TweenWorld, FadeRunsFromItsStartValueToItsEndAndThenEnds) {
     RectTransform* panel = Element("Panel");
-    TweenHandle h = tweens.Alpha(panel, 1, 2).setFrom(0).setDelay(0).setEase(Ease::NotUsed);
+    TweenHandle h = tweens.Alpha(panel, 1, 2).SetFrom(0).SetDelay(0).SetEase(Ease::NotUsed);
     engine.RunFrames(5);
     EXPECT_NEAR(AlphaOf(panel), 0.25f, 1e-5);
     engine.RunFrames(15);
@@ -117,7 +117,7 @@ TEST_F(TweenWorld, FadePrefersTheCanvasGroupOverTheGraphic) {
 TEST_F(TweenWorld, WithoutAStartValueATweenStartsWhereTheTargetIsAfterTheDelay) {
     RectTransform* panel = Element("Panel");
     panel->anchoredPosition = Vec2(10, 0);
-    tweens.Move(panel, Vec3(110, 50, 0), 1).setDelay(1);
+    tweens.Move(panel, Vec3(110, 50, 0), 1).SetDelay(1);
     engine.RunFrames(5);
     panel->anchoredPosition = Vec2(0, 0);  // moved by something else while the tween waits
     engine.RunFrames(5);
@@ -133,9 +133,9 @@ TEST_F(TweenWorld, LoopsRestartAndPingPongComesBack) {
     RectTransform* looped = Element("Looped");
     RectTransform* swung = Element("Swung");
     RectTransform* twice = Element("Twice");
-    tweens.Scale(looped, Vec3(2), 1).setFrom(Vec3(1)).setLoop();
-    tweens.Scale(swung, Vec3(2), 1).setFrom(Vec3(1)).setLoopPingPong();
-    tweens.Scale(twice, Vec3(2), 1).setFrom(Vec3(1)).setLoopPingPong(1);
+    tweens.Scale(looped, Vec3(2), 1).SetFrom(Vec3(1)).SetLoop();
+    tweens.Scale(swung, Vec3(2), 1).SetFrom(Vec3(1)).SetLoopPingPong();
+    tweens.Scale(twice, Vec3(2), 1).SetFrom(Vec3(1)).SetLoopPingPong(1);
     engine.RunFrames(15);  // 1.5 s: half-way into the second cycle
     EXPECT_NEAR(looped->transform()->localScale.x, 1.5f, 1e-4);
     EXPECT_NEAR(swung->transform()->localScale.x, 1.5f, 1e-4);
@@ -153,8 +153,8 @@ TEST_F(TweenWorld, LoopsRestartAndPingPongComesBack) {
 TEST_F(TweenWorld, TimeScaleZeroHoldsTweensUnlessTheyIgnoreIt) {
     RectTransform* held = Element("Held");
     RectTransform* free = Element("Free");
-    tweens.Alpha(held, 0, 1).setFrom(1);
-    tweens.Alpha(free, 0, 1).setFrom(1).setIgnoreTimeScale();
+    tweens.Alpha(held, 0, 1).SetFrom(1);
+    tweens.Alpha(free, 0, 1).SetFrom(1).SetIgnoreTimeScale();
     engine.RunFrames(2);
     Time::SetTimeScale(0);
     engine.RunFrames(5);
@@ -168,7 +168,7 @@ TEST_F(TweenWorld, TimeScaleZeroHoldsTweensUnlessTheyIgnoreIt) {
 TEST_F(TweenWorld, RotateAroundTurnsFromTheObjectsOwnStartAndSwingsBack) {
     GameObject* sign = engine.CreateObject("Sign");
     sign->transform()->localRotation = FromEuler(Vec3(0, 30, 0));
-    tweens.RotateAround(sign, Vec3(0, 5, 0), 90, 2).setLoopPingPong();
+    tweens.RotateAround(sign, Vec3(0, 5, 0), 90, 2).SetLoopPingPong();
     engine.RunFrames(20);
     EXPECT_NEAR(sign->transform()->localEulerAngles().y, 120, 1e-2);
     engine.RunFrames(10);
@@ -181,7 +181,7 @@ TEST_F(TweenWorld, ZeroDurationLandsAtOnceEvenWhenLooping) {
     RectTransform* a = Element("A");
     RectTransform* b = Element("B");
     tweens.Move(a, Vec3(5, 5, 0), 0);
-    tweens.Scale(b, Vec3(3), 0).setLoop();
+    tweens.Scale(b, Vec3(3), 0).SetLoop();
     engine.RunFrames(1);
     EXPECT_EQ(a->anchoredPosition, Vec2(5, 5));
     EXPECT_EQ(b->transform()->localScale, Vec3(3));
@@ -191,7 +191,7 @@ TEST_F(TweenWorld, ZeroDurationLandsAtOnceEvenWhenLooping) {
 TEST_F(TweenWorld, ATweenWhoseTargetDiesIsDroppedUntouched) {
     RectTransform* doomed = Element("Doomed");
     RectTransform* other = Element("Other");
-    tweens.Scale(doomed, Vec3(2), 1).setLoopPingPong();
+    tweens.Scale(doomed, Vec3(2), 1).SetLoopPingPong();
     tweens.Scale(other, Vec3(2), 1);
     engine.RunFrames(2);
     engine.Destroy(doomed->gameObject());
@@ -199,7 +199,7 @@ TEST_F(TweenWorld, ATweenWhoseTargetDiesIsDroppedUntouched) {
     EXPECT_EQ(tweens.Count(), 1u);
     EXPECT_NEAR(other->transform()->localScale.x, 1.4f, 1e-4);
     // Missing targets make no tween at all.
-    EXPECT_FALSE(tweens.Alpha(nullptr, 1, 1).setDelay(1).alive());
+    EXPECT_FALSE(tweens.Alpha(nullptr, 1, 1).SetDelay(1).alive());
 }
 
 TEST_F(TweenWorld, ADriverMovesTweensInTheUpdatePassOncePerFrame) {
@@ -207,7 +207,7 @@ TEST_F(TweenWorld, ADriverMovesTweensInTheUpdatePassOncePerFrame) {
     d->AddComponent<TweenDriver>();
     engine.CreateObject("Second")->AddComponent<TweenDriver>();
     RectTransform* panel = Element("Panel");
-    tweens.Alpha(panel, 0, 1).setFrom(1);
+    tweens.Alpha(panel, 0, 1).SetFrom(1);
     engine.RunFrames(3);
     EXPECT_NEAR(AlphaOf(panel), 0.7f, 1e-5);
 }

@@ -1,6 +1,6 @@
 // Buttons bound in scene files and in code, sliders, and UTF-8 texts.
 #include "UiTestSupport.h"
-#include "platform/ui/Utf8.h"
+#include "platform/text/Utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// UTF-8 helpers for the UI's texts (menus and tips are written in Chinese as well as English):
+// UTF-8 helpers for the game's texts (menus and tips are written in Chinese as well as English):
 // decoding to code points, validation, and cutting a text without splitting a character.
 #pragma once
 
