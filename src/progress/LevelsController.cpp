@@ -92,10 +92,14 @@ void LevelsController::Awake() {
         }
     }
 
-    if (sh::WeaponInventory* inventory = player.Get())
+    if (sh::WeaponInventory* inventory = player.Get()) {
         inventory->firstWeapon = PrefsManager::getSelectedGun();
-    else
+        // The story is played unarmed: its mouse button only throws, and a gun would let the
+        // player shoot the neighbour out of the game.
+        if (!playing_) inventory->SetEnabled(false);
+    } else {
         sh::log::EngineError(Path() + ": no player weapon inventory to arm");
+    }
 
     for (const auto& level : levels)
         if (level) level->SetActive(false);
