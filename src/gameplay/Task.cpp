@@ -56,8 +56,8 @@ void Task::OnTriggerEnter(sh::Collider* other) {
     OfferToPickupButton(true);
 }
 
-void Task::OnTriggerExit(sh::Collider*) {
-    WithdrawOnExit();
+void Task::OnTriggerExit(sh::Collider* other) {
+    WithdrawOnExit(other ? other->gameObject() : nullptr);
 }
 
 void Task::OnCollisionEnter(const sh::Collision& collision) {
@@ -84,16 +84,21 @@ void Task::OnCollisionEnter(const sh::Collision& collision) {
         glass->Damage(speed * kGlassDamagePerSpeed);
 }
 
-void Task::OnCollisionExit(const sh::Collision&) {
-    WithdrawOnExit();
+void Task::OnCollisionExit(const sh::Collision& collision) {
+    WithdrawOnExit(collision.gameObject);
 }
 
-// Leaving a task object hides the pick-up button, whatever it offers. An exit that comes of this
-// object hiding itself, or of it riding in the hand, is no one walking away, though: it may only
-// withdraw its own offer, never one that another object, still holding the player, has made.
-void Task::WithdrawOnExit() {
-    const bool walkedAway = gameObject()->activeInHierarchy() && !pickupItem::InHand(gameObject());
-    if (!walkedAway && !OffersItself()) return;
+// An offer is withdrawn only by the object that made it: the button may meanwhile offer an
+// item the player stepped up to later, and another object hiding itself or the player walking
+// out of another item's reach must leave that offer standing. Of this object's own exits, only
+// the player's leaving counts, or this object going (hidden, or riding in the hand); another
+// thing brushing past takes nothing away from a player who still stands here.
+void Task::WithdrawOnExit(sh::GameObject* other) {
+    if (!OffersItself()) return;
+    const bool gone = !gameObject()->activeInHierarchy() || pickupItem::InHand(gameObject());
+    const bool playerLeft = other && other->CompareTag("Player");
+    if (!gone && !playerLeft) return;
+    pickupItem::_itemToPic.Reset();
     HidePickupButton();
 }
 
