@@ -135,23 +135,11 @@ bool Task::ShowOpenPrerequisite() {
     for (int32_t d : dependsOnTask) {
         if (TaskManager::StoredTaskValue(d) != 0) continue;
         if (!showMessageOnTrigger) return true;
-        TaskManager* registry = TaskManager::instance.Get();
-        UIController* hud = UIController::instence.Get();
-        sh::GameObject* panel = hud ? hud->taskNeedToComplete.Get() : nullptr;
-        if (!registry || !panel) {
-            sh::log::EngineError(Path() + ": no registry or prerequisite panel to name task " +
-                                 std::to_string(d));
-            return true;
-        }
-        sh::GameObject* labelObject = panel->childCount() > 0 ? panel->GetChild(0) : nullptr;
-        sh::Text* label = labelObject ? labelObject->GetComponent<sh::Text>() : nullptr;
-        if (label && d >= 0 && size_t(d) < registry->taskInfo.size())
-            label->text = registry->taskInfo[size_t(d)].taskDefination;
+        if (UIController* hud = UIController::instence.Get())
+            hud->ShowTaskNeedToComplete(d);
         else
-            sh::log::EngineWarning(Path() + ": cannot name prerequisite task " + std::to_string(d));
-        // Hidden and shown again so the panel replays its appearance when it is already up.
-        panel->SetActive(false);
-        panel->SetActive(true);
+            sh::log::EngineError(Path() + ": no HUD to name prerequisite task " +
+                                 std::to_string(d));
         return true;
     }
     return false;

@@ -106,6 +106,9 @@ TEST_F(TaskObjects, OnlyTheFirstOpenPrerequisiteIsNamedAndThePanelReplays) {
         store->DeleteAll();
         for (int t : c.done) MarkDone({t});
         StartPlay();
+        // Past the start popup and the first play's task list, which the panel keeps clear of.
+        Hud().OnCLickLevelStart();
+        Hud().OnClickHideTaskPanel();
         sh::GameObject* panel = Object("HUD/NeedToComplete");
         auto* counter = panel->AddComponent<EnableCounter>();
         panel->SetActive(true);
