@@ -14,6 +14,8 @@ and, of objects others keep, only these values:
 Every other byte of the scene stays as it is, so edits of the HUD, the levels, the player or
 the neighbour by hand or by other tools merge with a plain re-run. Running it twice changes
 nothing; `make_house.py --check` fails when the committed scene differs from what it writes.
+Either way it refuses a scene whose game-over camera path (a GameoverCameraAnim's start or end
+point, where it stands as the scene is written) lies inside a solid of the level, naming both.
 
 For a player that plans from the world (a bot): nothing needs to be known beyond what the scene
 holds. Tasks are the Task components (number, prerequisites, pick-up flags) under Environment;
