@@ -14,6 +14,8 @@ and, of objects others keep, only these values:
 Every other byte of the scene stays as it is, so edits of the HUD, the levels, the player or
 the neighbour by hand or by other tools merge with a plain re-run. Running it twice changes
 nothing; `make_house.py --check` fails when the committed scene differs from what it writes.
+Either way it refuses a scene whose game-over camera path (a GameoverCameraAnim's start or end
+point, where it stands as the scene is written) lies inside a solid of the level, naming both.
 
 For a player that plans from the world (a bot): nothing needs to be known beyond what the scene
 holds. Tasks are the Task components (number, prerequisites, pick-up flags) under Environment;
@@ -23,6 +25,7 @@ its trigger. Doors open with Q while the player stands on the look ray of the do
 (its forward, RayDistance long), from either side. The floors are the navigation mesh.
 """
 import json
+import math
 import pathlib
 import sys
 
@@ -610,11 +613,78 @@ def apply(scene):
         {"taskDefination": d, "taskHint": h} for d, h in TASKS]
 
 
+# ---- the game-over camera ---------------------------------------------------------------------
+def world_objects(objects, parent=((0.0, 0.0, 0.0), 0.0), prefix=""):
+    """Every object of the scene with its path, world position and world yaw. The scene turns
+    objects about the vertical only (and scales none), so a yaw is the whole of a turn."""
+    (px, py, pz), pyaw = parent
+    for o in objects:
+        x, y, z = o.get("position", [0, 0, 0])
+        a = math.radians(pyaw)
+        at = (px + x * math.cos(a) + z * math.sin(a), py + y, pz - x * math.sin(a) + z * math.cos(a))
+        rot = o.get("rotation", [0, 0, 0])
+        path = prefix + o["name"]
+        yield path, o, at, pyaw + rot[1], rot
+        yield from world_objects(o.get("children", []), (at, pyaw + rot[1]), path + "/")
+
+
+def solid_around(scene, point):
+    """The path of a solid box or sphere of the level that holds the point, or None."""
+    for path, o, at, yaw, rot in world_objects(scene["objects"]):
+        if not path.startswith("Environment/"):
+            continue
+        for c in o.get("components", []):
+            if c.get("isTrigger") or c["type"] not in ("BoxCollider", "SphereCollider"):
+                continue
+            if rot[0] or rot[2]:
+                raise SystemExit(f"make_house: {path} is turned about more than the vertical; "
+                                 "the camera path check cannot place its collider")
+            a = math.radians(yaw)
+            dx, dy, dz = (point[i] - at[i] for i in range(3))
+            local = (dx * math.cos(a) - dz * math.sin(a), dy, dx * math.sin(a) + dz * math.cos(a))
+            centre = c.get("center", [0, 0, 0])
+            d = [local[i] - centre[i] for i in range(3)]
+            if c["type"] == "BoxCollider":
+                size = c.get("size", [1, 1, 1])
+                if all(abs(d[i]) < size[i] / 2 for i in range(3)):
+                    return path
+            elif math.sqrt(sum(v * v for v in d)) < c.get("radius", 0.5):
+                return path
+    return None
+
+
+def refuse_camera_path_in_walls(scene):
+    """The game-over camera sweeps between two points and is shown where the player was caught;
+    a point inside a wall or a piece of furniture shows the inside of it: flat grey."""
+    where = {path: at for path, _, at, _, _ in world_objects(scene["objects"])}
+    problems = []
+    for path, o, _, _, _ in world_objects(scene["objects"]):
+        for c in o.get("components", []):
+            if c["type"] != "GameoverCameraAnim":
+                continue
+            for field in ("startPoint", "endPoint"):
+                point = c.get(field)
+                if point not in where:
+                    problems.append(f"{path}: GameoverCameraAnim.{field} '{point}' is no object")
+                    continue
+                solid = solid_around(scene, where[point])
+                if solid:
+                    at = ", ".join(f"{v:g}" for v in r(list(where[point])))
+                    problems.append(f"{path}: GameoverCameraAnim.{field} '{point}' at ({at}) lies "
+                                    f"inside {solid}")
+    return problems
+
+
 def main():
     check = parser(__doc__).parse_args().check
     before = SCENE.read_text(encoding="utf-8")
     scene = json.loads(before)
     apply(scene)
+    problems = refuse_camera_path_in_walls(scene)
+    for p in problems:
+        print(f"make_house: {p}", file=sys.stderr)
+    if problems:
+        return 1
     text = format_scene(scene)
     if check:
         if text != before:

@@ -61,6 +61,13 @@ void GameOver::ResumePlay() {
         input->SetEnabled(true);
     else
         sh::log::EngineError(Path() + ": the registry's player has no input to switch back on");
+    // The blows of the catch took hit points, and a fourth catch the player's life: the player
+    // who plays on is whole again, or the next catch would find a dead player nobody chases.
+    if (sh::PlayerHealth* health =
+            player ? player->GetComponentInChildren<sh::PlayerHealth>(true) : nullptr)
+        health->Revive();
+    else
+        sh::log::EngineError(Path() + ": the registry's player has no health to restore");
     gameplay::SetShown(registry->NeighbourCamera, false, *this, "NeighbourCamera");
     // Every blow of the neighbour started a game over of its own; those still waiting would
     // bring the popup back and freeze the world again.

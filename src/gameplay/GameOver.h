@@ -15,7 +15,8 @@ class GameOver : public sh::Component {
     // The Video button: asks the advert facade for a rewarded video.
     void btnWatchVideo();
     // Undoes what the game over froze (the time scale, the player's input, the neighbour's
-    // camera) and puts the player back at one of the registry's start points.
+    // camera), gives the player back full health and puts them at one of the registry's start
+    // points.
     void ResumePlay();
 
 private:

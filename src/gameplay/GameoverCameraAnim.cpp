@@ -1,6 +1,9 @@
 #include "gameplay/GameoverCameraAnim.h"
 
 #include "gameplay/GameplaySupport.h"
+#include "platform/physics/Physics.h"
+
+#include <algorithm>
 
 SH_REFLECT(GameoverCameraAnim, "GameoverCameraAnim") {
     r.Field("startPoint", &GameoverCameraAnim::startPoint);
@@ -13,6 +16,25 @@ SH_REFLECT(GameoverCameraAnim, "GameoverCameraAnim") {
 namespace {
 // Placements per unit of distance at Speed 1, inverted: a 40-unit sweep takes one step.
 constexpr float kDistancePerStep = 40.f;
+// How far short of a wall the camera stops when the wall stands between it and its target.
+constexpr float kWallMargin = 0.3f;
+
+// The placement, pulled in towards the target until no scenery stands between them: the path
+// follows the catch wherever it happens, and a point of it may lie beyond a wall there, where
+// the view would be the wall's back. Characters and loose items (anything with a body) never
+// block the view.
+sh::Vec3 ClearOfScenery(const sh::Vec3& target, const sh::Vec3& wanted) {
+    sh::PhysicsSystem* physics = sh::PhysicsSystem::Of(sh::Engine::Current());
+    const float length = glm::distance(target, wanted);
+    if (!physics || length < 1e-4f) return wanted;
+    const sh::Vec3 direction = (wanted - target) / length;
+    float nearest = length;
+    for (const sh::RaycastHit& hit : physics->RaycastAll(target, direction, length))
+        if (hit.collider && !hit.collider->attachedRigidbody())
+            nearest = std::min(nearest, hit.distance);
+    if (nearest >= length) return wanted;
+    return target + direction * std::max(0.f, nearest - kWallMargin);
+}
 }  // namespace
 
 void GameoverCameraAnim::OnEnable() {
@@ -39,8 +61,10 @@ sh::Routine GameoverCameraAnim::MoveCamera() {
         if (!start || !end) co_return;
         const sh::Vec3 from = start->transform()->position();
         const sh::Vec3 to = end->transform()->position();
-        transform()->SetPosition(t >= 1.f ? to : sh::Lerp(from, to, sh::Clamp01(t)));
-        if (sh::Transform* target = lookAtObject.Get()) transform()->LookAt(target);
+        const sh::Vec3 wanted = t >= 1.f ? to : sh::Lerp(from, to, sh::Clamp01(t));
+        sh::Transform* target = lookAtObject.Get();
+        transform()->SetPosition(target ? ClearOfScenery(target->position(), wanted) : wanted);
+        if (target) transform()->LookAt(target);
         co_await sh::WaitForSeconds(sh::Time::deltaTime());
         if (!(t < 1.f)) co_return;
         t = t + step;

@@ -1,5 +1,6 @@
 // The game-over view's camera: each time it is shown it sweeps in a straight line from a start
-// point to an end point, turning every step to keep a target in view.
+// point to an end point, turning every step to keep a target in view. A wall between the target
+// and a placement brings the camera in to the near side of the wall.
 #pragma once
 
 #include "platform/core/Core.h"

@@ -56,8 +56,8 @@ void Task::OnTriggerEnter(sh::Collider* other) {
     OfferToPickupButton(true);
 }
 
-void Task::OnTriggerExit(sh::Collider*) {
-    WithdrawOnExit();
+void Task::OnTriggerExit(sh::Collider* other) {
+    WithdrawOnExit(other ? other->gameObject() : nullptr);
 }
 
 void Task::OnCollisionEnter(const sh::Collision& collision) {
@@ -84,16 +84,21 @@ void Task::OnCollisionEnter(const sh::Collision& collision) {
         glass->Damage(speed * kGlassDamagePerSpeed);
 }
 
-void Task::OnCollisionExit(const sh::Collision&) {
-    WithdrawOnExit();
+void Task::OnCollisionExit(const sh::Collision& collision) {
+    WithdrawOnExit(collision.gameObject);
 }
 
-// Leaving a task object hides the pick-up button, whatever it offers. An exit that comes of this
-// object hiding itself, or of it riding in the hand, is no one walking away, though: it may only
-// withdraw its own offer, never one that another object, still holding the player, has made.
-void Task::WithdrawOnExit() {
-    const bool walkedAway = gameObject()->activeInHierarchy() && !pickupItem::InHand(gameObject());
-    if (!walkedAway && !OffersItself()) return;
+// An offer is withdrawn only by the object that made it: the button may meanwhile offer an
+// item the player stepped up to later, and another object hiding itself or the player walking
+// out of another item's reach must leave that offer standing. Of this object's own exits, only
+// the player's leaving counts, or this object going (hidden, or riding in the hand); another
+// thing brushing past takes nothing away from a player who still stands here.
+void Task::WithdrawOnExit(sh::GameObject* other) {
+    if (!OffersItself()) return;
+    const bool gone = !gameObject()->activeInHierarchy() || pickupItem::InHand(gameObject());
+    const bool playerLeft = other && other->CompareTag("Player");
+    if (!gone && !playerLeft) return;
+    pickupItem::_itemToPic.Reset();
     HidePickupButton();
 }
 
@@ -130,23 +135,11 @@ bool Task::ShowOpenPrerequisite() {
     for (int32_t d : dependsOnTask) {
         if (TaskManager::StoredTaskValue(d) != 0) continue;
         if (!showMessageOnTrigger) return true;
-        TaskManager* registry = TaskManager::instance.Get();
-        UIController* hud = UIController::instence.Get();
-        sh::GameObject* panel = hud ? hud->taskNeedToComplete.Get() : nullptr;
-        if (!registry || !panel) {
-            sh::log::EngineError(Path() + ": no registry or prerequisite panel to name task " +
-                                 std::to_string(d));
-            return true;
-        }
-        sh::GameObject* labelObject = panel->childCount() > 0 ? panel->GetChild(0) : nullptr;
-        sh::Text* label = labelObject ? labelObject->GetComponent<sh::Text>() : nullptr;
-        if (label && d >= 0 && size_t(d) < registry->taskInfo.size())
-            label->text = registry->taskInfo[size_t(d)].taskDefination;
+        if (UIController* hud = UIController::instence.Get())
+            hud->ShowTaskNeedToComplete(d);
         else
-            sh::log::EngineWarning(Path() + ": cannot name prerequisite task " + std::to_string(d));
-        // Hidden and shown again so the panel replays its appearance when it is already up.
-        panel->SetActive(false);
-        panel->SetActive(true);
+            sh::log::EngineError(Path() + ": no HUD to name prerequisite task " +
+                                 std::to_string(d));
         return true;
     }
     return false;

@@ -35,7 +35,7 @@ private:
     void OfferToPickupButton(bool testHand);
     void HidePickupButton();
     bool OffersItself() const;
-    void WithdrawOnExit();
+    void WithdrawOnExit(sh::GameObject* other);
     bool ShowOpenPrerequisite();
     void PlayCompletionSound();
 

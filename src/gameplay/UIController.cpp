@@ -34,6 +34,8 @@ SH_REFLECT(UIController, "UIController") {
     r.Method("GameOver", &UIController::GameOver);
     r.Method("DisablecompletePopup", &UIController::DisablecompletePopup);
     r.Method("timeZero", &UIController::timeZero);
+    r.Method("ShowTaskNeedToComplete", &UIController::ShowTaskNeedToComplete);
+    r.Method("HideTaskNeedToComplete", &UIController::HideTaskNeedToComplete);
     r.Method("OnCLickLevelStart", &UIController::OnCLickLevelStart);
     r.Method("OnCLickPause", &UIController::OnCLickPause);
     r.Method("OnCLickUnPause", &UIController::OnCLickUnPause);
@@ -51,6 +53,7 @@ sh::Ref<UIController> UIController::instence;
 namespace {
 constexpr const char* kFirstTimeKey = "isFirstTime";
 constexpr float kTaskPopupSeconds = 4.f;
+constexpr float kNeedToCompleteSeconds = 3.f;
 
 sh::Text* LabelOfChild(sh::GameObject* row, size_t index) {
     sh::GameObject* child = row && row->childCount() > index ? row->GetChild(index) : nullptr;
@@ -72,6 +75,49 @@ void UIController::Awake() {
 void UIController::Start() {
     gameplay::SetShown(popupGameStart, true, *this, "popupGameStart");
     BuildTaskList();
+}
+
+void UIController::LateUpdate() {
+    if (neededTask_ >= 0 && PopupOpen()) HideTaskNeedToComplete();
+}
+
+// The popups that cover the play; the task-complete popup is only a strip at the top, which the
+// panel sits below.
+bool UIController::PopupOpen() const {
+    for (const sh::Ref<sh::GameObject>* popup :
+         {&popupGameOver, &popupPause, &popupGameStart, &popupGameComplete, &popupTasks,
+          &popupAskHint, &popupHint})
+        if (const sh::GameObject* p = popup->Get(); p && p->activeInHierarchy()) return true;
+    return false;
+}
+
+void UIController::ShowTaskNeedToComplete(int taskNumber) {
+    TaskManager* registry = TaskManager::instance.Get();
+    sh::GameObject* panel = taskNeedToComplete.Get();
+    if (!registry || !panel) {
+        sh::log::EngineError(Path() + ": no registry or 'taskNeedToComplete' panel to name task " +
+                             std::to_string(taskNumber));
+        return;
+    }
+    sh::Text* label = LabelOfChild(panel, 0);
+    if (label && taskNumber >= 0 && size_t(taskNumber) < registry->taskInfo.size())
+        label->text = registry->taskInfo[size_t(taskNumber)].taskDefination;
+    else
+        sh::log::EngineWarning(Path() + ": cannot name prerequisite task " +
+                               std::to_string(taskNumber));
+    if (PopupOpen()) return;
+    // Hidden and shown again so the panel replays its appearance when it is already up.
+    panel->SetActive(false);
+    panel->SetActive(true);
+    neededTask_ = taskNumber;
+    CancelInvoke("HideTaskNeedToComplete");
+    Invoke("HideTaskNeedToComplete", kNeedToCompleteSeconds);
+}
+
+void UIController::HideTaskNeedToComplete() {
+    neededTask_ = -1;
+    CancelInvoke("HideTaskNeedToComplete");
+    gameplay::SetShown(taskNeedToComplete, false, *this, "taskNeedToComplete");
 }
 
 void UIController::BuildTaskList() {
@@ -116,6 +162,7 @@ void UIController::SetRowImage(sh::GameObject* row, const sh::AssetRef<sh::Sprit
 }
 
 void UIController::TaskComplete(std::string taskDone, std::string NextTask, int tasknumber) {
+    if (tasknumber == neededTask_) HideTaskNeedToComplete();
     if (sh::Text* next = txtNextTask.Get()) {
         next->text = NextTask;
         next->gameObject()->SetActive(!NextTask.empty());

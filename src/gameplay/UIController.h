@@ -41,12 +41,18 @@ class UIController : public sh::Component {
 
     void Awake() override;
     void Start() override;
+    void LateUpdate() override;
 
     // From the registry.
     void TaskComplete(std::string taskDone, std::string NextTask, int tasknumber);
     void GameOver(std::string message);
     void DisablecompletePopup();
     void timeZero();
+    // "First do X": names an open task the player has to do first. The panel goes a few
+    // seconds after it was last shown, at once when that task is done, and whenever a popup
+    // covers the play, so it never names a done task nor prints over a popup.
+    void ShowTaskNeedToComplete(int taskNumber);
+    void HideTaskNeedToComplete();
 
     // Button handlers.
     void OnCLickLevelStart();
@@ -61,6 +67,9 @@ class UIController : public sh::Component {
     void OnVideoComplete();
 
 private:
+    bool PopupOpen() const;
     void BuildTaskList();
     void SetRowImage(sh::GameObject* row, const sh::AssetRef<sh::Sprite>& sprite);
+
+    int neededTask_ = -1;
 };

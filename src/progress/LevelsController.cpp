@@ -1,5 +1,6 @@
 #include "progress/LevelsController.h"
 
+#include "gameplay/ShowHint.h"
 #include "gameplay/Task.h"
 #include "platform/kit/EnemyGunner.h"
 #include "platform/store/PrefsStore.h"
@@ -92,10 +93,14 @@ void LevelsController::Awake() {
         }
     }
 
-    if (sh::WeaponInventory* inventory = player.Get())
+    if (sh::WeaponInventory* inventory = player.Get()) {
         inventory->firstWeapon = PrefsManager::getSelectedGun();
-    else
+        // The story is played unarmed: its mouse button only throws, and a gun would let the
+        // player shoot the neighbour out of the game.
+        if (!playing_) inventory->SetEnabled(false);
+    } else {
         sh::log::EngineError(Path() + ": no player weapon inventory to arm");
+    }
 
     for (const auto& level : levels)
         if (level) level->SetActive(false);
@@ -181,11 +186,16 @@ void LevelsController::Update() {
 void LevelsController::HideStory() {
     for (const auto& object : storyOnly)
         if (object) object->SetActive(false);
-    // Walking through a task's trigger in a level must not count for the story.
-    for (const auto& root : sh::Engine::Current().roots())
+    // Walking through a task's trigger in a level must not count for the story, nor a hint
+    // area offer an advert for the hint of a task nobody is playing.
+    for (const auto& root : sh::Engine::Current().roots()) {
         for (Task* task : ComponentsUnder<Task>(root.get())) task->SetEnabled(false);
-    if (UIController* hud = UIController::instence.Get())
+        for (ShowHint* hint : ComponentsUnder<ShowHint>(root.get())) hint->SetEnabled(false);
+    }
+    if (UIController* hud = UIController::instence.Get()) {
         if (sh::GameObject* tasks = hud->popupTasks.Get()) tasks->SetActive(false);
+        if (sh::GameObject* hintButton = hud->hintButton.Get()) hintButton->SetActive(false);
+    }
 }
 
 void LevelsController::OnEnable() {

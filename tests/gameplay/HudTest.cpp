@@ -180,6 +180,97 @@ TEST_F(HudPanels, TheGameOverComponentAsksForAnInterstitialEachTimeItIsShown) {
     EXPECT_TRUE(Logged("游戏结束"));
 }
 
+// "First do X" goes by itself: a few seconds after it was last shown, at once when the task it
+// names is done, and when a popup covers the play; another task's completion leaves it up.
+TEST_F(HudPanels, ThePrerequisitePanelGoesWhenItIsOutOfDate) {
+    struct Case {
+        const char* name;
+        std::function<void()> then;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"two seconds on", [this] { engine->RunFor(2); }, true},
+        {"three seconds on", [this] { engine->RunFor(3.1); }, false},
+        {"shown again two seconds later, two more seconds on",
+         [this] {
+             engine->RunFor(2);
+             Hud().ShowTaskNeedToComplete(1);
+             engine->RunFor(2);
+         },
+         true},
+        {"the named task done", [this] { Registry().TaskComplete(1); }, false},
+        {"another task done", [this] { Registry().TaskComplete(2); }, true},
+        {"paused",
+         [this] {
+             Hud().OnCLickPause();
+             engine->RunFrames(1);
+         },
+         false},
+        {"caught",
+         [this] {
+             Hud().GameOver("hint");
+             engine->RunFrames(1);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartPlay();
+        Hud().OnCLickLevelStart();
+        Hud().OnClickHideTaskPanel();
+        Hud().ShowTaskNeedToComplete(1);
+        ASSERT_TRUE(Shown("HUD/NeedToComplete"));
+        EXPECT_EQ(TextOf("HUD/NeedToComplete/Text"), "task 1");
+        c.then();
+        EXPECT_EQ(Shown("HUD/NeedToComplete"), c.shown);
+    }
+    // Under a popup it does not come up at all.
+    StartPlay();
+    Hud().OnCLickLevelStart();
+    Hud().OnClickShowTaskPanel();
+    Hud().ShowTaskNeedToComplete(1);
+    EXPECT_FALSE(Shown("HUD/NeedToComplete"));
+}
+
+// The play scene's own HUD: "first do X" and the task-complete popup are both up when a task is
+// done just before a locked door is tried; neither may print over the other, on a landscape or a
+// portrait screen.
+TEST_F(HudPanels, ThePrerequisitePanelSitsClearOfTheTaskCompletePopup) {
+    std::ifstream in(sh::test::AssetsDir() + "/scenes/Gameplay.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    sh::Json scene = sh::Json::parse(text.str());
+    sh::Json hud = Describe(scene, "HUD");
+    // Only the layout: the HUD's own components want the rest of the play scene.
+    std::function<void(sh::Json&)> layoutOnly = [&](sh::Json& o) {
+        sh::Json kept = sh::Json::array();
+        for (auto& c : o.value("components", sh::Json::array()))
+            if (c["type"] == "RectTransform" || c["type"] == "Canvas") kept.push_back(c);
+        o["components"] = kept;
+        o["active"] = true;
+        if (o.contains("children"))
+            for (auto& child : o["children"]) layoutOnly(child);
+    };
+    layoutOnly(hud);
+    StartEngine();
+    Build(sh::Json{{"name", "Gameplay"}, {"objects", sh::Json::array({hud})}});
+    for (const sh::Vec2 screen : {sh::Vec2(1280, 720), sh::Vec2(720, 1280), sh::Vec2(2400, 1080)}) {
+        SCOPED_TRACE(testing::Message() << screen.x << " x " << screen.y);
+        sh::Canvas::SetScreenSize(screen);
+        engine->RunFrames(1);
+        const sh::Vec4 a =
+            Object("HUD/TaskNeedToComplete")->GetComponent<sh::RectTransform>()->ScreenRect();
+        const sh::Vec4 b =
+            Object("HUD/PopupTaskComplete")->GetComponent<sh::RectTransform>()->ScreenRect();
+        const bool apart =
+            a.x + a.z <= b.x || b.x + b.z <= a.x || a.y + a.w <= b.y || b.y + b.w <= a.y;
+        EXPECT_TRUE(apart) << "panel (" << a.x << ", " << a.y << ", " << a.z << " x " << a.w
+                           << ") popup (" << b.x << ", " << b.y << ", " << b.z << " x " << b.w
+                           << ")";
+    }
+    sh::Canvas::SetScreenSize(sh::Vec2(0));
+}
+
 // Scene changes: a build list of the fixture play scene (index 0) and a menu (index 1), with
 // the sprites the play scene names.
 class SceneFlow : public PlayFixture {

@@ -106,6 +106,9 @@ TEST_F(TaskObjects, OnlyTheFirstOpenPrerequisiteIsNamedAndThePanelReplays) {
         store->DeleteAll();
         for (int t : c.done) MarkDone({t});
         StartPlay();
+        // Past the start popup and the first play's task list, which the panel keeps clear of.
+        Hud().OnCLickLevelStart();
+        Hud().OnClickHideTaskPanel();
         sh::GameObject* panel = Object("HUD/NeedToComplete");
         auto* counter = panel->AddComponent<EnableCounter>();
         panel->SetActive(true);
@@ -178,18 +181,39 @@ TEST_F(TaskObjects, ACarriedItemIsOfferedByTriggerOnlyToAnEmptyHandButAlwaysByCo
     EXPECT_FALSE(Shown("HUD/Pickup"));
 }
 
-TEST_F(TaskObjects, LeavingAnyTaskTriggerHidesThePickupButton) {
-    StartPlay();
-    Task* first = MakeTask("First", 1, [](Task& t) { t.picupItem = true; });
-    Task* second = MakeTask("Second", 2, [](Task& t) { t.picupItem = true; });
-    first->OnTriggerEnter(PlayerCollider());
-    second->OnTriggerEnter(PlayerCollider());
-    ASSERT_TRUE(Shown("HUD/Pickup"));
-    // Any collider leaving, not only the player.
-    sh::GameObject* stone =
-        Make("Stone", sh::Vec3(0), [](sh::GameObject& o) { o.AddComponent<sh::SphereCollider>(); });
-    first->OnTriggerExit(stone->GetComponent<sh::Collider>());
-    EXPECT_FALSE(Shown("HUD/Pickup")) << "although the player is still inside the second trigger";
+// The player stands in two items' reach and the button offers the second: only the second
+// item's own leaving withdraws that offer.
+TEST_F(TaskObjects, OnlyTheOfferingItemsOwnExitWithdrawsItsOffer) {
+    struct Case {
+        const char* name;
+        bool byOfferingItem;  // else by the item offered before it
+        bool hideItemFirst;   // the item hides itself (its task done) before its exit
+        bool byPlayer;        // else a stone rolling out of the trigger
+        bool withdrawn;
+    };
+    const Case cases[] = {
+        {"the player walks out of the offering item's reach", true, false, true, true},
+        {"the player walks out of the earlier item's reach", false, false, true, false},
+        {"a stone rolls out of the offering item's reach", true, false, false, false},
+        {"the earlier item hides itself", false, true, true, false},
+        {"the offering item hides itself", true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartPlay();
+        Task* first = MakeTask("First", 1, [](Task& t) { t.picupItem = true; });
+        Task* second = MakeTask("Second", 2, [](Task& t) { t.picupItem = true; });
+        first->OnTriggerEnter(PlayerCollider());
+        second->OnTriggerEnter(PlayerCollider());
+        ASSERT_EQ(pickupItem::_itemToPic.Get(), second->gameObject());
+        sh::GameObject* stone = Make(
+            "Stone", sh::Vec3(0), [](sh::GameObject& o) { o.AddComponent<sh::SphereCollider>(); });
+        Task* leaving = c.byOfferingItem ? second : first;
+        if (c.hideItemFirst) leaving->gameObject()->SetActive(false);
+        leaving->OnTriggerExit(c.byPlayer ? PlayerCollider() : stone->GetComponent<sh::Collider>());
+        EXPECT_EQ(Shown("HUD/Pickup"), !c.withdrawn);
+        EXPECT_EQ(pickupItem::_itemToPic.Get() == second->gameObject(), !c.withdrawn);
+    }
 }
 
 TEST_F(TaskObjects, OnlyAFreeItemDamagesGlassByThreeTimesItsSpeed) {

@@ -70,6 +70,11 @@ void PlayerHealth::ApplyDamage(float amount, GameObject* attacker, bool melee) {
     }
 }
 
+void PlayerHealth::Revive() {
+    hitPoints = maxHitPoints;
+    dead = false;
+}
+
 void PlayerHealth::Die() {
     dead = true;
     log::Info("Die 玩家死亡");

@@ -15,6 +15,9 @@ class PlayerHealth : public Component {
     bool dead = false;
 
     void ApplyDamage(float amount, GameObject* attacker, bool melee);
+    // A player given another go: full hit points and alive, so the neighbour goes after them
+    // again. The input Die switched off is the caller's to give back.
+    void Revive();
 
 private:
     void Die();

@@ -192,6 +192,8 @@ GameObject* WeaponInventory::currentWeapon() const {
 }
 
 bool WeaponInventory::Attack() {
+    // A switched-off inventory is a player who carries no weapons, whoever pulls the trigger.
+    if (!enabled()) return false;
     GameObject* weapon = currentWeapon();
     if (!weapon || !weapon->activeInHierarchy()) return false;
     if (Gun* gun = weapon->GetComponent<Gun>()) return gun->Fire();
