@@ -182,8 +182,7 @@ void LevelsController::HideStory() {
     for (const auto& object : storyOnly)
         if (object) object->SetActive(false);
     // Walking through a task's trigger in a level must not count for the story.
-    for (const auto& root : sh::Engine::Current().roots())
-        for (Task* task : ComponentsUnder<Task>(root.get())) task->SetEnabled(false);
+    for (Task* task : sh::Engine::Current().FindComponents<Task>(true)) task->SetEnabled(false);
     if (UIController* hud = UIController::instence.Get())
         if (sh::GameObject* tasks = hud->popupTasks.Get()) tasks->SetActive(false);
 }
