@@ -15,13 +15,20 @@ ComponentIndex::ComponentIndex(const std::vector<std::unique_ptr<GameObject>>& r
     : roots_(roots) {}
 
 ComponentIndexList& ComponentIndex::ListFor(const TypeInfo& type) {
+    // Every object made asks for two lists (its transform's and its component's): a table of the
+    // recent ones spares most of the map's look-ups.
+    Recent& recent = recent_[(reinterpret_cast<uintptr_t>(&type) >> 4) % recent_.size()];
+    if (recent.type == &type) return *recent.list;
     auto it = lists_.find(&type);
-    if (it != lists_.end()) return it->second;
-    ComponentIndexList& list = lists_[&type];
-    // A list made now is empty, so it is sorted in any numbering.
-    list.sortedAt = numbering_;
-    if (type.base) list.base = &ListFor(*type.base);
-    return list;
+    ComponentIndexList* list = it != lists_.end() ? &it->second : nullptr;
+    if (!list) {
+        list = &lists_[&type];
+        // A list made now is empty, so it is sorted in any numbering.
+        list->sortedAt = numbering_;
+        if (type.base) list->base = &ListFor(*type.base);
+    }
+    recent = {&type, list};
+    return *list;
 }
 
 bool ComponentIndex::LastInOrder(const GameObject& top) const {
@@ -33,15 +40,9 @@ bool ComponentIndex::LastInOrder(const GameObject& top) const {
     return false;
 }
 
-void ComponentIndex::Number(GameObject& top) {
-    std::vector<GameObject*> todo{&top};
-    while (!todo.empty()) {
-        GameObject* o = todo.back();
-        todo.pop_back();
-        o->indexOrder_ = ++next_;
-        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
-            todo.push_back(it->get());
-    }
+void ComponentIndex::Number(GameObject& o) {
+    o.indexOrder_ = ++next_;
+    for (const auto& child : o.children_) Number(*child);
 }
 
 void ComponentIndex::Renumber() {
@@ -60,24 +61,17 @@ void ComponentIndex::AddTree(GameObject& top) {
         Number(top);
     else
         OrderChanged();
-    std::vector<GameObject*> todo{&top};
-    while (!todo.empty()) {
-        GameObject* o = todo.back();
-        todo.pop_back();
-        for (const auto& c : o->components_) Add(*c);
-        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
-            todo.push_back(it->get());
-    }
+    AddComponents(top);
+}
+
+void ComponentIndex::AddComponents(GameObject& o) {
+    for (const auto& c : o.components_) Add(*c);
+    for (const auto& child : o.children_) AddComponents(*child);
 }
 
 void ComponentIndex::RemoveTree(GameObject& top) {
-    std::vector<GameObject*> todo{&top};
-    while (!todo.empty()) {
-        GameObject* o = todo.back();
-        todo.pop_back();
-        for (const auto& c : o->components_) Remove(*c);
-        for (const auto& child : o->children_) todo.push_back(child.get());
-    }
+    for (const auto& c : top.components_) Remove(*c);
+    for (const auto& child : top.children_) RemoveTree(*child);
 }
 
 void ComponentIndex::Add(Component& c) {

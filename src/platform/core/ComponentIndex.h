@@ -23,6 +23,7 @@
 
 #include "platform/core/Component.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -93,12 +94,18 @@ private:
     static std::pair<uint64_t, uint32_t> KeyOf(const Component& c);
     ComponentIndexList& ListFor(const TypeInfo& type);
     bool LastInOrder(const GameObject& top) const;
-    void Number(GameObject& top);
+    void Number(GameObject& o);
+    void AddComponents(GameObject& o);
     void Renumber();
     void Tidy(ComponentIndexList& list);
 
     const std::vector<std::unique_ptr<GameObject>>& roots_;
     std::unordered_map<const TypeInfo*, ComponentIndexList> lists_;
+    struct Recent {
+        const TypeInfo* type = nullptr;
+        ComponentIndexList* list = nullptr;
+    };
+    std::array<Recent, 64> recent_{};
     uint64_t next_ = 0;       // the last number given to an object
     uint64_t numbering_ = 1;  // which numbering the objects' numbers belong to
     uint64_t reshapes_ = 0;

@@ -123,7 +123,9 @@ public:
     // on objects active in the hierarchy; enabled or not either way, so filter on `enabled()` or
     // `isActiveAndEnabled()` where that matters. T must declare itself with SH_COMPONENT.
     //
-    // A copy: the caller may add, destroy, move and switch anything while going through it.
+    // A copy: the caller may add, move and switch anything while going through it, and destroy
+    // (which waits for the end of the frame); only an unload at once (DestroySceneObjects) leaves
+    // it pointing at what is gone, as it would any other pointer.
     template <class T>
     std::vector<T*> FindComponents(bool includeInactive = false) const {
         std::vector<T*> out;
@@ -132,7 +134,7 @@ public:
     }
     // Without a copy: visit(T&) for each in the same order, until it returns false (when it
     // returns a bool). For a visit that only reads; one that changes the hierarchy does no harm
-    // but may see components it added (last) and misses those it removed.
+    // but may see components it added (last) and skips those it destroyed at once.
     template <class T, class Visit>
     void ForEachComponent(Visit&& visit, bool includeInactive = false) const {
         const std::vector<ComponentIndex::Entry>& list = index_.Ordered(T::StaticType());
