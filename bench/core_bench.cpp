@@ -1,11 +1,13 @@
 // Engine core costs: frame dispatch against a plain loop of virtual calls, delayed calls with
-// many pending, scene load throughput, and unloading many roots.
+// many pending, scene load throughput, unloading many roots, and finding the components of a type
+// by the engine's lists against a walk of the tree.
 #include "platform/core/Core.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -17,12 +19,22 @@ class Ticker : public sh::Component {
     void Fire() { ++ticks; }
 };
 
+// Clutter on every object, and what a search looks for on some.
+class Prop : public sh::Component {
+    SH_COMPONENT(Prop, sh::Component)
+};
+class Sought : public sh::Component {
+    SH_COMPONENT(Sought, sh::Component)
+};
+
 }  // namespace
 
 SH_REFLECT(Ticker, "BenchTicker") {
     r.Field("ticks", &Ticker::ticks);
     r.Method("Fire", &Ticker::Fire);
 }
+SH_REFLECT(Prop, "BenchProp") {}
+SH_REFLECT(Sought, "BenchSought") {}
 
 namespace {
 
@@ -188,6 +200,78 @@ BENCHMARK(BM_Teardown_DestroyAllInOneFrame)
     ->RangeMultiplier(4)
     ->Range(5000, 320000)
     ->Unit(benchmark::kMillisecond);
+
+// 10,000 objects as a house has them (100 rooms of 9 pieces of 10 parts each), every one with a
+// prop, every tenth with the 1,000 components sought.
+struct House {
+    sh::Engine engine;
+    std::vector<sh::GameObject*> pieces;
+    House() {
+        engine.logger().SetEcho(false);
+        int made = 0;
+        auto make = [&](const std::string& name, sh::GameObject* parent) {
+            sh::GameObject* o = engine.CreateObject(name, parent ? parent->transform() : nullptr);
+            o->AddComponent<Prop>();
+            if (made++ % 10 == 0) o->AddComponent<Sought>();
+            return o;
+        };
+        for (int room = 0; room < 100; ++room) {
+            sh::GameObject* r = make("Room", nullptr);
+            for (int piece = 0; piece < 9; ++piece) {
+                sh::GameObject* p = make("Piece", r);
+                pieces.push_back(p);
+                for (int part = 0; part < 10; ++part) make("Part", p);
+            }
+        }
+    }
+};
+
+void WalkFor(const sh::GameObject& o, std::vector<Sought*>& out) {
+    if (!o.activeInHierarchy()) return;
+    for (Sought* s : o.GetComponents<Sought>()) out.push_back(s);
+    for (const auto& child : o.children()) WalkFor(*child, out);
+}
+
+// Finding the 1,000 by the engine's lists and by a walk of the tree, alternating on one house;
+// with `reshaped`, a piece moves after its siblings before each search, so the lists are
+// numbered and sorted again every time (their worst case).
+void RunFind(benchmark::State& state, bool reshaped) {
+    House h;
+    using Clock = std::chrono::steady_clock;
+    double indexNs = 0, walkNs = 0;
+    size_t found = 0, walked = 0, turn = 0;
+    for (auto _ : state) {
+        if (reshaped) h.pieces[turn++ % h.pieces.size()]->transform()->SetAsLastSibling();
+        const auto t0 = Clock::now();
+        std::vector<Sought*> byIndex = h.engine.FindComponents<Sought>();
+        benchmark::DoNotOptimize(byIndex.data());
+        const auto t1 = Clock::now();
+        std::vector<Sought*> byWalk;
+        for (const auto& root : h.engine.roots()) WalkFor(*root, byWalk);
+        benchmark::DoNotOptimize(byWalk.data());
+        const auto t2 = Clock::now();
+        indexNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        walkNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        found = byIndex.size();
+        walked = byWalk.size();
+        if (byIndex != byWalk) state.SkipWithError("the lists and the walk disagree");
+    }
+    state.counters["found"] = double(found);
+    state.counters["walked"] = double(walked);
+    state.counters["index_us_per_find"] = indexNs / double(state.iterations()) / 1000;
+    state.counters["walk_us_per_find"] = walkNs / double(state.iterations()) / 1000;
+    state.counters["ratio"] = indexNs / walkNs;
+}
+
+void BM_FindComponents_IndexAgainstWalk(benchmark::State& state) {
+    RunFind(state, false);
+}
+BENCHMARK(BM_FindComponents_IndexAgainstWalk);
+
+void BM_FindComponents_IndexAgainstWalk_Reshaped(benchmark::State& state) {
+    RunFind(state, true);
+}
+BENCHMARK(BM_FindComponents_IndexAgainstWalk_Reshaped);
 
 }  // namespace
 

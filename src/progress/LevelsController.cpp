@@ -188,10 +188,9 @@ void LevelsController::HideStory() {
         if (object) object->SetActive(false);
     // Walking through a task's trigger in a level must not count for the story, nor a hint
     // area offer an advert for the hint of a task nobody is playing.
-    for (const auto& root : sh::Engine::Current().roots()) {
-        for (Task* task : ComponentsUnder<Task>(root.get())) task->SetEnabled(false);
-        for (ShowHint* hint : ComponentsUnder<ShowHint>(root.get())) hint->SetEnabled(false);
-    }
+    sh::Engine& engine = sh::Engine::Current();
+    for (Task* task : engine.FindComponents<Task>(true)) task->SetEnabled(false);
+    for (ShowHint* hint : engine.FindComponents<ShowHint>(true)) hint->SetEnabled(false);
     if (UIController* hud = UIController::instence.Get()) {
         if (sh::GameObject* tasks = hud->popupTasks.Get()) tasks->SetActive(false);
         if (sh::GameObject* hintButton = hud->hintButton.Get()) hintButton->SetActive(false);

@@ -27,25 +27,12 @@ class Breakable;
 
 namespace bot {
 
-// One object of a type, found again only when it is gone or switched off, or when anything new
-// was made since (it may be a successor): the bot asks for the player many times a frame, and a
-// search walks the whole house.
+// One object of a type, as the engine's index of components has it now: the bot asks for the
+// player many times a frame, and the index holds the few there are.
 template <class T>
 class Lookup {
 public:
-    T* Get(const Engine& engine) {
-        T* t = ref_.Get();
-        if (!t || !t->isActiveAndEnabled() || made_ != Object::Made()) {
-            made_ = Object::Made();
-            ref_ = engine.FindObjectOfType<T>();
-            t = ref_.Get();
-        }
-        return t;
-    }
-
-private:
-    Ref<T> ref_;
-    uint64_t made_ = ~uint64_t(0);
+    T* Get(const Engine& engine) { return engine.FindObjectOfType<T>(); }
 };
 
 // What the bot knows of the world. Everything here only reads; nothing moves or calls the game.
@@ -120,9 +107,8 @@ private:
     mutable std::vector<std::vector<Vec3>> round_;
     mutable Ref<Neighbour> roundOf_;
     mutable std::string roundScene_;
-    // Who and what is in the scene, asked about many times a frame. A walk over every object
-    // is a good part of a bot's time, so it is looked up again only every half second or so
-    // (and at once in a new scene): the house does not grow neighbours, doors or hiding zones.
+    // Who and what is in the scene, asked about many times a frame: kept until the engine's
+    // index of components says a neighbour, door or hiding zone came or went.
     struct Census {
         std::vector<Ref<Neighbour>> neighbours;
         std::vector<Ref<Door>> doors;
@@ -131,7 +117,7 @@ private:
     const Census& Counted() const;
     mutable Census census_;
     mutable int64_t censusFrame_ = -1;
-    mutable uint64_t censusMade_ = 0;
+    mutable uint64_t censusChanges_ = 0;
     mutable std::string censusScene_;
     mutable const void* censusTasks_ = nullptr;
     mutable Lookup<PlayerController> body_;

@@ -114,16 +114,9 @@ bool TapObject(ScenarioRun& run, Hands& hands, const GameObject* o, std::string&
     return TapWhenReachable(run, hands, o->Path(), 5, error);
 }
 
-LevelSelection* GridButton(const GameObject& o, int level) {
-    if (auto* s = o.GetComponent<LevelSelection>(); s && s->levelNo == level) return s;
-    for (auto& child : o.children())
-        if (LevelSelection* s = GridButton(*child, level)) return s;
-    return nullptr;
-}
-
 LevelSelection* GridButton(const Engine& engine, int level) {
-    for (auto& root : engine.roots())
-        if (LevelSelection* s = GridButton(*root, level)) return s;
+    for (LevelSelection* s : engine.FindComponents<LevelSelection>(true))
+        if (s->levelNo == level) return s;
     return nullptr;
 }
 

@@ -64,9 +64,7 @@ void Each(const GameObject& o, F&& visit) {
 
 template <class T>
 std::vector<T*> AllOf(const Engine& engine) {
-    std::vector<T*> out;
-    for (auto& r : engine.roots()) Each<T>(*r, [&](T& t) { out.push_back(&t); });
-    return out;
+    return engine.FindComponents<T>(true);
 }
 
 bool IsCarried(const Task& t) {

@@ -29,9 +29,7 @@ void EachComponent(const GameObject& o, F&& visit) {
 
 template <class T>
 std::vector<T*> AllOf(const Engine& engine) {
-    std::vector<T*> out;
-    for (auto& r : engine.roots()) EachComponent<T>(*r, [&](T& t) { out.push_back(&t); });
-    return out;
+    return engine.FindComponents<T>(true);
 }
 
 float Flat(const Vec3& a, const Vec3& b) {
@@ -353,25 +351,20 @@ const World::Census& World::Counted() const {
     auto gone = [](const auto& refs) {
         return std::any_of(refs.begin(), refs.end(), [](const auto& r) { return !r; });
     };
-    // Counted again now and then when anything was made since (it may be a new door), and at
-    // once when something counted is gone; walking every component of the house each time was a
-    // good part of a frame.
-    const bool made = Object::Made() != censusMade_ && frame - censusFrame_ >= 30;
-    if (censusFrame_ < 0 || frame < censusFrame_ || made || scene != censusScene_ ||
-        tasks != censusTasks_ || gone(census_.neighbours) || gone(census_.doors) ||
-        gone(census_.zones)) {
+    const uint64_t changes = engine_.ComponentChanges<Neighbour>() +
+                             engine_.ComponentChanges<Door>() +
+                             engine_.ComponentChanges<InvisiblePlayer>();
+    if (censusFrame_ < 0 || frame < censusFrame_ || changes != censusChanges_ ||
+        scene != censusScene_ || tasks != censusTasks_ || gone(census_.neighbours) ||
+        gone(census_.doors) || gone(census_.zones)) {
         censusFrame_ = frame;
-        censusMade_ = Object::Made();
+        censusChanges_ = changes;
         censusScene_ = scene;
         censusTasks_ = tasks;
         census_ = {};
-        for (auto& r : engine_.roots()) {
-            EachComponent<Component>(*r, [&](Component& c) {
-                if (auto* n = dynamic_cast<Neighbour*>(&c)) census_.neighbours.emplace_back(n);
-                if (auto* d = dynamic_cast<Door*>(&c)) census_.doors.emplace_back(d);
-                if (auto* z = dynamic_cast<InvisiblePlayer*>(&c)) census_.zones.emplace_back(z);
-            });
-        }
+        for (Neighbour* n : AllOf<Neighbour>(engine_)) census_.neighbours.emplace_back(n);
+        for (Door* d : AllOf<Door>(engine_)) census_.doors.emplace_back(d);
+        for (InvisiblePlayer* z : AllOf<InvisiblePlayer>(engine_)) census_.zones.emplace_back(z);
     }
     return census_;
 }

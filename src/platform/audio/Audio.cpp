@@ -29,13 +29,6 @@ AudioBackend::Placement PlacementOf(const AudioSource& s) {
     return p;
 }
 
-GameObject* FindTagged(GameObject* o, std::string_view tag) {
-    if (!o->activeInHierarchy()) return nullptr;
-    if (o->CompareTag(tag)) return o;
-    for (const auto& child : o->children())
-        if (GameObject* found = FindTagged(child.get(), tag)) return found;
-    return nullptr;
-}
 }  // namespace
 
 Audio& Audio::Install(Engine& engine) {
@@ -144,8 +137,11 @@ void Audio::UpdateListener() {
     if (!camera || !camera->activeInHierarchy() || !camera->CompareTag("MainCamera")) {
         camera = nullptr;
         listener_ = Handle{};
-        for (const auto& root : engine_.roots())
-            if ((camera = FindTagged(root.get(), "MainCamera"))) break;
+        // Every object has a transform, so their list is every object in the hierarchy's order.
+        engine_.ForEachComponent<Transform>([&](Transform& t) {
+            if (t.CompareTag("MainCamera")) camera = t.gameObject();
+            return !camera;
+        });
         if (camera) listener_ = camera->GetHandle();
     }
     if (!camera) return;

@@ -11,6 +11,7 @@ namespace sh {
 
 class Collider;
 struct Collision;
+struct ComponentIndexList;
 class Routine;
 struct RoutineHandle;
 
@@ -73,6 +74,7 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
+    friend class ComponentIndex;
 
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
@@ -82,6 +84,11 @@ private:
     bool destroyRequested_ = false;
     bool destroyedCalled_ = false;
     int32_t updateSlot_ = -1, lateSlot_ = -1, fixedSlot_ = -1;
+    // Its listing in the engine's index by type: none while the stamp is 0. The serial orders it
+    // among its object's components.
+    ComponentIndexList* indexList_ = nullptr;
+    uint64_t indexStamp_ = 0;
+    uint32_t indexSerial_ = 0;
 };
 
 }  // namespace sh

@@ -266,8 +266,15 @@ void Engine::DeactivateTree(GameObject* o) {
 }
 
 void Engine::AttachTree(GameObject* o, bool attached) {
-    o->attached_ = attached;
-    for (auto& child : o->children_) AttachTree(child.get(), attached);
+    const auto mark = [attached](const auto& self, GameObject* g) -> void {
+        g->attached_ = attached;
+        for (auto& child : g->children_) self(self, child.get());
+    };
+    mark(mark, o);
+    if (attached)
+        index_.AddTree(*o);
+    else
+        index_.RemoveTree(*o);
 }
 
 void Engine::ReportException(const Component* c, const char* what, const char* message) {
@@ -471,7 +478,10 @@ void Engine::DestroyObjectNow(GameObject* o) {
     }
     // Unregister everything left before the memory goes.
     std::function<void(GameObject*)> unregister = [&](GameObject* g) {
-        for (auto& c : g->components()) Unregister(c.get());
+        for (auto& c : g->components()) {
+            Unregister(c.get());
+            index_.Remove(*c);
+        }
         for (auto& ch : g->children()) unregister(ch.get());
     };
     unregister(o);
@@ -489,6 +499,7 @@ void Engine::DestroyComponentNow(Component* c) {
     }
     if (!(c = ResolveAs<Component>(h))) return;
     Unregister(c);
+    index_.Remove(*c);
     if (GameObject* o = c->gameObject()) o->RemoveComponentNow(c);
 }
 

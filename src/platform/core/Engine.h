@@ -16,6 +16,7 @@
 #pragma once
 
 #include "platform/core/Assets.h"
+#include "platform/core/ComponentIndex.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
@@ -29,6 +30,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -114,11 +116,58 @@ public:
     // the roots in order, each tree parent first.
     GameObject* FindActiveByName(std::string_view name) const;
     GameObject* FindActiveWithTag(std::string_view tag) const;
+    // Components by type, from an index the engine keeps (ComponentIndex.h says what it holds):
+    // every component of type T or of a type derived from it on an object the engine holds, in
+    // the order a walk of the hierarchy meets them (roots in order, each parent before its
+    // children, an object's components as they were added). Without includeInactive only those
+    // on objects active in the hierarchy; enabled or not either way, so filter on `enabled()` or
+    // `isActiveAndEnabled()` where that matters. T must declare itself with SH_COMPONENT.
+    //
+    // A copy: the caller may add, move and switch anything while going through it, and destroy
+    // (which waits for the end of the frame); only an unload at once (DestroySceneObjects) leaves
+    // it pointing at what is gone, as it would any other pointer.
+    template <class T>
+    std::vector<T*> FindComponents(bool includeInactive = false) const {
+        std::vector<T*> out;
+        ForEachComponent<T>([&](T& c) { out.push_back(&c); }, includeInactive);
+        return out;
+    }
+    // Without a copy: visit(T&) for each in the same order, until it returns false (when it
+    // returns a bool). For a visit that only reads; one that changes the hierarchy does no harm
+    // but may see components it added (last) and skips those it destroyed at once.
+    template <class T, class Visit>
+    void ForEachComponent(Visit&& visit, bool includeInactive = false) const {
+        const std::vector<ComponentIndex::Entry>& list = index_.Ordered(T::StaticType());
+        const ComponentIndex::Visiting visiting(index_);
+        for (size_t i = 0; i < list.size(); ++i) {
+            const ComponentIndex::Entry e = list[i];
+            if (!ComponentIndex::Live(e)) continue;
+            T* c = static_cast<T*>(e.component);
+            if (!includeInactive && !c->gameObject()->activeInHierarchy()) continue;
+            if constexpr (std::is_void_v<std::invoke_result_t<Visit&, T&>>) {
+                visit(*c);
+            } else if (!visit(*c)) {
+                return;
+            }
+        }
+    }
+    // The first of FindComponents<T>.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        for (auto& r : roots())
-            if (T* c = r->GetComponentInChildren<T>(includeInactive)) return c;
-        return nullptr;
+        T* found = nullptr;
+        ForEachComponent<T>(
+            [&](T& c) {
+                found = &c;
+                return false;
+            },
+            includeInactive);
+        return found;
+    }
+    // Grows whenever a component of type T (or derived) joins or leaves the hierarchy or the
+    // hierarchy is reshaped, so a caller that keeps what it found knows when to look again.
+    template <class T>
+    uint64_t ComponentChanges() const {
+        return index_.Changes(T::StaticType());
     }
     // Copies an object tree: component fields are copied and references inside the tree are
     // remapped to the copy. With a parent the copy keeps the original's local placement.
@@ -228,6 +277,8 @@ private:
     // Taken roots leave holes (null) until the next compaction; roots() never shows one.
     mutable std::vector<std::unique_ptr<GameObject>> roots_;
     mutable bool rootHoles_ = false;
+    // Numbered and sorted when asked, hence mutable like the roots' holes.
+    mutable ComponentIndex index_{roots_};
     std::vector<Component*> updates_, lateUpdates_, fixedUpdates_;
     bool listsDirty_ = false;
     std::vector<Handle> pendingStarts_;

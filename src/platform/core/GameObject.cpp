@@ -77,8 +77,12 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
 
 Component* GameObject::AdoptComponentForCopy(std::unique_ptr<Component> c) {
     c->gameObject_ = this;
+    c->indexSerial_ = nextSerial_++;
     components_.push_back(std::move(c));
-    return components_.back().get();
+    Component* added = components_.back().get();
+    if (attached_)
+        if (Engine* e = Engine::CurrentOrNull()) e->index_.Add(*added);
+    return added;
 }
 
 void GameObject::RemoveComponentNow(Component* c) {
@@ -145,6 +149,8 @@ void GameObject::AdoptChild(std::unique_ptr<GameObject> child, int index) {
         children_.insert(children_.begin() + index, std::move(child));
     if (attached_ != raw->attached_) {
         if (Engine* e = Engine::CurrentOrNull()) e->AttachTree(raw, attached_);
+    } else if (attached_) {
+        if (Engine* e = Engine::CurrentOrNull()) e->index_.OrderChanged();
     }
     if (attached_ && activeInHierarchy_ && raw->activeSelf_ && !raw->activeInHierarchy_)
         Engine::Current().ActivateTree(raw);
@@ -313,6 +319,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         self->parent_ = nullptr;
         e.PutRoot(std::move(owned));
     }
+    const bool attachNow = target ? target->attached() : true;
+    if (self->attached() && attachNow) e.index_.OrderChanged();
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
@@ -323,7 +331,6 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     // A tree the engine does not hold (one being built) has no lifecycle: moving into one
     // takes the object out of the frame, moving out of one brings it in.
-    const bool attachNow = target ? target->attached() : true;
     const bool nowActive =
         attachNow && self->activeSelf() && (!target || target->activeInHierarchy());
     if (wasActive && !nowActive) e.DeactivateTree(self);
@@ -352,9 +359,11 @@ void Transform::SetAsLastSibling() {
     GameObject* self = gameObject();
     GameObject* p = self->parent();
     if (!p) return;
+    if (p->children_.back().get() == self) return;
     auto owned = p->ReleaseChild(self);
     self->parent_ = p;
     p->children_.push_back(std::move(owned));
+    if (self->attached()) Engine::Current().index_.OrderChanged();
 }
 
 }  // namespace sh

@@ -85,6 +85,7 @@ private:
     friend class Engine;
     friend class Transform;
     friend class SceneLoader;
+    friend class ComponentIndex;
     // The lifecycle tests build detached trees so that attaching is the step under test.
     friend struct DetachedTreeBuilder;
 
@@ -106,7 +107,9 @@ private:
     bool destroyRequested_ = false;
     Transform* transform_ = nullptr;
     GameObject* parent_ = nullptr;
-    int32_t rootSlot_ = -1;  // the place in the engine's roots while this is a root
+    int32_t rootSlot_ = -1;    // the place in the engine's roots while this is a root
+    uint64_t indexOrder_ = 0;  // its place in the hierarchy walk, for the engine's index
+    uint32_t nextSerial_ = 1;  // for the next component added (the transform has 0)
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<std::unique_ptr<GameObject>> children_;
 };

@@ -11,7 +11,6 @@ struct Slot {
 struct Table {
     std::vector<Slot> slots{Slot{}};  // slot 0 stays empty
     std::vector<uint32_t> freeList;
-    uint64_t made = 0;
 };
 // Never destroyed: an engine kept in a static (a fuzz target's, say) may be made before the
 // table's first use and so be destroyed after it, and its objects still unregister then.
@@ -31,7 +30,6 @@ Handle Register(Object* o) {
         t.slots.push_back(Slot{});
     }
     t.slots[index].ptr = o;
-    ++t.made;
     return Handle{index, t.slots[index].generation};
 }
 }  // namespace
@@ -45,10 +43,6 @@ Object::~Object() {
     s.ptr = nullptr;
     ++s.generation;
     t.freeList.push_back(handle_.index);
-}
-
-uint64_t Object::Made() {
-    return Slots().made;
 }
 
 Object* Object::Resolve(Handle h) {

@@ -26,9 +26,6 @@ public:
 
     // Resolves a handle; null when the object is gone.
     static Object* Resolve(Handle h);
-    // How many objects (scene objects and components) were ever made: a census of the scene
-    // that finds this unchanged knows nothing new came in.
-    static uint64_t Made();
 
 private:
     Handle handle_;

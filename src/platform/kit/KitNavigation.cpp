@@ -75,25 +75,26 @@ bool Scenery(const Collider& c) {
     return !body || body->isKinematic;
 }
 
-void Collect(GameObject& object, SceneGeometry& out) {
-    if (!object.activeInHierarchy()) return;
-    // An animated part (a door leaf on its hinge) moves out of the way: planning around where
-    // it stood at the bake would wall up its doorway for good.
-    if (object.GetComponent<Animation>()) return;
-    for (const auto& component : object.components()) {
-        if (component->Type().IsA(BoxCollider::StaticType())) {
-            const auto& box = static_cast<const BoxCollider&>(*component);
-            if (!Scenery(box)) continue;
-            AddBox(out.input, box);
-            out.sources.emplace_back(const_cast<BoxCollider*>(&box));
-        } else if (component->Type().IsA(MeshCollider::StaticType())) {
-            const auto& mesh = static_cast<const MeshCollider&>(*component);
-            if (!Scenery(mesh)) continue;
-            AddMesh(out.input, mesh);
-            out.sources.emplace_back(const_cast<MeshCollider*>(&mesh));
-        }
+// An animated part (a door leaf on its hinge) moves out of the way, with all that hangs on it:
+// planning around where it stood at the bake would wall up its doorway for good.
+bool Animated(const GameObject& object) {
+    for (const GameObject* o = &object; o; o = o->parent())
+        if (o->GetComponent<Animation>()) return true;
+    return false;
+}
+
+void Collect(Collider& collider, SceneGeometry& out) {
+    if (collider.Type().IsA(BoxCollider::StaticType())) {
+        const auto& box = static_cast<const BoxCollider&>(collider);
+        if (!Scenery(box) || Animated(*box.gameObject())) return;
+        AddBox(out.input, box);
+        out.sources.emplace_back(const_cast<BoxCollider*>(&box));
+    } else if (collider.Type().IsA(MeshCollider::StaticType())) {
+        const auto& mesh = static_cast<const MeshCollider&>(collider);
+        if (!Scenery(mesh) || Animated(*mesh.gameObject())) return;
+        AddMesh(out.input, mesh);
+        out.sources.emplace_back(const_cast<MeshCollider*>(&mesh));
     }
-    for (const auto& child : object.children()) Collect(*child, out);
 }
 
 }  // namespace
@@ -103,7 +104,7 @@ SceneGeometry CollectSceneGeometry(Engine& engine, const NavAgentSettings& agent
     out.input.agent = agent;
     out.input.name =
         engine.scenes().activeSceneName().empty() ? "scene" : engine.scenes().activeSceneName();
-    for (const auto& root : engine.roots()) Collect(*root, out);
+    engine.ForEachComponent<Collider>([&](Collider& c) { Collect(c, out); });
     return out;
 }
 

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <unordered_map>
 
 namespace sh {
@@ -28,28 +27,15 @@ struct WorldRenderer::Programs {
     Program world, shadow, sky;
 };
 
-namespace {
-
-void Walk(const GameObject* o, const std::function<void(const GameObject*)>& fn) {
-    if (!o->activeInHierarchy()) return;
-    fn(o);
-    for (const auto& c : o->children()) Walk(c.get(), fn);
-}
-
-}  // namespace
-
 Camera* RenderingCamera(const Engine& engine) {
     Camera* best = nullptr;
-    for (const auto& r : engine.roots())
-        Walk(r.get(), [&](const GameObject* o) {
-            for (Camera* c : o->GetComponents<Camera>()) {
-                if (!c->enabled()) continue;
-                if (!best || c->depth > best->depth ||
-                    (c->depth == best->depth && o->CompareTag("MainCamera") &&
-                     !best->gameObject()->CompareTag("MainCamera")))
-                    best = c;
-            }
-        });
+    engine.ForEachComponent<Camera>([&](Camera& c) {
+        if (!c.enabled()) return;
+        if (!best || c.depth > best->depth ||
+            (c.depth == best->depth && c.CompareTag("MainCamera") &&
+             !best->CompareTag("MainCamera")))
+            best = &c;
+    });
     return best;
 }
 
@@ -71,12 +57,12 @@ bool BoxInFrustum(const Mat4& m, const Vec3& mn, const Vec3& mx) {
 }
 
 std::vector<MeshRenderer*> ShownRenderers(const Engine& engine) {
+    // In the hierarchy's order: the sort by distance keeps ties as it finds them, so the draw
+    // order of see-through ones depends on it.
     std::vector<MeshRenderer*> out;
-    for (const auto& r : engine.roots())
-        Walk(r.get(), [&](const GameObject* o) {
-            for (MeshRenderer* m : o->GetComponents<MeshRenderer>())
-                if (m->enabled()) out.push_back(m);
-        });
+    engine.ForEachComponent<MeshRenderer>([&](MeshRenderer& m) {
+        if (m.enabled()) out.push_back(&m);
+    });
     return out;
 }
 
@@ -392,17 +378,14 @@ void WorldRenderer::Render(Engine& engine, int width, int height) {
     // The sun and the point lights nearest the camera.
     Light* sun = nullptr;
     std::vector<Light*> points;
-    for (const auto& root : engine.roots())
-        Walk(root.get(), [&](const GameObject* o) {
-            for (Light* l : o->GetComponents<Light>()) {
-                if (!l->enabled()) continue;
-                if (l->type == LightType::Directional) {
-                    if (!sun) sun = l;
-                } else {
-                    points.push_back(l);
-                }
-            }
-        });
+    engine.ForEachComponent<Light>([&](Light& l) {
+        if (!l.enabled()) return;
+        if (l.type == LightType::Directional) {
+            if (!sun) sun = &l;
+        } else {
+            points.push_back(&l);
+        }
+    });
     std::sort(points.begin(), points.end(), [&](Light* a, Light* b) {
         return glm::length(a->transform()->position() - eye) <
                glm::length(b->transform()->position() - eye);
