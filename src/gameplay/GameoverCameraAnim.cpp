@@ -41,7 +41,7 @@ sh::Routine GameoverCameraAnim::MoveCamera() {
         const sh::Vec3 to = end->transform()->position();
         transform()->SetPosition(t >= 1.f ? to : sh::Lerp(from, to, sh::Clamp01(t)));
         if (sh::Transform* target = lookAtObject.Get()) transform()->LookAt(target);
-        co_await sh::WaitForSeconds(sh::Time::deltaTime());
+        co_await sh::WaitForSeconds(sh::Time::deltaTime(engine()));
         if (!(t < 1.f)) co_return;
         t = t + step;
     }

@@ -22,36 +22,36 @@ float RestoredVolume(const sh::PrefsStore& store) {
 
 }  // namespace
 
-bool SoundToggle::SoundOn() {
-    const sh::PrefsStore* store = sh::PrefsStore::Current();
+bool SoundToggle::SoundOn(sh::Engine& engine) {
+    const sh::PrefsStore* store = sh::PrefsStore::Of(engine);
     return store == nullptr || store->GetString(kKey, "True") == "True";
 }
 
-void SoundToggle::SetSoundOn(bool on) {
-    sh::PrefsStore* store = sh::PrefsStore::Current();
+void SoundToggle::SetSoundOn(sh::Engine& engine, bool on) {
+    sh::PrefsStore* store = sh::PrefsStore::Of(engine);
     if (store == nullptr) {
         sh::log::EngineError("SoundToggle: no progress store installed; the switch is not kept");
     } else {
         // Saved with the rest when the game pauses or quits.
         store->SetString(kKey, on ? "True" : "False");
     }
-    sh::Audio::SetMasterVolume(on ? (store ? RestoredVolume(*store) : 1.f) : 0.f);
+    sh::Audio::SetMasterVolume(engine, on ? (store ? RestoredVolume(*store) : 1.f) : 0.f);
 }
 
 void SoundToggle::Awake() {
-    sh::PrefsStore* store = sh::PrefsStore::Current();
+    sh::PrefsStore* store = sh::PrefsStore::Of(engine());
     const bool firstRun = store != nullptr && !store->HasKey(kKey);
-    if (firstRun || SoundOn() == false) SetSoundOn(SoundOn());
+    if (firstRun || SoundOn(engine()) == false) SetSoundOn(engine(), SoundOn(engine()));
     ShowState();
 }
 
 void SoundToggle::OnClickToggle() {
-    SetSoundOn(!SoundOn());
+    SetSoundOn(engine(), !SoundOn(engine()));
     ShowState();
 }
 
 void SoundToggle::ShowState() {
-    const bool on = SoundOn();
+    const bool on = SoundOn(engine());
     if (sh::GameObject* o = onIcon.Get()) o->SetActive(on);
     if (sh::GameObject* o = offIcon.Get()) o->SetActive(!on);
 }

@@ -84,7 +84,7 @@ void LevelsController::Awake() {
 
     if (isClearPrefsStore) {
         // Not saved here: the store writes itself out when the game pauses or quits.
-        if (sh::PrefsStore* store = sh::PrefsStore::Current()) {
+        if (sh::PrefsStore* store = sh::PrefsStore::Of(engine())) {
             store->DeleteAll();
         } else {
             sh::log::EngineError(Path() +
@@ -93,7 +93,7 @@ void LevelsController::Awake() {
     }
 
     if (sh::WeaponInventory* inventory = player.Get())
-        inventory->firstWeapon = PrefsManager::getSelectedGun();
+        inventory->firstWeapon = PrefsManager::getSelectedGun(engine());
     else
         sh::log::EngineError(Path() + ": no player weapon inventory to arm");
 
@@ -102,10 +102,10 @@ void LevelsController::Awake() {
     // The story keeps every level hidden: their enemies would shoot at a player who came to sneak.
     if (!playing_) return;
 
-    if (sh::GameObject* chosen = LevelObject(*this, PrefsManager::getCurrentLevel()))
+    if (sh::GameObject* chosen = LevelObject(*this, PrefsManager::getCurrentLevel(engine())))
         chosen->SetActive(true);
 
-    levelIndex_ = PrefsManager::getCurrentLevel();
+    levelIndex_ = PrefsManager::getCurrentLevel(engine());
     sh::GameObject* chosen = LevelObject(*this, levelIndex_);
     currentLevel = chosen ? chosen->GetComponent<Level>() : nullptr;
     Level* level = currentLevel.Get();
@@ -182,7 +182,7 @@ void LevelsController::HideStory() {
     for (const auto& object : storyOnly)
         if (object) object->SetActive(false);
     // Walking through a task's trigger in a level must not count for the story.
-    for (const auto& root : sh::Engine::Current().roots())
+    for (const auto& root : engine().roots())
         for (Task* task : ComponentsUnder<Task>(root.get())) task->SetEnabled(false);
     if (UIController* hud = UIController::instence.Get())
         if (sh::GameObject* tasks = hud->popupTasks.Get()) tasks->SetActive(false);
@@ -286,7 +286,7 @@ void LevelsController::LevelComplete() {
         // Paid and saved at the moment of completion, not when the popup shows: a reload
         // after this point finds the cash already in the store and pays nothing more.
         rewardPaid_ = true;
-        PrefsManager::setTotalCash(levelsReward);
+        PrefsManager::setTotalCash(engine(), levelsReward);
     }
     Invoke("setLevelComplete", 1.5f);
 }

@@ -72,7 +72,7 @@ TEST_F(MenuButtonsTest, RateButtonWithoutAPromptDoesNothing) {
 
 TEST_F(MenuButtonsTest, TheMenuIsNeverLeftPaused) {
     StartEngine({{"Main", kMenu}});
-    sh::Time::SetTimeScale(0);  // left paused by a popup of the play scene
+    sh::Time::SetTimeScale(*engine, 0);  // left paused by a popup of the play scene
     engine->scenes().LoadNow(0);
     EXPECT_FLOAT_EQ(engine->clock().timeScale, 1);
 }
@@ -85,7 +85,7 @@ TEST_F(MenuButtonsTest, SoundSwitchStartsOnAndMutesTheGame) {
     auto* toggle = engine->FindObject("Sound")->GetComponent<SoundToggle>();
     toggle->OnClickToggle();
     EXPECT_EQ(store->GetString("Sounds"), "False");
-    EXPECT_FLOAT_EQ(sh::Audio::MasterVolume(), 0);
+    EXPECT_FLOAT_EQ(sh::Audio::MasterVolume(*engine), 0);
     EXPECT_FALSE(Shown("Sound/On"));
     EXPECT_TRUE(Shown("Sound/Off"));
 
@@ -93,10 +93,10 @@ TEST_F(MenuButtonsTest, SoundSwitchStartsOnAndMutesTheGame) {
     store->SetFloat("SliderSound", 0.4f);
     Load();
     EXPECT_EQ(store->GetString("Sounds"), "False");
-    EXPECT_FLOAT_EQ(sh::Audio::MasterVolume(), 0);
+    EXPECT_FLOAT_EQ(sh::Audio::MasterVolume(*engine), 0);
     engine->FindObject("Sound")->GetComponent<SoundToggle>()->OnClickToggle();
     EXPECT_EQ(store->GetString("Sounds"), "True");
-    EXPECT_FLOAT_EQ(sh::Audio::MasterVolume(), 0.4f);
+    EXPECT_FLOAT_EQ(sh::Audio::MasterVolume(*engine), 0.4f);
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(PlaySceneTest, QOpensAndClosesTheShedDoorWithItsLockSound) {
 }
 
 TEST_F(PlaySceneTest, TheNeighbourFindsItsWayFromTheGardenToEveryFloorThroughDoorsAndStairs) {
-    const NavMesh& mesh = KitNavigation::For(engine()).Mesh();
+    const NavMesh& mesh = KitNavigation::Of(engine()).Mesh();
     ASSERT_TRUE(mesh.IsBuilt());
     struct Case {
         const char* room;
@@ -115,7 +115,7 @@ TEST_F(PlaySceneTest, TheNeighbourFindsItsWayFromTheGardenToEveryFloorThroughDoo
 }
 
 TEST_F(PlaySceneTest, EveryStopOfTheNeighboursRoundIsOnTheFloorAndLeadsToTheNext) {
-    const NavMesh& mesh = KitNavigation::For(engine()).Mesh();
+    const NavMesh& mesh = KitNavigation::Of(engine()).Mesh();
     const auto& round = Obj("Neighbour")->GetComponent<Neighbour>()->waypoints;
     ASSERT_GE(round.size(), 8u);
     for (size_t i = 0; i < round.size(); ++i) {

@@ -62,11 +62,11 @@ public:
     // The engine's audio service, installed on first use.
     static Audio& Of(Engine& engine);
 
-    // The master volume (0..1) and pause of the current engine, as the listener's settings.
-    static void SetMasterVolume(float volume);
-    static float MasterVolume();
-    static void SetPaused(bool paused);
-    static bool Paused();
+    // The master volume (0..1) and pause of an engine, as the listener's settings.
+    static void SetMasterVolume(Engine& engine, float volume);
+    static float MasterVolume(Engine& engine);
+    static void SetPaused(Engine& engine, bool paused);
+    static bool Paused(Engine& engine);
 
     explicit Audio(Engine& engine);
     ~Audio() override;

@@ -69,9 +69,6 @@ Engine& Engine::Current() {
     if (!g_current) throw std::logic_error("no engine is running");
     return *g_current;
 }
-Engine* Engine::CurrentOrNull() {
-    return g_current;
-}
 
 void Engine::AddSystem(EngineSystem* system) {
     systems_.push_back(system);
@@ -267,6 +264,7 @@ void Engine::DeactivateTree(GameObject* o) {
 
 void Engine::AttachTree(GameObject* o, bool attached) {
     o->attached_ = attached;
+    o->engine_ = this;
     for (auto& child : o->children_) AttachTree(child.get(), attached);
 }
 
@@ -279,6 +277,7 @@ void Engine::ReportException(const Component* c, const char* what, const char* m
 
 GameObject* Engine::CreateObject(std::string name, Transform* parent) {
     auto object = std::make_unique<GameObject>(std::move(name));
+    object->engine_ = this;
     if (parent && parent->gameObject()) {
         GameObject* p = parent->gameObject();
         GameObject* raw = object.get();
@@ -616,30 +615,30 @@ void Engine::SetFocus(bool focused) {
 
 // ---- the game's clock facade ------------------------------------------------------------
 
-float Time::timeScale() {
-    return Engine::Current().clock().timeScale;
+float Time::timeScale(const Engine& e) {
+    return e.clock().timeScale;
 }
-void Time::SetTimeScale(float s) {
-    Engine::Current().clock().timeScale = std::max(0.f, s);
+void Time::SetTimeScale(Engine& e, float s) {
+    e.clock().timeScale = std::max(0.f, s);
 }
-float Time::deltaTime() {
-    const Clock& c = Engine::Current().clock();
+float Time::deltaTime(const Engine& e) {
+    const Clock& c = e.clock();
     return c.inFixedStep ? c.fixedDeltaTime : float(c.deltaTime);
 }
-float Time::unscaledDeltaTime() {
-    return float(Engine::Current().clock().unscaledDeltaTime);
+float Time::unscaledDeltaTime(const Engine& e) {
+    return float(e.clock().unscaledDeltaTime);
 }
-float Time::fixedDeltaTime() {
-    return Engine::Current().clock().fixedDeltaTime;
+float Time::fixedDeltaTime(const Engine& e) {
+    return e.clock().fixedDeltaTime;
 }
-double Time::time() {
-    return Engine::Current().clock().time;
+double Time::time(const Engine& e) {
+    return e.clock().time;
 }
-double Time::realtimeSinceStartup() {
-    return Engine::Current().clock().unscaledTime;
+double Time::realtimeSinceStartup(const Engine& e) {
+    return e.clock().unscaledTime;
 }
-int64_t Time::frameCount() {
-    return Engine::Current().clock().frameCount;
+int64_t Time::frameCount(const Engine& e) {
+    return e.clock().frameCount;
 }
 
 }  // namespace sh

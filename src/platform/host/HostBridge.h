@@ -11,6 +11,8 @@
 
 namespace sh {
 
+class Engine;
+
 // Why a host call failed: no bridge, no such method or field, the text of a Java exception...
 struct HostError {
     std::string what;
@@ -76,6 +78,9 @@ public:
     HostBridge(const HostBridge&) = delete;
     HostBridge& operator=(const HostBridge&) = delete;
     virtual ~HostBridge();
+
+    // The engine's installed bridge (InstallHost puts it there); null when it has none.
+    static HostBridge* Of(Engine& engine);
 
     // Void methods of the current activity, by name. Main thread only.
     virtual HostResult<bool> CallVoid(std::string_view method) = 0;

@@ -26,7 +26,7 @@ protected:
         audio.SetBackend(std::make_unique<RecordingBackend>(recorded));
         half = Clip("sfx/half.wav");
         one = Clip("sfx/one.wav");
-        object = GameObject::Create("Radio");
+        object = GameObject::Create(*engine, "Radio");
         source = object->AddComponent<AudioSource>();
     }
     AssetRef<AudioClip> Clip(const std::string& path) {
@@ -65,7 +65,7 @@ class PlayLength : public Sources, public ::testing::WithParamInterface<LengthCa
 
 TEST_P(PlayLength, EndsWhenLengthOverPitchHasPassed) {
     const LengthCase& c = GetParam();
-    Time::SetTimeScale(c.timeScale);
+    Time::SetTimeScale(*engine, c.timeScale);
     source->clip = c.longClip ? one : half;
     source->pitch = c.pitch;
     source->Play();
@@ -135,7 +135,7 @@ void PrintTo(const StopCase& c, std::ostream* os) {
 class StopsWhen : public Sources, public ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(StopsWhen, EverySoundOfTheSourceStops) {
-    GameObject* parent = GameObject::Create("House");
+    GameObject* parent = GameObject::Create(*engine, "House");
     object->transform()->SetParent(parent->transform());
     source->clip = half;
     source->loop = true;
@@ -216,17 +216,17 @@ TEST_F(Sources, MasterVolumeMuteAndVolumeReachEveryVoice) {
             if (s.playing) v.push_back(s.volume);
         return v;
     };
-    Audio::SetMasterVolume(0.5f);
-    EXPECT_FLOAT_EQ(Audio::MasterVolume(), 0.5f);
+    Audio::SetMasterVolume(*engine, 0.5f);
+    EXPECT_FLOAT_EQ(Audio::MasterVolume(*engine), 0.5f);
     EXPECT_EQ(volumes(), (std::vector<float>{0.4f, 0.2f}));
-    Audio::SetMasterVolume(3);
-    EXPECT_FLOAT_EQ(Audio::MasterVolume(), 1.f);
-    Audio::SetMasterVolume(-1);
-    EXPECT_FLOAT_EQ(Audio::MasterVolume(), 0.f);
+    Audio::SetMasterVolume(*engine, 3);
+    EXPECT_FLOAT_EQ(Audio::MasterVolume(*engine), 1.f);
+    Audio::SetMasterVolume(*engine, -1);
+    EXPECT_FLOAT_EQ(Audio::MasterVolume(*engine), 0.f);
     EXPECT_EQ(volumes(), (std::vector<float>{0.f, 0.f}));
-    Audio::SetMasterVolume(NAN);
-    EXPECT_FLOAT_EQ(Audio::MasterVolume(), 0.f);
-    Audio::SetMasterVolume(1);
+    Audio::SetMasterVolume(*engine, NAN);
+    EXPECT_FLOAT_EQ(Audio::MasterVolume(*engine), 0.f);
+    Audio::SetMasterVolume(*engine, 1);
     source->mute = true;
     engine->Frame();
     EXPECT_EQ(volumes(), (std::vector<float>{0.f, 0.f}));
@@ -235,7 +235,7 @@ TEST_F(Sources, MasterVolumeMuteAndVolumeReachEveryVoice) {
     engine->Frame();
     EXPECT_EQ(volumes(), (std::vector<float>{0.5f, 0.25f}));
     // A new voice starts at the master volume already set.
-    Audio::SetMasterVolume(0.5f);
+    Audio::SetMasterVolume(*engine, 0.5f);
     source->PlayOneShot(half);
     EXPECT_FLOAT_EQ(Last().volume, 0.25f);
 }
@@ -257,13 +257,13 @@ TEST_F(Sources, PausedSoundHoldsItsPlace) {
 
     // The listener's pause holds every voice but they still count as playing.
     source->Play();
-    Audio::SetPaused(true);
-    EXPECT_TRUE(Audio::Paused());
+    Audio::SetPaused(*engine, true);
+    EXPECT_TRUE(Audio::Paused(*engine));
     EXPECT_TRUE(Last().paused);
     engine->RunFor(2);
     EXPECT_TRUE(source->isPlaying());
     EXPECT_EQ(source->time(), 0.f);
-    Audio::SetPaused(false);
+    Audio::SetPaused(*engine, false);
     EXPECT_FALSE(Last().paused);
     engine->RunFrames(30);
     EXPECT_FALSE(source->isPlaying());
