@@ -159,6 +159,25 @@ TEST(EnginesApart, EveryWayOfJoiningBindsTheObjectToItsEngine) {
     }
 }
 
+// An object cannot be carried into another engine's tree: the move is refused with a line that
+// names both objects, and each stays where it was.
+TEST(EnginesApart, AParentInAnotherEngineIsRefused) {
+    auto older = QuietEngine();
+    auto newer = QuietEngine();
+    GameObject* lamp = older->CreateObject("Lamp");
+    GameObject* shelf = newer->CreateObject("Shelf");
+    lamp->transform()->SetParent(shelf->transform());
+    EXPECT_EQ(lamp->parent(), nullptr);
+    EXPECT_EQ(lamp->engine(), older.get());
+    EXPECT_EQ(shelf->childCount(), 0u);
+    EXPECT_EQ(CountNamed(*older, "Lamp"), 1);
+    int reported = 0;
+    for (Engine* e : {older.get(), newer.get()})
+        for (const std::string& line : e->logger().CapturedTexts(true))
+            reported += line.find("cannot make Lamp a child of Shelf") != std::string::npos;
+    EXPECT_EQ(reported, 1);
+}
+
 // A component in no engine has nowhere to schedule: it says so and schedules nothing.
 TEST(EnginesApart, AComponentInNoEngineReportsItsCallsAndSchedulesNothing) {
     auto engine = QuietEngine();
