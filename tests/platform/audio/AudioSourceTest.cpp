@@ -103,7 +103,7 @@ TEST_F(Sources, PlayRestartsTheClip) {
     EXPECT_TRUE(source->isPlaying());
     engine->Frame();
     EXPECT_FALSE(source->isPlaying());
-    EXPECT_EQ(engine->Get<Audio>()->voiceCount(), 0u);
+    EXPECT_EQ(Audio::Of(*engine).voiceCount(), 0u);
 }
 
 TEST_F(Sources, LoopingSourceKeepsPlayingUntilTheLoopIsTurnedOff) {
@@ -146,7 +146,7 @@ TEST_P(StopsWhen, EverySoundOfTheSourceStops) {
     GetParam().act(*engine, object, source);
     engine->Frame();
     EXPECT_EQ(recorded.Playing(), 0u);
-    EXPECT_EQ(engine->Get<Audio>()->voiceCount(), 0u);
+    EXPECT_EQ(Audio::Of(*engine).voiceCount(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -187,14 +187,14 @@ TEST_F(Sources, OneShotsLayerOverTheClipAndEndOnTheirOwn) {
     source->volume = 0.8f;
     source->Play();
     source->PlayOneShot(half, 0.5f);
-    EXPECT_EQ(engine->Get<Audio>()->voiceCount(), 2u);
+    EXPECT_EQ(Audio::Of(*engine).voiceCount(), 2u);
     EXPECT_FLOAT_EQ(Last().volume, 0.4f);
     // Play restarts the clip and leaves the one-shot alone.
     engine->RunFrames(10);
     source->Play();
-    EXPECT_EQ(engine->Get<Audio>()->voiceCount(), 2u);
+    EXPECT_EQ(Audio::Of(*engine).voiceCount(), 2u);
     engine->RunFrames(20);
-    EXPECT_EQ(engine->Get<Audio>()->voiceCount(), 1u);
+    EXPECT_EQ(Audio::Of(*engine).voiceCount(), 1u);
     EXPECT_NEAR(source->time(), 20.f / kFps, 1e-4f);
     // A one-shot alone counts as playing.
     source->Stop();
@@ -277,7 +277,7 @@ TEST_F(Sources, NothingToPlayIsReported) {
     source->clip = Clip("sfx/empty.wav");
     source->Play();
     EXPECT_FALSE(source->isPlaying());
-    EXPECT_EQ(engine->Get<Audio>()->voiceCount(), 0u);
+    EXPECT_EQ(Audio::Of(*engine).voiceCount(), 0u);
 }
 
 TEST_F(Sources, SceneSourcePlaysOnAwakeWithItsFields) {
