@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static sh::PrefsStore store("/nonexistent/sneakhouse-fuzz");
     static SheetDataConnector* connector = [] {
         engine.logger().SetEcho(false);
-        engine.Install(std::make_shared<sh::App>());
-        sh::PrefsStore::SetCurrent(&store);
+        sh::App::Install(engine, std::make_shared<sh::App>());
+        sh::PrefsStore::Install(engine, &store);
         return engine.CreateObject("Sheet")->AddComponent<SheetDataConnector>();
     }();
     store.DeleteAll();

@@ -77,17 +77,17 @@ void AdEmpty::Awake() {
         // lives, and this copy leaves with its canvas and dialogs.
         sh::log::Info("销毁自身");
         duplicate_ = true;
-        sh::Engine::Current().Destroy(gameObject());
+        engine().Destroy(gameObject());
         return;
     }
     sh::log::Info("赋值自身instance");
     Instance = this;
-    sh::Engine::Current().DontDestroyOnLoad(gameObject());
+    engine().DontDestroyOnLoad(gameObject());
     DetectStore();
 }
 
 void AdEmpty::DetectStore() {
-    sh::HostBridge* host = sh::CurrentHost();
+    sh::HostBridge* host = sh::HostBridge::Of(engine());
     if (!host) return;
     sh::HostResult<std::string> name;
     try {
@@ -129,16 +129,16 @@ AdEmpty& AdEmpty::Published() {
 // ---- adverts ------------------------------------------------------------------------------
 
 void AdEmpty::ADShowKaiPing() {
-    AdvertisingSystem::ADShowKaiPing();
+    AdvertisingSystem::ADShowKaiPing(engine());
 }
 
 void AdEmpty::ADShowBanner() {
-    AdvertisingSystem::ADShowBanner();
+    AdvertisingSystem::ADShowBanner(engine());
 }
 
 void AdEmpty::ADShowReward(const std::string& award) {
     AdTag = true;
-    AdvertisingSystem::ADShowReward(award);
+    AdvertisingSystem::ADShowReward(engine(), award);
 }
 
 void AdEmpty::ADShowNative() {
@@ -148,88 +148,88 @@ void AdEmpty::ADShowNative() {
 void AdEmpty::ADShowNative(bool apply) {
     // Native adverts are only worth their space in MI builds unless the caller insists.
     if (platform == platformName::MI || apply) {
-        AdvertisingSystem::ADShowNative();
+        AdvertisingSystem::ADShowNative(engine());
     } else {
         sh::log::Info("非小米平台，原生已禁用");
     }
 }
 
 void AdEmpty::ADShowNative_IntervalTime() {
-    AdvertisingSystem::ADShowNative_IntervalTime();
+    AdvertisingSystem::ADShowNative_IntervalTime(engine());
 }
 
 void AdEmpty::ADShowNative_IntervalNumber() {
-    AdvertisingSystem::ADShowNative_IntervalNumber();
+    AdvertisingSystem::ADShowNative_IntervalNumber(engine());
 }
 
 void AdEmpty::ADShowChaPing() {
     if (platform == platformName::OPPO) {
         // OPPO's store takes native adverts where others take interstitials; straight to the
         // host so the MI-only native rule does not swallow it.
-        AdvertisingSystem::ADShowNative();
+        AdvertisingSystem::ADShowNative(engine());
         sh::log::Info("OPPO平台插屏自动转化为原生");
     } else {
-        AdvertisingSystem::ADShowChaPing();
+        AdvertisingSystem::ADShowChaPing(engine());
     }
 }
 
 void AdEmpty::ADShowQuit() {
-    AdvertisingSystem::ADShowQuit();
+    AdvertisingSystem::ADShowQuit(engine());
 }
 
 void AdEmpty::ADShowMoreExciting() {
-    AdvertisingSystem::ADShowMoreExciting();
+    AdvertisingSystem::ADShowMoreExciting(engine());
 }
 
 void AdEmpty::ADShowMobileType() {
-    AdvertisingSystem::ADShowMobileType();
+    AdvertisingSystem::ADShowMobileType(engine());
 }
 
 void AdEmpty::YinSiZhengCe() {
-    AdvertisingSystem::YinSiZhengCe();
+    AdvertisingSystem::YinSiZhengCe(engine());
 }
 
-void AdEmpty::ADShowKaiPing_Static() {
-    AdvertisingSystem::ADShowKaiPing();
+void AdEmpty::ADShowKaiPing_Static(sh::Engine& engine) {
+    AdvertisingSystem::ADShowKaiPing(engine);
 }
-void AdEmpty::ADShowBanner_Static() {
-    AdvertisingSystem::ADShowBanner();
+void AdEmpty::ADShowBanner_Static(sh::Engine& engine) {
+    AdvertisingSystem::ADShowBanner(engine);
 }
-void AdEmpty::ADShowNative_Static() {
-    AdvertisingSystem::ADShowNative();
+void AdEmpty::ADShowNative_Static(sh::Engine& engine) {
+    AdvertisingSystem::ADShowNative(engine);
 }
-void AdEmpty::ADShowNative_IntervalTime_Static() {
-    AdvertisingSystem::ADShowNative_IntervalTime();
+void AdEmpty::ADShowNative_IntervalTime_Static(sh::Engine& engine) {
+    AdvertisingSystem::ADShowNative_IntervalTime(engine);
 }
-void AdEmpty::ADShowNative_IntervalNumber_Static() {
-    AdvertisingSystem::ADShowNative_IntervalNumber();
+void AdEmpty::ADShowNative_IntervalNumber_Static(sh::Engine& engine) {
+    AdvertisingSystem::ADShowNative_IntervalNumber(engine);
 }
-void AdEmpty::ADShowChaPing_Static() {
-    AdvertisingSystem::ADShowChaPing();
+void AdEmpty::ADShowChaPing_Static(sh::Engine& engine) {
+    AdvertisingSystem::ADShowChaPing(engine);
 }
-void AdEmpty::ADShowQuit_Static() {
-    AdvertisingSystem::ADShowQuit();
+void AdEmpty::ADShowQuit_Static(sh::Engine& engine) {
+    AdvertisingSystem::ADShowQuit(engine);
 }
-void AdEmpty::ADShowMoreExciting_Static() {
-    AdvertisingSystem::ADShowMoreExciting();
+void AdEmpty::ADShowMoreExciting_Static(sh::Engine& engine) {
+    AdvertisingSystem::ADShowMoreExciting(engine);
 }
-void AdEmpty::ADShowMobileType_Static() {
-    AdvertisingSystem::ADShowMobileType();
+void AdEmpty::ADShowMobileType_Static(sh::Engine& engine) {
+    AdvertisingSystem::ADShowMobileType(engine);
 }
-void AdEmpty::YinSiZhengCe_Static() {
-    AdvertisingSystem::YinSiZhengCe();
+void AdEmpty::YinSiZhengCe_Static(sh::Engine& engine) {
+    AdvertisingSystem::YinSiZhengCe(engine);
 }
 
 void AdEmpty::Btn_DisableShowBanner() {
-    AdvertisingSystem::CallHost("DisableShowBanner", "DisableShowBanner");
+    AdvertisingSystem::CallHost(engine(), "DisableShowBanner", "DisableShowBanner");
 }
 
 void AdEmpty::Btn_EnableShowBanner() {
-    AdvertisingSystem::CallHost("EnableShowBanner", "EnableShowBanner");
+    AdvertisingSystem::CallHost(engine(), "EnableShowBanner", "EnableShowBanner");
 }
 
 void AdEmpty::Btn_CloseNativeAd() {
-    AdvertisingSystem::CallHost("CloseNativeAd", "DestroyNativeAd");
+    AdvertisingSystem::CallHost(engine(), "CloseNativeAd", "DestroyNativeAd");
 }
 
 // ---- reward dialog ------------------------------------------------------------------------
@@ -257,7 +257,7 @@ void AdEmpty::ShowRewardPanel(const std::string& dialog) {
 void AdEmpty::Btn_Yes() {
     AdEmpty& facade = Published();
     // Paused until the host's result, which always restores the time scale.
-    sh::Time::SetTimeScale(0);
+    sh::Time::SetTimeScale(engine(), 0);
     SetDialogActive(facade.RewardDialog(), false, kRewardDialogPath);
     facade.ADShowReward(kAward);
 }
@@ -273,7 +273,7 @@ void AdEmpty::Btn_No() {
 
 void AdEmpty::ShowLoopDialog() {
     // The splash scene is no place for it.
-    if (sh::Engine::Current().scenes().activeSceneBuildIndex() == 0) return;
+    if (engine().scenes().activeSceneBuildIndex() == 0) return;
     AdEmpty& facade = Published();
     facade.ADShowNative(true);
     SetDialogActive(facade.LoopDialog(), true, kLoopDialogPath);
@@ -281,7 +281,7 @@ void AdEmpty::ShowLoopDialog() {
 
 void AdEmpty::Btn_YesLoop() {
     AdEmpty& facade = Published();
-    sh::Time::SetTimeScale(0);
+    sh::Time::SetTimeScale(engine(), 0);
     SetDialogActive(facade.LoopDialog(), false, kLoopDialogPath);
     facade.onReward = NoReward();
     facade.ADShowReward(kAward);
@@ -337,7 +337,7 @@ sh::GameObject* AdEmpty::m_Canvas() {
     if (sh::GameObject* cached = canvas.Get()) return cached;
     sh::GameObject* root = Published().gameObject();
     sh::GameObject* found = root ? root->Find("CustomCanvas") : nullptr;
-    if (!found) found = sh::Engine::Current().FindActiveWithTag("CustomCanvas");
+    if (!found) found = engine().FindActiveWithTag("CustomCanvas");
     canvas = found;
     return found;
 }
@@ -373,6 +373,6 @@ void AdEmpty::ReceiveRewardFromAndroid(const std::string& rewardIndex) {
         }
     }
     // Every result ends the pause the dialogs started before asking for the video.
-    sh::Time::SetTimeScale(1);
+    sh::Time::SetTimeScale(engine(), 1);
     RewardVideoEndCallback.Invoke();
 }

@@ -48,16 +48,16 @@ class AdEmpty : public sh::Component {
     void YinSiZhengCe();
 
     // Straight to the host, no store rule.
-    static void ADShowKaiPing_Static();
-    static void ADShowBanner_Static();
-    static void ADShowNative_Static();
-    static void ADShowNative_IntervalTime_Static();
-    static void ADShowNative_IntervalNumber_Static();
-    static void ADShowChaPing_Static();
-    static void ADShowQuit_Static();
-    static void ADShowMoreExciting_Static();
-    static void ADShowMobileType_Static();
-    static void YinSiZhengCe_Static();
+    static void ADShowKaiPing_Static(sh::Engine& engine);
+    static void ADShowBanner_Static(sh::Engine& engine);
+    static void ADShowNative_Static(sh::Engine& engine);
+    static void ADShowNative_IntervalTime_Static(sh::Engine& engine);
+    static void ADShowNative_IntervalNumber_Static(sh::Engine& engine);
+    static void ADShowChaPing_Static(sh::Engine& engine);
+    static void ADShowQuit_Static(sh::Engine& engine);
+    static void ADShowMoreExciting_Static(sh::Engine& engine);
+    static void ADShowMobileType_Static(sh::Engine& engine);
+    static void YinSiZhengCe_Static(sh::Engine& engine);
 
     // Reward dialog. An empty text asks for the video at once, without a dialog or a pause.
     void ShowRewardPanel(const std::string& dialog, sh::Callback action);

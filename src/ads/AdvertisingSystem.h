@@ -5,24 +5,29 @@
 #include <string>
 #include <string_view>
 
+namespace sh {
+class Engine;
+}
+
 class AdvertisingSystem {
 public:
     AdvertisingSystem() = delete;
 
-    static void ADShowKaiPing();
-    static void ADShowBanner();
-    static void ADShowReward(const std::string& award);
-    static void ADShowNative();
-    static void ADShowNative_IntervalTime();
-    static void ADShowNative_IntervalNumber();
-    static void ADShowChaPing();
-    static void ADShowQuit();
-    static void ADShowMoreExciting();
-    static void ADShowMobileType();
-    static void YinSiZhengCe();
+    static void ADShowKaiPing(sh::Engine& engine);
+    static void ADShowBanner(sh::Engine& engine);
+    static void ADShowReward(sh::Engine& engine, const std::string& award);
+    static void ADShowNative(sh::Engine& engine);
+    static void ADShowNative_IntervalTime(sh::Engine& engine);
+    static void ADShowNative_IntervalNumber(sh::Engine& engine);
+    static void ADShowChaPing(sh::Engine& engine);
+    static void ADShowQuit(sh::Engine& engine);
+    static void ADShowMoreExciting(sh::Engine& engine);
+    static void ADShowMobileType(sh::Engine& engine);
+    static void YinSiZhengCe(sh::Engine& engine);
 
     // Writes `logLine` to the debug log (when not empty), then calls the host's void method,
     // with `text` as its one argument when given. Failures are dropped.
-    static void CallHost(std::string_view logLine, std::string_view method);
-    static void CallHost(std::string_view logLine, std::string_view method, std::string_view text);
+    static void CallHost(sh::Engine& engine, std::string_view logLine, std::string_view method);
+    static void CallHost(sh::Engine& engine, std::string_view logLine, std::string_view method,
+                         std::string_view text);
 };

@@ -71,14 +71,14 @@ void Dropitem::Throw(sh::GameObject* item) {
         body->SetUseGravity(true);
         body->SetKinematic(false);
         // The hand hangs under the camera, so it points the same way when no camera is tagged.
-        sh::GameObject* camera = gameplay::FindMainCamera();
+        sh::GameObject* camera = gameplay::FindMainCamera(engine());
         if (!camera)
             sh::log::EngineWarning(Path() +
                                    ": no active object tagged MainCamera; throwing along the hand");
         const sh::Vec3 direction =
             camera ? camera->transform()->forward() : item->transform()->forward();
         body->AddForce(direction * force, sh::ForceMode::Impulse);
-        PlayerSounds::PlayThrow();
+        PlayerSounds::PlayThrow(engine());
     } else {
         sh::log::EngineWarning(Path() + ": '" + item->Path() +
                                "' has no Rigidbody; it is only let go");

@@ -46,8 +46,8 @@ void HeadHit() {
 
 }  // namespace
 
-void InstallGameHooks() {
-    sh::KitHooks& hooks = sh::KitHooks::For(sh::Engine::Current());
+void InstallGameHooks(sh::Engine& engine) {
+    sh::KitHooks& hooks = sh::KitHooks::Of(engine);
     hooks.playerDamaged = PlayerDamaged;
     hooks.playerDied = PlayerDied;
     hooks.characterKilled = CharacterKilled;

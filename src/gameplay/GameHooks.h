@@ -3,5 +3,9 @@
 // counters.
 #pragma once
 
-// Fills the running engine's sh::KitHooks; calling it again installs the same hooks again.
-void InstallGameHooks();
+namespace sh {
+class Engine;
+}
+
+// Fills the engine's sh::KitHooks; calling it again installs the same hooks again.
+void InstallGameHooks(sh::Engine& engine);

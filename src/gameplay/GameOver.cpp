@@ -49,7 +49,7 @@ void GameOver::VideoEnded() {
 }
 
 void GameOver::ResumePlay() {
-    sh::Time::SetTimeScale(1);
+    sh::Time::SetTimeScale(engine(), 1);
     TaskManager* registry = TaskManager::instance.Get();
     if (!registry) {
         sh::log::EngineError(Path() + ": no task registry to find the player and cameras by");
@@ -76,9 +76,8 @@ void GameOver::ResumePlay() {
     // Where the player was caught the neighbour still stands: play goes on from a start point.
     const auto& starts = registry->playerStartPosition;
     sh::Transform* start =
-        starts.empty()
-            ? nullptr
-            : starts[size_t(sh::Engine::Current().random().Range(0, int(starts.size())))].Get();
+        starts.empty() ? nullptr
+                       : starts[size_t(engine().random().Range(0, int(starts.size())))].Get();
     if (start && player) {
         player->transform()->SetPosition(start->position());
         player->transform()->SetRotation(start->rotation());

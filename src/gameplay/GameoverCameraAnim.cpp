@@ -23,8 +23,8 @@ constexpr float kWallMargin = 0.3f;
 // follows the catch wherever it happens, and a point of it may lie beyond a wall there, where
 // the view would be the wall's back. Characters and loose items (anything with a body) never
 // block the view.
-sh::Vec3 ClearOfScenery(const sh::Vec3& target, const sh::Vec3& wanted) {
-    sh::PhysicsSystem* physics = sh::PhysicsSystem::Of(sh::Engine::Current());
+sh::Vec3 ClearOfScenery(sh::Engine& engine, const sh::Vec3& target, const sh::Vec3& wanted) {
+    sh::PhysicsSystem* physics = sh::PhysicsSystem::Of(engine);
     const float length = glm::distance(target, wanted);
     if (!physics || length < 1e-4f) return wanted;
     const sh::Vec3 direction = (wanted - target) / length;
@@ -63,9 +63,9 @@ sh::Routine GameoverCameraAnim::MoveCamera() {
         const sh::Vec3 to = end->transform()->position();
         const sh::Vec3 wanted = t >= 1.f ? to : sh::Lerp(from, to, sh::Clamp01(t));
         sh::Transform* target = lookAtObject.Get();
-        transform()->SetPosition(target ? ClearOfScenery(target->position(), wanted) : wanted);
+        transform()->SetPosition(target ? ClearOfScenery(engine(), target->position(), wanted) : wanted);
         if (target) transform()->LookAt(target);
-        co_await sh::WaitForSeconds(sh::Time::deltaTime());
+        co_await sh::WaitForSeconds(sh::Time::deltaTime(engine()));
         if (!(t < 1.f)) co_return;
         t = t + step;
     }

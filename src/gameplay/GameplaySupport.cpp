@@ -7,8 +7,8 @@
 
 namespace gameplay {
 
-sh::PrefsStore* Store(std::string_view who) {
-    sh::PrefsStore* store = sh::PrefsStore::Current();
+sh::PrefsStore* Store(sh::Engine& engine, std::string_view who) {
+    sh::PrefsStore* store = sh::PrefsStore::Of(engine);
     if (!store) sh::log::EngineError(std::string(who) + ": no progress store is installed");
     return store;
 }
@@ -19,9 +19,8 @@ std::string NumberText(float value) {
     return sh::ShortestText(value);
 }
 
-sh::GameObject* FindMainCamera() {
-    sh::Engine* engine = sh::Engine::CurrentOrNull();
-    return engine ? engine->FindActiveWithTag("MainCamera") : nullptr;
+sh::GameObject* FindMainCamera(sh::Engine& engine) {
+    return engine.FindActiveWithTag("MainCamera");
 }
 
 void SetShown(const sh::Ref<sh::GameObject>& object, bool shown, const sh::Component& owner,

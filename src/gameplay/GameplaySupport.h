@@ -13,15 +13,15 @@ class PrefsStore;
 
 namespace gameplay {
 
-// The installed store, or null with an engine error naming who needed it.
-sh::PrefsStore* Store(std::string_view who);
+// The engine's store, or null with an engine error naming who needed it.
+sh::PrefsStore* Store(sh::Engine& engine, std::string_view who);
 
 // A number as the game's debug lines print it: the shortest text that reads back the same
 // 32-bit value ("12", "0.25", "7.0710678").
 std::string NumberText(float value);
 
 // The first active object tagged "MainCamera", searched from the scene roots in order.
-sh::GameObject* FindMainCamera();
+sh::GameObject* FindMainCamera(sh::Engine& engine);
 
 // Shows or hides an editor-set object. An unset or destroyed reference is reported as an engine
 // warning naming the owner and the field, and nothing else happens.

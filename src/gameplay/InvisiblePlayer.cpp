@@ -7,7 +7,7 @@ SH_REFLECT(InvisiblePlayer, "InvisiblePlayer") {
 }
 
 void InvisiblePlayer::Start() {
-    player = sh::Engine::Current().FindObjectOfType<sh::PlayerController>();
+    player = engine().FindObjectOfType<sh::PlayerController>();
     if (!player)
         sh::log::EngineWarning(Path() + ": no player in the scene; this zone hides nobody");
 }

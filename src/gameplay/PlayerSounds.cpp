@@ -7,19 +7,18 @@ SH_REFLECT(PlayerSounds, "PlayerSounds") {
 }
 
 namespace {
-void Play(sh::Ref<sh::AudioSource> PlayerSounds::*which) {
-    sh::Engine* engine = sh::Engine::CurrentOrNull();
-    PlayerSounds* sounds = engine ? engine->FindObjectOfType<PlayerSounds>() : nullptr;
+void Play(sh::Engine& engine, sh::Ref<sh::AudioSource> PlayerSounds::*which) {
+    PlayerSounds* sounds = engine.FindObjectOfType<PlayerSounds>();
     if (!sounds || !sounds->isActiveAndEnabled()) return;
     // A one-shot, so a quick second pick-up layers over the first instead of cutting it.
     if (sh::AudioSource* source = (sounds->*which).Get()) source->PlayOneShot(source->clip);
 }
 }  // namespace
 
-void PlayerSounds::PlayPickup() {
-    Play(&PlayerSounds::pickupSound);
+void PlayerSounds::PlayPickup(sh::Engine& engine) {
+    Play(engine, &PlayerSounds::pickupSound);
 }
 
-void PlayerSounds::PlayThrow() {
-    Play(&PlayerSounds::throwSound);
+void PlayerSounds::PlayThrow(sh::Engine& engine) {
+    Play(engine, &PlayerSounds::throwSound);
 }

@@ -13,6 +13,6 @@ public:
     sh::Ref<sh::AudioSource> throwSound;
 
     // On the shown player of the current scene, if it has sounds.
-    static void PlayPickup();
-    static void PlayThrow();
+    static void PlayPickup(sh::Engine& engine);
+    static void PlayThrow(sh::Engine& engine);
 };

@@ -21,42 +21,42 @@ constexpr int kMenuBuildIndex = 1;
 }  // namespace
 
 void Popup::buttonClose() {
-    sh::Time::SetTimeScale(1);
+    sh::Time::SetTimeScale(engine(), 1);
     gameObject()->SetActive(false);
 }
 
 void Popup::buttonExitGame() {
-    sh::App::Current().Quit();
+    sh::App::Of(engine()).Quit();
 }
 
 void Popup::buttonGamePause() {
     gameObject()->SetActive(true);
-    sh::Time::SetTimeScale(0);
+    sh::Time::SetTimeScale(engine(), 0);
 }
 
 void Popup::ButtonGameUnPause() {
     gameObject()->SetActive(false);
-    sh::Time::SetTimeScale(1);
+    sh::Time::SetTimeScale(engine(), 1);
 }
 
 void Popup::buttonHome() {
-    sh::Time::SetTimeScale(1);
+    sh::Time::SetTimeScale(engine(), 1);
     GoTo(kMenuBuildIndex);
 }
 
 void Popup::buttonChangeScene(int sceneNumber) {
-    sh::Time::SetTimeScale(1);
+    sh::Time::SetTimeScale(engine(), 1);
     GoTo(sceneNumber);
 }
 
 void Popup::buttonChangeScene(std::string SceneName) {
-    sh::Time::SetTimeScale(1);
+    sh::Time::SetTimeScale(engine(), 1);
     GoTo(SceneName);
 }
 
 void Popup::ButtonRestart() {
-    sh::Time::SetTimeScale(1);
-    GoTo(sh::Engine::Current().scenes().activeSceneName());
+    sh::Time::SetTimeScale(engine(), 1);
+    GoTo(engine().scenes().activeSceneName());
 }
 
 // The loading screen waits on scaled time, which is why every road sets the time scale first.
@@ -64,12 +64,12 @@ void Popup::GoTo(int buildIndex) {
     if (Loading* screen = loading ? loading->GetComponent<Loading>() : nullptr)
         screen->LoadLevel(buildIndex, kLoadingDelay);
     else
-        sh::Engine::Current().scenes().LoadScene(buildIndex);
+        engine().scenes().LoadScene(buildIndex);
 }
 
 void Popup::GoTo(const std::string& sceneName) {
     if (Loading* screen = loading ? loading->GetComponent<Loading>() : nullptr)
         screen->LoadLevel(sceneName, kLoadingDelay);
     else
-        sh::Engine::Current().scenes().LoadScene(sceneName);
+        engine().scenes().LoadScene(sceneName);
 }

@@ -41,7 +41,7 @@ void HideAll(const std::vector<sh::Ref<sh::GameObject>>& objects) {
 
 void Task::Awake() {
     rigidbody = GetComponent<sh::Rigidbody>();
-    if (TaskManager::StoredTaskValue(taskNumber) == 1) {
+    if (TaskManager::StoredTaskValue(engine(), taskNumber) == 1) {
         HideAll(disableObjectsOnCompletion);
         gameObject()->SetActive(false);
     }
@@ -77,7 +77,7 @@ void Task::OnCollisionEnter(const sh::Collision& collision) {
     const float speed = glm::length(collision.relativeVelocity);
     // A thrown or knocked item landing is heard; one settling where it lies is not.
     if (speed >= kLandingNoiseSpeed)
-        sh::Neighbour::MakeNoise(transform()->position(), kLandingNoiseRadius);
+        sh::Neighbour::MakeNoise(engine(), transform()->position(), kLandingNoiseRadius);
     if (!other->CompareTag("Glass")) return;
     sh::log::Info(gameplay::NumberText(speed));
     if (sh::Breakable* glass = other->GetComponent<sh::Breakable>())
@@ -133,7 +133,7 @@ void Task::HidePickupButton() {
 
 bool Task::ShowOpenPrerequisite() {
     for (int32_t d : dependsOnTask) {
-        if (TaskManager::StoredTaskValue(d) != 0) continue;
+        if (TaskManager::StoredTaskValue(engine(), d) != 0) continue;
         if (!showMessageOnTrigger) return true;
         if (UIController* hud = UIController::instence.Get())
             hud->ShowTaskNeedToComplete(d);
@@ -168,7 +168,8 @@ void Task::DiableWithEffect() {
 void Task::PlayCompletionSound() {
     sh::AudioSource* source = GetComponent<sh::AudioSource>();
     if (!source || !source->clip) return;
-    sh::GameObject* standIn = sh::GameObject::Create(gameObject()->name() + " (completion sound)");
+    sh::GameObject* standIn =
+        sh::GameObject::Create(engine(), gameObject()->name() + " (completion sound)");
     standIn->transform()->SetPosition(transform()->position());
     auto* voice = standIn->AddComponent<sh::AudioSource>();
     voice->clip = source->clip;
@@ -182,6 +183,6 @@ void Task::PlayCompletionSound() {
 }
 
 void Task::ReleaseCompletionSound() {
-    if (sh::GameObject* standIn = completionSound_.Get()) sh::Engine::Current().Destroy(standIn);
+    if (sh::GameObject* standIn = completionSound_.Get()) engine().Destroy(standIn);
     completionSound_.Reset();
 }

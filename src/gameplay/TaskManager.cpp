@@ -57,15 +57,15 @@ std::string TaskManager::TaskKey(int taskNumber) {
     return "Task" + std::to_string(taskNumber);
 }
 
-int TaskManager::StoredTaskValue(int taskNumber) {
-    sh::PrefsStore* store = gameplay::Store("task progress");
+int TaskManager::StoredTaskValue(sh::Engine& engine, int taskNumber) {
+    sh::PrefsStore* store = gameplay::Store(engine, "task progress");
     return store ? store->GetInt(TaskKey(taskNumber), 0) : 0;
 }
 
 void TaskManager::Awake() {
     // The kit reports to this registry; a front end that installed the hooks already loses
     // nothing by installing them again.
-    InstallGameHooks();
+    InstallGameHooks(engine());
     gameplay::SetShown(enviroment, true, *this, "enviroment");
     instance = this;
     PlacePlayer();
@@ -78,7 +78,7 @@ void TaskManager::PlacePlayer() {
             Path() + ": 'playerStartPosition' is empty; the player stays where the scene put it");
         return;
     }
-    const int k = sh::Engine::Current().random().Range(0, int(playerStartPosition.size()));
+    const int k = engine().random().Range(0, int(playerStartPosition.size()));
     sh::Transform* start = playerStartPosition[size_t(k)].Get();
     sh::GameObject* body = player.Get();
     if (!start || !body) {
@@ -92,14 +92,14 @@ void TaskManager::PlacePlayer() {
 
 int TaskManager::FindNextTaskIndex() const {
     for (int i = 0; i < int(taskInfo.size()); ++i)
-        if (StoredTaskValue(i) == 0) return i;
+        if (StoredTaskValue(engine(), i) == 0) return i;
     return -1;
 }
 
 void TaskManager::TaskComplete(int taskNumber) {
     if (taskNumber < 0 || taskNumber >= int(taskInfo.size())) return;
     taskInfo[size_t(taskNumber)].isTaskComplete = true;
-    if (sh::PrefsStore* store = gameplay::Store("TaskComplete"))
+    if (sh::PrefsStore* store = gameplay::Store(engine(), "TaskComplete"))
         store->SetInt(TaskKey(taskNumber), 1);
 
     const int next = FindNextTaskIndex();
@@ -117,7 +117,7 @@ void TaskManager::TaskComplete(int taskNumber) {
 }
 
 void TaskManager::GameComplete() {
-    if (sh::PrefsStore* store = gameplay::Store("GameComplete")) store->DeleteAll();
+    if (sh::PrefsStore* store = gameplay::Store(engine(), "GameComplete")) store->DeleteAll();
     if (UIController* hud = Hud("show the game-complete popup"))
         gameplay::SetShown(hud->popupGameComplete, true, *hud, "popupGameComplete");
     AskForRating();

@@ -32,7 +32,7 @@ class TaskManager : public sh::Component {
     // "Task0", "Task12": the stored key of a task number.
     static std::string TaskKey(int taskNumber);
     // The stored value of a task's key (1 done; 0 or absent open), read fresh every time.
-    static int StoredTaskValue(int taskNumber);
+    static int StoredTaskValue(sh::Engine& engine, int taskNumber);
 
     void Awake() override;
 

@@ -63,9 +63,9 @@ sh::Text* LabelOfChild(sh::GameObject* row, size_t index) {
 
 void UIController::Awake() {
     // A scene loaded from a paused screen starts running.
-    sh::Time::SetTimeScale(1);
+    sh::Time::SetTimeScale(engine(), 1);
     instence = this;
-    sh::PrefsStore* store = gameplay::Store("UIController");
+    sh::PrefsStore* store = gameplay::Store(engine(), "UIController");
     if (store && store->GetInt(kFirstTimeKey, 0) == 0) {
         store->SetInt(kFirstTimeKey, 1);
         gameplay::SetShown(popupTasks, true, *this, "popupTasks");
@@ -133,14 +133,14 @@ void UIController::BuildTaskList() {
         return;
     }
     for (int i = 0; i < int(registry->taskInfo.size()); ++i) {
-        sh::GameObject* row =
-            sh::Engine::Current().Instantiate(*rowTemplate, container->transform());
+        sh::GameObject* row = engine().Instantiate(*rowTemplate, container->transform());
         // The template waits hidden in the scene so it never shows as a row of its own.
         row->SetActive(true);
         // Rows stack downwards from where the template sits.
         if (auto* place = row->GetComponent<sh::RectTransform>())
             place->anchoredPosition.y -= float(i) * place->sizeDelta.y;
-        SetRowImage(row, TaskManager::StoredTaskValue(i) == 1 ? completedAct : UncompleteAct);
+        SetRowImage(row,
+                    TaskManager::StoredTaskValue(engine(), i) == 1 ? completedAct : UncompleteAct);
         if (sh::Text* definition = LabelOfChild(row, 0))
             definition->text = registry->taskInfo[size_t(i)].taskDefination;
         else
@@ -189,7 +189,7 @@ void UIController::DisablecompletePopup() {
 }
 
 void UIController::timeZero() {
-    sh::Time::SetTimeScale(0);
+    sh::Time::SetTimeScale(engine(), 0);
 }
 
 void UIController::OnCLickLevelStart() {
@@ -198,21 +198,21 @@ void UIController::OnCLickLevelStart() {
 
 void UIController::OnCLickPause() {
     gameplay::SetShown(popupPause, true, *this, "popupPause");
-    sh::Time::SetTimeScale(0);
+    sh::Time::SetTimeScale(engine(), 0);
 }
 
 void UIController::OnCLickUnPause() {
-    sh::Time::SetTimeScale(1);
+    sh::Time::SetTimeScale(engine(), 1);
     gameplay::SetShown(popupPause, false, *this, "popupPause");
 }
 
 void UIController::OnClickShowTaskPanel() {
     gameplay::SetShown(popupTasks, true, *this, "popupTasks");
-    sh::Time::SetTimeScale(0);
+    sh::Time::SetTimeScale(engine(), 0);
 }
 
 void UIController::OnClickHideTaskPanel() {
-    sh::Time::SetTimeScale(1);
+    sh::Time::SetTimeScale(engine(), 1);
     gameplay::SetShown(popupTasks, false, *this, "popupTasks");
 }
 
@@ -224,18 +224,18 @@ void UIController::OnClickShowPopup(sh::GameObject* popup) {
 }
 
 void UIController::OnCLickReplay() {
-    sh::Time::SetTimeScale(1);
+    sh::Time::SetTimeScale(engine(), 1);
     // A level played again is the same level, not the story.
     if (LevelsController* level = LevelsController::instence.Get(); level && level->playing())
         LevelsController::levelRequested = true;
-    sh::SceneManager& scenes = sh::Engine::Current().scenes();
+    sh::SceneManager& scenes = engine().scenes();
     scenes.LoadSceneAsync(scenes.activeSceneName());
 }
 
 void UIController::OnCLickHome() {
-    sh::Time::SetTimeScale(1);
+    sh::Time::SetTimeScale(engine(), 1);
     gameplay::SetShown(popupPause, false, *this, "popupPause");
-    sh::Engine::Current().scenes().LoadSceneAsync("Main");
+    engine().scenes().LoadSceneAsync("Main");
 }
 
 void UIController::OnCLickWatchVideo() {}

@@ -70,7 +70,7 @@ void pickupItem::CarryOfferedItem(sh::GameObject* item) {
     item->transform()->localRotation = sh::Identity();
     if (sh::GameObject* held = _itemToHold.Get()) held->SetActive(false);
     inHandItems.push_back(item);
-    PlayerSounds::PlayPickup();
+    PlayerSounds::PlayPickup(engine());
     UIController* hud = UIController::instence.Get();
     if (!hud) sh::log::EngineError(Path() + ": no HUD to show the drop and shuffle buttons");
     if (hud && inHandItems.size() > 1)

@@ -121,7 +121,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
 
     store_ = std::make_unique<PrefsStore>(options_.dataDir);
     store_->Load();
-    PrefsStore::SetCurrent(store_.get());
+    PrefsStore::Install(*engine_, store_.get());
     if (options_.writesFiles) {
         // Unsaved writes (task progress, the first-time and rated flags, save slots) must
         // survive.
@@ -142,7 +142,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     // A developer's own settings over the built ones (scripts/sheet-server writes one).
     if (const char* extra = std::getenv("SH_SETTINGS"); extra && *extra) app->LoadSettings(extra);
     app->SetRecordOnly(options_.headless);
-    engine_->Install(app);
+    App::Install(*engine_, app);
 
     InstallRooms();
 
@@ -157,14 +157,13 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
 Game::~Game() {
     Shutdown();
     engine_.reset();
-    if (store_ && PrefsStore::Current() == store_.get()) PrefsStore::SetCurrent(nullptr);
 }
 
 App& Game::app() {
-    return *engine_->Get<App>();
+    return App::Of(*engine_);
 }
 HostBridge* Game::host() {
-    return engine_->Get<HostBridge>();
+    return HostBridge::Of(*engine_);
 }
 
 bool Game::Shutdown() {

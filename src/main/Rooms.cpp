@@ -15,7 +15,7 @@ void Game::InstallRooms() {
     InstallAnimationClips(e);
     EventSystem::Install(e);
     PhysicsSystem::Install(e);
-    InstallGameHooks();
+    InstallGameHooks(e);
 }
 
 }  // namespace sh

@@ -37,11 +37,11 @@ std::string ExtraInfoModule::ResourcePathFor(const std::string& buttonName) {
 
 void ExtraInfoModule::Awake() {
     if (instance && instance.Get() != this) {
-        sh::Engine::Current().Destroy(gameObject());
+        engine().Destroy(gameObject());
         return;
     }
     instance = this;
-    sh::Engine::Current().DontDestroyOnLoad(gameObject());
+    engine().DontDestroyOnLoad(gameObject());
 
     sh::GameObject* self = gameObject();
     for (auto& child : self->children()) {
@@ -94,7 +94,7 @@ void ExtraInfoModule::OpenShowInfoPanel(std::string buttonName) {
     const std::string path = ResourcePathFor(buttonName);
     if (!path.empty()) {
         std::string error;
-        auto text = sh::Engine::Current().assets().Load<sh::TextAsset>(ResourceFile(path), error);
+        auto text = engine().assets().Load<sh::TextAsset>(ResourceFile(path), error);
         if (text) {
             SetContentString(text->text);
         } else {

@@ -11,10 +11,10 @@ constexpr int kMenuSceneIndex = 1;
 
 void LoadLevel::Start() {
     // A game left paused (time scale 0) would hold the delayed call forever.
-    sh::Time::SetTimeScale(1);
+    sh::Time::SetTimeScale(engine(), 1);
     Invoke("nextLevel", Delay);
 }
 
 void LoadLevel::nextLevel() {
-    sh::Engine::Current().scenes().LoadScene(kMenuSceneIndex);
+    engine().scenes().LoadScene(kMenuSceneIndex);
 }

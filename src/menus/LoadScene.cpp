@@ -12,7 +12,7 @@ float LineBarWidth(float progress) {
 }
 
 sh::Routine LoadScene::_Start() {
-    async = sh::Engine::Current().scenes().LoadSceneAsync(levelName);
+    async = engine().scenes().LoadSceneAsync(levelName);
     if (!async) {
         // The scene manager has said which name it does not know; nothing will load.
         isLoading = false;

@@ -102,7 +102,7 @@ void Loading::OnClickLoad(std::string scene) {
 }
 
 std::string Loading::CounterText(float progress) const {
-    return LoadingCounterText(progress, DecimalSeparatorOf(DisplayCulture(sh::Engine::Current())));
+    return LoadingCounterText(progress, DecimalSeparatorOf(DisplayCulture(engine())));
 }
 
 void Loading::OnEnable() {
@@ -115,15 +115,15 @@ void Loading::Update() {
     const float progress = a->progress();
     if (sh::Image* bar = loadingBar.Get()) bar->SetFillAmount(progress);
     if (sh::Text* counter = LoadingCounter.Get()) counter->text = CounterText(progress);
-    if (a->isDone()) sh::Engine::Current().Destroy(gameObject());
+    if (a->isDone()) engine().Destroy(gameObject());
 }
 
 sh::Routine Loading::loadLevel(std::string level, float delay) {
     co_await sh::WaitForSeconds(delay);
-    a = sh::Engine::Current().scenes().LoadSceneAsync(level);
+    a = engine().scenes().LoadSceneAsync(level);
 }
 
 sh::Routine Loading::loadLevel(int level, float delay) {
     co_await sh::WaitForSeconds(delay);
-    a = sh::Engine::Current().scenes().LoadSceneAsync(level);
+    a = engine().scenes().LoadSceneAsync(level);
 }

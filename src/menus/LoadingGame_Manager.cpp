@@ -21,12 +21,12 @@ void LoadingGame_Manager::Start() {
 }
 
 void LoadingGame_Manager::Update() {
-    if (sh::Engine::Current().input().GetKeyUp(sh::KeyCode::Escape)) btnPlayClick();
+    if (engine().input().GetKeyUp(sh::KeyCode::Escape)) btnPlayClick();
 }
 
 void LoadingGame_Manager::OpenLink(std::string url) {
     isClicked = true;
-    sh::App::Current().OpenURL(url);
+    sh::App::Of(engine()).OpenURL(url);
     gameObject()->SetActive(false);
 }
 

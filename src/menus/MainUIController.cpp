@@ -33,19 +33,19 @@ void Show(const sh::Ref<sh::GameObject>& object, bool on, const sh::Component& o
 
 }  // namespace
 
-std::string MainUIController::StorePageAddress() {
-    const sh::BuildSettings& settings = sh::App::Current().settings();
+std::string MainUIController::StorePageAddress(sh::Engine& engine) {
+    const sh::BuildSettings& settings = sh::App::Of(engine).settings();
     return settings.storeWebAddress + "/store/apps/details?id=" + settings.applicationIdentifier;
 }
 
-std::string MainUIController::DeveloperPageAddress() {
-    const sh::BuildSettings& settings = sh::App::Current().settings();
+std::string MainUIController::DeveloperPageAddress(sh::Engine& engine) {
+    const sh::BuildSettings& settings = sh::App::Of(engine).settings();
     return settings.storeWebAddress + "/store/apps/developer?id=" + settings.developerPageId;
 }
 
 void MainUIController::Awake() {
     // The loading screen waits on game time: a menu left paused would never load anything.
-    sh::Time::SetTimeScale(1);
+    sh::Time::SetTimeScale(engine(), 1);
 }
 
 void MainUIController::OnClickPlay() {
@@ -63,7 +63,7 @@ void MainUIController::OnClickExit() {
 }
 
 void MainUIController::OnClickYes() {
-    sh::App::Current().Quit();
+    sh::App::Of(engine()).Quit();
 }
 
 void MainUIController::OnClickNo() {
@@ -79,15 +79,15 @@ void MainUIController::objectActive(sh::GameObject* screen) {
 }
 
 void MainUIController::OnRateUs() {
-    sh::App::Current().OpenURL(StorePageAddress());
+    sh::App::Of(engine()).OpenURL(StorePageAddress(engine()));
 }
 
 void MainUIController::OnMoreGames() {
-    sh::App::Current().OpenURL(DeveloperPageAddress());
+    sh::App::Of(engine()).OpenURL(DeveloperPageAddress(engine()));
 }
 
 void MainUIController::OnClickPrivacyPolicy() {
-    sh::App::Current().OpenURL(sh::App::Current().settings().privacyPolicyAddress);
+    sh::App::Of(engine()).OpenURL(sh::App::Of(engine()).settings().privacyPolicyAddress);
 }
 
 void MainUIController::OnClickNewGame() {

@@ -26,6 +26,6 @@ class MainUIController : public sh::Component {
     void OnClickNewGame();
 
     // The pages the menu opens, from the build settings.
-    static std::string StorePageAddress();
-    static std::string DeveloperPageAddress();
+    static std::string StorePageAddress(sh::Engine& engine);
+    static std::string DeveloperPageAddress(sh::Engine& engine);
 };

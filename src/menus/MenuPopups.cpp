@@ -42,7 +42,7 @@ void DescribedPopup::OnEnable() {
         sh::log::EngineWarning(Path() + ": showRandomDescriptions is set but descritions is empty");
         return;
     }
-    const int k = sh::Engine::Current().random().Range(0, int(descritions.size()));
+    const int k = engine().random().Range(0, int(descritions.size()));
     if (sh::Text* text = descriptionText.Get()) text->text = descritions[size_t(k)];
 }
 
@@ -51,7 +51,7 @@ void DescribedPopup::btnNo() {
 }
 
 void popupExit::btnYes() {
-    sh::App::Current().Quit();
+    sh::App::Of(engine()).Quit();
 }
 
 void _MoreGames::btnYes() {
@@ -65,12 +65,12 @@ void QuitGame_Manager::OnEnable() {
         sh::log::EngineWarning(Path() + ": no games to promote on the quit screen");
         return;
     }
-    const int k = sh::Engine::Current().random().Range(0, int(Games.size()));
+    const int k = engine().random().Range(0, int(Games.size()));
     if (sh::GameObject* o = Games[size_t(k)].Get()) o->SetActive(true);
 }
 
 void QuitGame_Manager::OpenLink(std::string url) {
-    sh::App::Current().OpenURL(url);
+    sh::App::Of(engine()).OpenURL(url);
 }
 
 void ResetPopup::btnCancel() {
@@ -79,11 +79,11 @@ void ResetPopup::btnCancel() {
 
 void ResetPopup::btnContinue() {
     // Not saved here, like the game's other wipes: the store writes itself out on pause or quit.
-    if (sh::PrefsStore* store = sh::PrefsStore::Current())
+    if (sh::PrefsStore* store = sh::PrefsStore::Of(engine()))
         store->DeleteAll();
     else
         sh::log::EngineError(Path() + ": no progress store installed; nothing was wiped");
-    sh::Time::SetTimeScale(1);
+    sh::Time::SetTimeScale(engine(), 1);
     sh::GameObject* screen = Loadingpopup.Get();
     Loading* loader = screen ? screen->GetComponent<Loading>() : nullptr;
     if (!loader) {

@@ -39,7 +39,7 @@ std::vector<std::string> MoreGame::Split(const std::string& list) {
 }
 
 void MoreGame::Awake() {
-    sh::Engine::Current().DontDestroyOnLoad(gameObject());
+    engine().DontDestroyOnLoad(gameObject());
     instance = this;
 }
 
@@ -49,11 +49,11 @@ void MoreGame::Start() {
     else
         sh::log::EngineWarning("MoreGame on " + gameObject()->name() +
                                ": no SheetDataConnector on the same object; nothing fetched");
-    sh::Engine::Current().Invoke(*this, "DownloadImages", float(moreGameLoadingTime));
+    engine().Invoke(*this, "DownloadImages", float(moreGameLoadingTime));
 }
 
 void MoreGame::DownloadImages() {
-    const sh::PrefsStore* store = sh::PrefsStore::Current();
+    const sh::PrefsStore* store = sh::PrefsStore::Of(engine());
     if (!store) {
         sh::log::EngineError("MoreGame: no progress store installed; no images downloaded");
         return;
@@ -66,7 +66,7 @@ void MoreGame::DownloadImages() {
     moreGameImage.assign(addresses.size(), nullptr);
     ++generation_;
     for (size_t i = 0; i < addresses.size(); ++i)
-        sh::Engine::Current().StartRoutine(*this, loadBgImage(addresses[i], int(i)));
+        engine().StartRoutine(*this, loadBgImage(addresses[i], int(i)));
 }
 
 sh::Routine MoreGame::loadBgImage(std::string imgURL, int index) {
@@ -74,7 +74,7 @@ sh::Routine MoreGame::loadBgImage(std::string imgURL, int index) {
     const uint64_t generation = generation_;
     sh::WebRequestOptions options;
     options.maxBodyBytes = kMaxImageBytes;
-    std::shared_ptr<sh::WebRequest> request = sh::Net::Current().GetTexture(imgURL, options);
+    std::shared_ptr<sh::WebRequest> request = sh::Net::Of(engine()).GetTexture(imgURL, options);
     co_await sh::Wait(request);
     if (!request->error().empty()) {
         sh::log::EngineWarning("MoreGame: image " + std::to_string(index) + " from '" + imgURL +

@@ -23,7 +23,7 @@ SH_REFLECT(MoreGamesGallery, "MoreGamesGallery") {
 
 void MoreGameTile::Open() {
     // The app service refuses (and logs) anything that is not a web address.
-    sh::App::Current().OpenURL(link);
+    sh::App::Of(engine()).OpenURL(link);
 }
 
 void MoreGameTile::ShowImage(const sh::AssetRef<sh::Sprite>& image) {
@@ -121,9 +121,9 @@ void MoreGamesGallery::Update() {
 }
 
 void MoreGamesGallery::Rebuild() {
-    sh::Engine& engine = sh::Engine::Current();
+    sh::Engine& e = engine();
     for (const auto& tile : tiles_)
-        if (MoreGameTile* t = tile.Get()) engine.Destroy(t->gameObject());
+        if (MoreGameTile* t = tile.Get()) e.Destroy(t->gameObject());
     tiles_.clear();
     shownLinks_ = MoreGame::MoreGameLinks;
     built_ = true;
@@ -149,7 +149,7 @@ void MoreGamesGallery::Rebuild() {
 
     for (size_t k = 0; k < games.size(); ++k) {
         const size_t i = games[k];
-        sh::GameObject* copy = engine.Instantiate(*model->gameObject(), transform());
+        sh::GameObject* copy = e.Instantiate(*model->gameObject(), transform());
         copy->SetName("Tile" + std::to_string(k));
         auto* t = copy->GetComponent<MoreGameTile>();
         t->link = shownLinks_[i];

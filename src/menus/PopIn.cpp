@@ -14,7 +14,7 @@ void PopIn::Awake() {
 void PopIn::OnEnable() {
     // Shown at the small size at once, so the first frame does not flash the full window.
     transform()->localScale = fromScale;
-    tween_ = sh::TweenEngine::Current()
+    tween_ = sh::TweenEngine::Of(engine())
                  .Scale(transform(), ownScale_, time)
                  .SetFrom(fromScale)
                  .SetEase(easeType)
@@ -23,7 +23,6 @@ void PopIn::OnEnable() {
 }
 
 void PopIn::OnDisable() {
-    sh::Engine* e = sh::Engine::CurrentOrNull();
-    if (auto* tweens = e ? e->Get<sh::TweenEngine>() : nullptr) tweens->Cancel(tween_);
+    sh::TweenEngine::Of(engine()).Cancel(tween_);
     transform()->localScale = ownScale_;
 }

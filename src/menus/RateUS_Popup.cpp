@@ -18,8 +18,8 @@ SH_REFLECT(RateUS_Popup, "RateUS_Popup") {
 sh::Ref<RateUS_Popup> RateUS_Popup::instance;
 
 namespace {
-sh::PrefsStore* StoreFor(const char* action) {
-    sh::PrefsStore* store = sh::PrefsStore::Current();
+sh::PrefsStore* StoreFor(sh::Engine& engine, const char* action) {
+    sh::PrefsStore* store = sh::PrefsStore::Of(engine);
     if (store == nullptr)
         sh::log::EngineError(std::string("RateUS_Popup: no progress store installed; ") + action +
                              " did nothing");
@@ -27,22 +27,22 @@ sh::PrefsStore* StoreFor(const char* action) {
 }
 }  // namespace
 
-std::string RateUS_Popup::StorePageAddress() {
-    const sh::BuildSettings& settings = sh::App::Current().settings();
+std::string RateUS_Popup::StorePageAddress(sh::Engine& engine) {
+    const sh::BuildSettings& settings = sh::App::Of(engine).settings();
     return settings.storeWebAddress + "/store/apps/details?id=" + settings.applicationIdentifier;
 }
 
 void RateUS_Popup::Awake() {
     if (!instance) {
         instance = this;
-        sh::Engine::Current().DontDestroyOnLoad(gameObject());
+        engine().DontDestroyOnLoad(gameObject());
     } else if (instance.Get() != this) {
-        sh::Engine::Current().Destroy(gameObject());
+        engine().Destroy(gameObject());
     }
 }
 
 void RateUS_Popup::CheckRateUS() {
-    sh::PrefsStore* store = StoreFor("reading isRated");
+    sh::PrefsStore* store = StoreFor(engine(), "reading isRated");
     const int rated = store != nullptr ? store->GetInt(isRated, 0) : 0;
     if (rated != 0) return;
     rateUScount += 1;
@@ -54,17 +54,17 @@ void RateUS_Popup::CheckRateUS() {
 
 void RateUS_Popup::SetGameAsRated() {
     // Written to memory only: the store saves itself when the game pauses or quits.
-    if (sh::PrefsStore* store = StoreFor("writing isRated")) store->SetInt(isRated, 1);
+    if (sh::PrefsStore* store = StoreFor(engine(), "writing isRated")) store->SetInt(isRated, 1);
 }
 
 void RateUS_Popup::btnRateClick() {
-    sh::App::Current().OpenURL(StorePageAddress());
+    sh::App::Of(engine()).OpenURL(StorePageAddress(engine()));
     SetGameAsRated();
     ShowPopUp(false);
 }
 
 void RateUS_Popup::RateUs(int stars) {
-    if (stars >= allowedStars) sh::App::Current().OpenURL(StorePageAddress());
+    if (stars >= allowedStars) sh::App::Of(engine()).OpenURL(StorePageAddress(engine()));
     SetGameAsRated();
     ShowPopUp(false);
 }

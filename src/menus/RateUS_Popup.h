@@ -27,7 +27,7 @@ class RateUS_Popup : public sh::Component {
     void btnNoClick();
 
     // The game's page in the app store.
-    static std::string StorePageAddress();
+    static std::string StorePageAddress(sh::Engine& engine);
 
 private:
     void ShowPopUp(bool show);

@@ -47,9 +47,7 @@ void ReplaceAll(std::string& text, const std::string& what, const std::string& w
 }  // namespace
 
 void SheetDataConnector::Awake() {
-    const sh::App* app = sh::Engine::Current().Get<sh::App>();
-    if (!app) return;
-    const sh::BuildSettings& s = app->settings();
+    const sh::BuildSettings& s = sh::App::Of(engine()).settings();
     if (webServiceUrl.empty()) webServiceUrl = s.sheetWebServiceUrl;
     if (spreadsheetId.empty()) spreadsheetId = s.sheetSpreadsheetId;
     if (worksheetName.empty()) worksheetName = s.sheetWorksheetName;
@@ -57,7 +55,7 @@ void SheetDataConnector::Awake() {
 }
 
 void SheetDataConnector::Connect() {
-    sh::Engine::Current().StartRoutine(*this, GetData());
+    engine().StartRoutine(*this, GetData());
 }
 
 std::string SheetDataConnector::RequestAddress(bool forLog) const {
@@ -89,13 +87,13 @@ sh::Routine SheetDataConnector::GetData() {
     sh::WebRequestOptions options;
     options.maxBodyBytes = kMaxReplyBytes;
     std::shared_ptr<sh::WebRequest> request =
-        sh::Net::Current().Get(RequestAddress(false), options);
+        sh::Net::Of(engine()).Get(RequestAddress(false), options);
     float elapsed = 0;
     SetStatus("Stablishing Connection... ");
 
     bool timedOut = false;
     while (!request->isDone()) {
-        elapsed += sh::Time::deltaTime();
+        elapsed += sh::Time::deltaTime(engine());
         if (elapsed < maxWaitTime) {
             co_await sh::NextFrame();
             continue;
@@ -149,8 +147,7 @@ void SheetDataConnector::ReadReply(const std::string& body, float elapsed) {
 void SheetDataConnector::LoadDataContainer(std::vector<sh::Json> rows) {
     sh::log::Info("Lenght count " + std::to_string(rows.size()));
     if (rows.empty()) return;
-    const sh::App* app = sh::Engine::Current().Get<sh::App>();
-    const std::string identifier = app ? app->identifier() : std::string();
+    const std::string identifier = sh::App::Of(engine()).identifier();
     const sh::Json* chosen = &rows.front();
     for (const sh::Json& row : rows) {
         bool present = false;
@@ -166,7 +163,7 @@ void SheetDataConnector::LoadDataContainer(std::vector<sh::Json> rows) {
     const std::string images = MemberText(*chosen, "moreGamesImageLink", imagesPresent);
     const std::string version = MemberText(*chosen, "Version", versionPresent);
 
-    sh::PrefsStore* store = sh::PrefsStore::Current();
+    sh::PrefsStore* store = sh::PrefsStore::Of(engine());
     if (!store) {
         sh::log::EngineError("SheetDataConnector: no progress store installed; nothing stored");
         return;

@@ -16,12 +16,12 @@ constexpr const char* kKey = "Sounds";
 
 }  // namespace
 
-bool SoundToggle::SoundOn() {
-    return StoredSoundOn(sh::PrefsStore::Current());
+bool SoundToggle::SoundOn(sh::Engine& engine) {
+    return StoredSoundOn(sh::PrefsStore::Of(engine));
 }
 
-void SoundToggle::SetSoundOn(bool on) {
-    sh::PrefsStore* store = sh::PrefsStore::Current();
+void SoundToggle::SetSoundOn(sh::Engine& engine, bool on) {
+    sh::PrefsStore* store = sh::PrefsStore::Of(engine);
     if (store == nullptr) {
         sh::log::EngineError("SoundToggle: no progress store installed; the switch is not kept");
     } else {
@@ -29,25 +29,25 @@ void SoundToggle::SetSoundOn(bool on) {
         store->SetString(kKey, on ? "True" : "False");
     }
     // The volumes stay as chosen under the mute, so on again brings them back.
-    sh::Audio::SetMuted(!on);
+    sh::Audio::SetMuted(engine, !on);
 }
 
 void SoundToggle::Awake() {
-    sh::PrefsStore* store = sh::PrefsStore::Current();
-    if (store != nullptr && !store->HasKey(kKey)) SetSoundOn(true);
+    sh::PrefsStore* store = sh::PrefsStore::Of(engine());
+    if (store != nullptr && !store->HasKey(kKey)) SetSoundOn(engine(), true);
     // The menu is where a wiped store (a finished game) comes back to: what it holds now is
     // what is heard, not what the last scene set.
-    ApplyStoredSound(store, Path());
+    ApplyStoredSound(engine(), store, Path());
     ShowState();
 }
 
 void SoundToggle::OnClickToggle() {
-    SetSoundOn(!SoundOn());
+    SetSoundOn(engine(), !SoundOn(engine()));
     ShowState();
 }
 
 void SoundToggle::ShowState() {
-    const bool on = SoundOn();
+    const bool on = SoundOn(engine());
     if (sh::GameObject* o = onIcon.Get()) o->SetActive(on);
     if (sh::GameObject* o = offIcon.Get()) o->SetActive(!on);
 }

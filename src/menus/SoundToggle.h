@@ -11,9 +11,9 @@ class SoundToggle : public sh::Component {
     sh::Ref<sh::GameObject> onIcon;   // shown while sound is on
     sh::Ref<sh::GameObject> offIcon;  // shown while sound is off
 
-    static bool SoundOn();
+    static bool SoundOn(sh::Engine& engine);
     // Sets the stored switch and the mute together.
-    static void SetSoundOn(bool on);
+    static void SetSoundOn(sh::Engine& engine, bool on);
 
     void Awake() override;
     void OnClickToggle();

@@ -34,7 +34,7 @@ bool StoredSoundOn(const sh::PrefsStore* store) {
     return store == nullptr || store->GetString("Sounds", "True") == "True";
 }
 
-void ApplyStoredSound(const sh::PrefsStore* store, const std::string& who) {
-    sh::Audio::SetMasterVolume(store ? StoredVolume(*store, who) : 1.f);
-    sh::Audio::SetMuted(!StoredSoundOn(store));
+void ApplyStoredSound(sh::Engine& engine, const sh::PrefsStore* store, const std::string& who) {
+    sh::Audio::SetMasterVolume(engine, store ? StoredVolume(*store, who) : 1.f);
+    sh::Audio::SetMuted(engine, !StoredSoundOn(store));
 }

@@ -8,6 +8,10 @@
 
 #include <string>
 
+namespace sh {
+class Engine;
+}
+
 // The value stored under a slider's `key`, fit for use. `fallback` when nothing is stored
 // there or what is stored is not a finite number (NaN, an infinity), and a value outside
 // [lo, hi] is brought to its nearer end; both cases log a line naming `who` and the key. The
@@ -24,4 +28,4 @@ bool StoredSoundOn(const sh::PrefsStore* store);
 
 // Sets the master volume to the stored one and mutes the game when the switch is off, so the
 // switch wins over any volume. With no store the game plays at full volume.
-void ApplyStoredSound(const sh::PrefsStore* store, const std::string& who);
+void ApplyStoredSound(sh::Engine& engine, const sh::PrefsStore* store, const std::string& who);

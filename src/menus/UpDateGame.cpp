@@ -65,8 +65,8 @@ std::optional<int> CompareVersions(const std::string& a, const std::string& b, s
 }
 
 bool UpDateGame::isUpdateRequire() const {
-    const std::string running = sh::App::Current().version();
-    const sh::PrefsStore* store = sh::PrefsStore::Current();
+    const std::string running = sh::App::Of(engine()).version();
+    const sh::PrefsStore* store = sh::PrefsStore::Of(engine());
     const std::string published =
         store != nullptr ? std::string(store->GetString("Version", running)) : running;
     if (published.empty() || published == running) return false;
@@ -81,7 +81,7 @@ bool UpDateGame::isUpdateRequire() const {
 }
 
 void UpDateGame::Awake() {
-    sh::Engine::Current().DontDestroyOnLoad(gameObject());
+    engine().DontDestroyOnLoad(gameObject());
     if (isUpdateRequire()) {
         if (sh::GameObject* panel = upgradePopUp.Get())
             panel->SetActive(true);
@@ -91,11 +91,11 @@ void UpDateGame::Awake() {
 }
 
 void UpDateGame::btnUpdate() {
-    sh::App::Current().OpenURL(MainUIController::StorePageAddress());
+    sh::App::Of(engine()).OpenURL(MainUIController::StorePageAddress(engine()));
 }
 
 void UpDateGame::btnCancel() {
     if (restrictUpdate) return;
     if (sh::GameObject* panel = upgradePopUp.Get()) panel->SetActive(false);
-    sh::Engine::Current().Destroy(gameObject());
+    engine().Destroy(gameObject());
 }

@@ -49,7 +49,7 @@ void FreeCash::btnViewAdd() {
 void FreeCash::Rewarded() {
     paid_ = true;
     // Saved at once: a paid video must not be lost to a crash before the next pause.
-    PrefsManager::setTotalCash(reward);
+    PrefsManager::setTotalCash(engine(), reward);
     Show(popupGetReward, true);
 }
 

@@ -12,19 +12,22 @@ namespace {
 constexpr int kMaxStars = 3;
 }
 
-void RecordCompleted(int level, int starsLeft, int seconds, int levelCount) {
+void RecordCompleted(sh::Engine& engine, int level, int starsLeft, int seconds, int levelCount) {
     if (level < 0) return;
     const int stars = std::clamp(starsLeft, 0, kMaxStars);
     const int time = std::max(seconds, 0);
-    const bool before = PrefsManager::getLevelCompleteStatus(level) == PrefsManager::completed;
+    const bool before =
+        PrefsManager::getLevelCompleteStatus(engine, level) == PrefsManager::completed;
     // A slower or worse replay must not take back what the player already earned.
     PrefsManager::setLevelsStars(
-        level, before ? std::max(PrefsManager::getLevelsStars(level), stars) : stars);
+        engine, level,
+        before ? std::max(PrefsManager::getLevelsStars(engine, level), stars) : stars);
     PrefsManager::setLevelBestTime(
-        level, before ? std::min(PrefsManager::getLevelBestTime(level), time) : time);
-    PrefsManager::setLevelCompleteStatus(level, PrefsManager::completed);
+        engine, level,
+        before ? std::min(PrefsManager::getLevelBestTime(engine, level), time) : time);
+    PrefsManager::setLevelCompleteStatus(engine, level, PrefsManager::completed);
     if (level + 1 < levelCount)
-        PrefsManager::setCurrentLevelStatus(level + 1, PrefsManager::unLocked);
+        PrefsManager::setCurrentLevelStatus(engine, level + 1, PrefsManager::unLocked);
 }
 
 void RecordCompleted(LevelsController& controller) {
@@ -42,7 +45,8 @@ void RecordCompleted(LevelsController& controller) {
     const int seconds = level->mode() == LevelMode::TimeTrial
                             ? level->levelTime() - controller.levelsTime
                             : controller.levelsTime;
-    RecordCompleted(index, controller.levelsStar, seconds, int(controller.levels.size()));
+    RecordCompleted(controller.engine(), index, controller.levelsStar, seconds,
+                    int(controller.levels.size()));
 }
 
 }  // namespace LevelProgress

@@ -22,10 +22,10 @@ void SetText(const sh::Ref<sh::Text>& label, const std::string& text) {
     if (sh::Text* t = label.Get()) t->text = text;
 }
 
-void PlayLevelAgain() {
-    sh::Time::SetTimeScale(1);
+void PlayLevelAgain(sh::Engine& engine) {
+    sh::Time::SetTimeScale(engine, 1);
     LevelsController::levelRequested = true;
-    sh::SceneManager& scenes = sh::Engine::Current().scenes();
+    sh::SceneManager& scenes = engine.scenes();
     scenes.LoadSceneAsync(scenes.activeSceneName());
 }
 
@@ -67,26 +67,26 @@ void LevelResult::Show(LevelEnd end, int starsKept, int seconds, int reward, boo
     SetText(rewardText, complete ? "奖励 · Reward  +" + std::to_string(reward) : "");
     if (sh::GameObject* next = nextButton.Get()) next->SetActive(complete && hasNext);
     // The enemies stop where they stand while the player reads the result.
-    sh::Time::SetTimeScale(0);
+    sh::Time::SetTimeScale(engine(), 0);
 }
 
 void LevelResult::OnClickRetry() {
-    PlayLevelAgain();
+    PlayLevelAgain(engine());
 }
 
 void LevelResult::OnClickNext() {
-    const int next = PrefsManager::getCurrentLevel() + 1;
+    const int next = PrefsManager::getCurrentLevel(engine()) + 1;
     // Completion opened it; a level that is still locked is not skipped to.
-    if (PrefsManager::getCurrentLevelStatus(next) != PrefsManager::unLocked) {
+    if (PrefsManager::getCurrentLevelStatus(engine(), next) != PrefsManager::unLocked) {
         sh::log::EngineWarning(Path() + ": level " + std::to_string(next) +
                                " is locked; playing the same level again");
     } else {
-        PrefsManager::setCurrentLevel(next);
+        PrefsManager::setCurrentLevel(engine(), next);
     }
-    PlayLevelAgain();
+    PlayLevelAgain(engine());
 }
 
 void LevelResult::OnClickMenu() {
-    sh::Time::SetTimeScale(1);
-    sh::Engine::Current().scenes().LoadSceneAsync(1);
+    sh::Time::SetTimeScale(engine(), 1);
+    engine().scenes().LoadSceneAsync(1);
 }

@@ -43,7 +43,7 @@ void LevelSelection::Start() {
 
 void LevelSelection::Refresh() {
     sh::Button* button = levelButton.Get();
-    if (PrefsManager::getCurrentLevelStatus(levelNo) != PrefsManager::unLocked) {
+    if (PrefsManager::getCurrentLevelStatus(engine(), levelNo) != PrefsManager::unLocked) {
         Show(levelLock, true);
         if (button) button->interactable = false;
         return;
@@ -51,12 +51,13 @@ void LevelSelection::Refresh() {
     Show(levelLock, false);
     if (button) button->interactable = true;
 
-    if (PrefsManager::getLevelCompleteStatus(levelNo) == PrefsManager::completed) {
-        SetText(levelTimeText, std::to_string(PrefsManager::getLevelBestTime(levelNo)) + " 秒");
+    if (PrefsManager::getLevelCompleteStatus(engine(), levelNo) == PrefsManager::completed) {
+        SetText(levelTimeText,
+                std::to_string(PrefsManager::getLevelBestTime(engine(), levelNo)) + " 秒");
         Show(starPanel, true);
         for (const auto& s : star) Show(s, false);
         // A stored count above the images lights them all and no more.
-        const int stars = PrefsManager::getLevelsStars(levelNo);
+        const int stars = PrefsManager::getLevelsStars(engine(), levelNo);
         for (size_t j = 0; j < star.size() && int64_t(j) < stars; ++j) Show(star[j], true);
     } else {
         for (const auto& s : star) Show(s, false);
@@ -65,7 +66,7 @@ void LevelSelection::Refresh() {
 }
 
 void LevelSelection::loadLevel() {
-    PrefsManager::setCurrentLevel(levelNo);
+    PrefsManager::setCurrentLevel(engine(), levelNo);
     LevelsController::levelRequested = true;
-    sh::Engine::Current().scenes().LoadSceneAsync("Gameplay");
+    engine().scenes().LoadSceneAsync("Gameplay");
 }

@@ -85,7 +85,7 @@ void LevelsController::Awake() {
 
     if (isClearPrefsStore) {
         // Not saved here: the store writes itself out when the game pauses or quits.
-        if (sh::PrefsStore* store = sh::PrefsStore::Current()) {
+        if (sh::PrefsStore* store = sh::PrefsStore::Of(engine())) {
             store->DeleteAll();
         } else {
             sh::log::EngineError(Path() +
@@ -94,7 +94,7 @@ void LevelsController::Awake() {
     }
 
     if (sh::WeaponInventory* inventory = player.Get()) {
-        inventory->firstWeapon = PrefsManager::getSelectedGun();
+        inventory->firstWeapon = PrefsManager::getSelectedGun(engine());
         // The story is played unarmed: its mouse button only throws, and a gun would let the
         // player shoot the neighbour out of the game.
         if (!playing_) inventory->SetEnabled(false);
@@ -107,10 +107,10 @@ void LevelsController::Awake() {
     // The story keeps every level hidden: their enemies would shoot at a player who came to sneak.
     if (!playing_) return;
 
-    if (sh::GameObject* chosen = LevelObject(*this, PrefsManager::getCurrentLevel()))
+    if (sh::GameObject* chosen = LevelObject(*this, PrefsManager::getCurrentLevel(engine())))
         chosen->SetActive(true);
 
-    levelIndex_ = PrefsManager::getCurrentLevel();
+    levelIndex_ = PrefsManager::getCurrentLevel(engine());
     sh::GameObject* chosen = LevelObject(*this, levelIndex_);
     currentLevel = chosen ? chosen->GetComponent<Level>() : nullptr;
     Level* level = currentLevel.Get();
@@ -188,9 +188,8 @@ void LevelsController::HideStory() {
         if (object) object->SetActive(false);
     // Walking through a task's trigger in a level must not count for the story, nor a hint
     // area offer an advert for the hint of a task nobody is playing.
-    sh::Engine& engine = sh::Engine::Current();
-    for (Task* task : engine.FindComponents<Task>(true)) task->SetEnabled(false);
-    for (ShowHint* hint : engine.FindComponents<ShowHint>(true)) hint->SetEnabled(false);
+    for (Task* task : engine().FindComponents<Task>(true)) task->SetEnabled(false);
+    for (ShowHint* hint : engine().FindComponents<ShowHint>(true)) hint->SetEnabled(false);
     if (UIController* hud = UIController::instence.Get()) {
         if (sh::GameObject* tasks = hud->popupTasks.Get()) tasks->SetActive(false);
         if (sh::GameObject* hintButton = hud->hintButton.Get()) hintButton->SetActive(false);
@@ -295,7 +294,7 @@ void LevelsController::LevelComplete() {
         // Paid and saved at the moment of completion, not when the popup shows: a reload
         // after this point finds the cash already in the store and pays nothing more.
         rewardPaid_ = true;
-        PrefsManager::setTotalCash(levelsReward);
+        PrefsManager::setTotalCash(engine(), levelsReward);
     }
     Invoke("setLevelComplete", 1.5f);
 }

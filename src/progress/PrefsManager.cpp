@@ -21,8 +21,8 @@ std::string Key(std::string_view head, int number, std::string_view tail = {}) {
     return key;
 }
 
-sh::PrefsStore* StoreFor(const char* action, const std::string& key) {
-    sh::PrefsStore* store = sh::PrefsStore::Current();
+sh::PrefsStore* StoreFor(sh::Engine& engine, const char* action, const std::string& key) {
+    sh::PrefsStore* store = sh::PrefsStore::Of(engine);
     if (store == nullptr) {
         sh::log::EngineError(std::string("PrefsManager: no progress store installed; ") + action +
                              " " + key + " did nothing");
@@ -30,25 +30,25 @@ sh::PrefsStore* StoreFor(const char* action, const std::string& key) {
     return store;
 }
 
-int GetInt(const std::string& key, int def) {
-    sh::PrefsStore* store = StoreFor("reading", key);
+int GetInt(sh::Engine& engine, const std::string& key, int def) {
+    sh::PrefsStore* store = StoreFor(engine, "reading", key);
     return store != nullptr ? store->GetInt(key, def) : def;
 }
 
-std::string GetText(const std::string& key, std::string_view def) {
-    sh::PrefsStore* store = StoreFor("reading", key);
+std::string GetText(sh::Engine& engine, const std::string& key, std::string_view def) {
+    sh::PrefsStore* store = StoreFor(engine, "reading", key);
     return std::string(store != nullptr ? store->GetString(key, def) : def);
 }
 
-void SetInt(const std::string& key, int value) {
-    if (sh::PrefsStore* store = StoreFor("writing", key)) {
+void SetInt(sh::Engine& engine, const std::string& key, int value) {
+    if (sh::PrefsStore* store = StoreFor(engine, "writing", key)) {
         store->SetInt(key, value);
         store->Save();
     }
 }
 
-void SetText(const std::string& key, std::string_view value) {
-    if (sh::PrefsStore* store = StoreFor("writing", key)) {
+void SetText(sh::Engine& engine, const std::string& key, std::string_view value) {
+    if (sh::PrefsStore* store = StoreFor(engine, "writing", key)) {
         store->SetString(key, value);
         store->Save();
     }
@@ -56,67 +56,67 @@ void SetText(const std::string& key, std::string_view value) {
 
 }  // namespace
 
-void PrefsManager::setLevelsStars(int level, int stars) {
-    SetInt(Key("Level", level, "Stars"), stars);
+void PrefsManager::setLevelsStars(sh::Engine& engine, int level, int stars) {
+    SetInt(engine, Key("Level", level, "Stars"), stars);
 }
-int PrefsManager::getLevelsStars(int level) {
-    return GetInt(Key("Level", level, "Stars"), 0);
-}
-
-void PrefsManager::setLevelBestTime(int level, int second) {
-    SetInt(Key("Level", level, "BestTime"), second);
-}
-int PrefsManager::getLevelBestTime(int level) {
-    return GetInt(Key("Level", level, "BestTime"), 0);
+int PrefsManager::getLevelsStars(sh::Engine& engine, int level) {
+    return GetInt(engine, Key("Level", level, "Stars"), 0);
 }
 
-void PrefsManager::setFirstTimePlay(std::string status) {
-    SetText("FirstTimePlayer", status);
+void PrefsManager::setLevelBestTime(sh::Engine& engine, int level, int second) {
+    SetInt(engine, Key("Level", level, "BestTime"), second);
 }
-std::string PrefsManager::getFirstTimePlay() {
-    return GetText("FirstTimePlayer", "");
+int PrefsManager::getLevelBestTime(sh::Engine& engine, int level) {
+    return GetInt(engine, Key("Level", level, "BestTime"), 0);
 }
 
-void PrefsManager::setTotalCash(int amount) {
+void PrefsManager::setFirstTimePlay(sh::Engine& engine, std::string status) {
+    SetText(engine, "FirstTimePlayer", status);
+}
+std::string PrefsManager::getFirstTimePlay(sh::Engine& engine) {
+    return GetText(engine, "FirstTimePlayer", "");
+}
+
+void PrefsManager::setTotalCash(sh::Engine& engine, int amount) {
     // Unsigned arithmetic wraps without undefined behaviour; the conversion back is modular.
-    uint32_t sum = static_cast<uint32_t>(getTotalCash()) + static_cast<uint32_t>(amount);
-    SetInt("PlayerTotalCash", static_cast<int32_t>(sum));
+    uint32_t sum = static_cast<uint32_t>(getTotalCash(engine)) + static_cast<uint32_t>(amount);
+    SetInt(engine, "PlayerTotalCash", static_cast<int32_t>(sum));
 }
-int PrefsManager::getTotalCash() {
-    return GetInt("PlayerTotalCash", 0);
-}
-
-void PrefsManager::setCurrentLevel(int index) {
-    SetInt("CurrentLevel", index);
-}
-int PrefsManager::getCurrentLevel() {
-    return GetInt("CurrentLevel", 0);
+int PrefsManager::getTotalCash(sh::Engine& engine) {
+    return GetInt(engine, "PlayerTotalCash", 0);
 }
 
-void PrefsManager::setLevelCompleteStatus(int index, std::string status) {
-    SetText(Key("Level", index, "CompleteStatus"), status);
+void PrefsManager::setCurrentLevel(sh::Engine& engine, int index) {
+    SetInt(engine, "CurrentLevel", index);
 }
-std::string PrefsManager::getLevelCompleteStatus(int index) {
-    return GetText(Key("Level", index, "CompleteStatus"), "Null");
-}
-
-void PrefsManager::setCurrentLevelStatus(int index, std::string status) {
-    SetText(Key("CurrentLevel", index, "Status"), status);
-}
-std::string PrefsManager::getCurrentLevelStatus(int index) {
-    return GetText(Key("CurrentLevel", index, "Status"), "");
+int PrefsManager::getCurrentLevel(sh::Engine& engine) {
+    return GetInt(engine, "CurrentLevel", 0);
 }
 
-void PrefsManager::setSelectedGun(int index) {
-    SetInt("SelectedGun", index);
+void PrefsManager::setLevelCompleteStatus(sh::Engine& engine, int index, std::string status) {
+    SetText(engine, Key("Level", index, "CompleteStatus"), status);
 }
-int PrefsManager::getSelectedGun() {
-    return GetInt("SelectedGun", 1);
+std::string PrefsManager::getLevelCompleteStatus(sh::Engine& engine, int index) {
+    return GetText(engine, Key("Level", index, "CompleteStatus"), "Null");
 }
 
-void PrefsManager::setGunStatus(int gunID, std::string status) {
-    SetText(Key("SetGun", gunID, "Status"), status);
+void PrefsManager::setCurrentLevelStatus(sh::Engine& engine, int index, std::string status) {
+    SetText(engine, Key("CurrentLevel", index, "Status"), status);
 }
-std::string PrefsManager::getGunStatus(int gunID) {
-    return GetText(Key("SetGun", gunID, "Status"), "");
+std::string PrefsManager::getCurrentLevelStatus(sh::Engine& engine, int index) {
+    return GetText(engine, Key("CurrentLevel", index, "Status"), "");
+}
+
+void PrefsManager::setSelectedGun(sh::Engine& engine, int index) {
+    SetInt(engine, "SelectedGun", index);
+}
+int PrefsManager::getSelectedGun(sh::Engine& engine) {
+    return GetInt(engine, "SelectedGun", 1);
+}
+
+void PrefsManager::setGunStatus(sh::Engine& engine, int gunID, std::string status) {
+    SetText(engine, Key("SetGun", gunID, "Status"), status);
+}
+std::string PrefsManager::getGunStatus(sh::Engine& engine, int gunID) {
+    return GetText(engine, Key("SetGun", gunID, "Status"), "");
 }

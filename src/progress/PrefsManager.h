@@ -4,6 +4,10 @@
 
 #include <string>
 
+namespace sh {
+class Engine;
+}
+
 class PrefsManager {
 public:
     static const std::string locked;
@@ -12,31 +16,31 @@ public:
     static const std::string yes;
     static const std::string no;
 
-    static void setLevelsStars(int level, int stars);
-    static int getLevelsStars(int level);
+    static void setLevelsStars(sh::Engine& engine, int level, int stars);
+    static int getLevelsStars(sh::Engine& engine, int level);
 
-    static void setLevelBestTime(int level, int second);
-    static int getLevelBestTime(int level);
+    static void setLevelBestTime(sh::Engine& engine, int level, int second);
+    static int getLevelBestTime(sh::Engine& engine, int level);
 
-    static void setFirstTimePlay(std::string status);
-    static std::string getFirstTimePlay();
+    static void setFirstTimePlay(sh::Engine& engine, std::string status);
+    static std::string getFirstTimePlay(sh::Engine& engine);
 
     // Adds amount (negative to spend); the total wraps around like a 32-bit int.
-    static void setTotalCash(int amount);
-    static int getTotalCash();
+    static void setTotalCash(sh::Engine& engine, int amount);
+    static int getTotalCash(sh::Engine& engine);
 
-    static void setCurrentLevel(int index);
-    static int getCurrentLevel();
+    static void setCurrentLevel(sh::Engine& engine, int index);
+    static int getCurrentLevel(sh::Engine& engine);
 
-    static void setLevelCompleteStatus(int index, std::string status);
-    static std::string getLevelCompleteStatus(int index);
+    static void setLevelCompleteStatus(sh::Engine& engine, int index, std::string status);
+    static std::string getLevelCompleteStatus(sh::Engine& engine, int index);
 
-    static void setCurrentLevelStatus(int index, std::string status);
-    static std::string getCurrentLevelStatus(int index);
+    static void setCurrentLevelStatus(sh::Engine& engine, int index, std::string status);
+    static std::string getCurrentLevelStatus(sh::Engine& engine, int index);
 
-    static void setSelectedGun(int index);
-    static int getSelectedGun();
+    static void setSelectedGun(sh::Engine& engine, int index);
+    static int getSelectedGun(sh::Engine& engine);
 
-    static void setGunStatus(int gunID, std::string status);
-    static std::string getGunStatus(int gunID);
+    static void setGunStatus(sh::Engine& engine, int gunID, std::string status);
+    static std::string getGunStatus(sh::Engine& engine, int gunID);
 };

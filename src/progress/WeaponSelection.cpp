@@ -39,15 +39,15 @@ void Show(const sh::Ref<sh::GameObject>& object, bool on) {
 
 }  // namespace
 
-void WeaponSelection::SeedFirstRun() {
-    if (PrefsManager::getFirstTimePlay() == PrefsManager::no) return;
-    PrefsManager::setGunStatus(kStartingGun, PrefsManager::unLocked);
-    PrefsManager::setCurrentLevelStatus(0, PrefsManager::unLocked);
-    PrefsManager::setCurrentLevel(0);
-    PrefsManager::setSelectedGun(kStartingGun);
-    PrefsManager::setTotalCash(kStartingCash);
+void WeaponSelection::SeedFirstRun(sh::Engine& engine) {
+    if (PrefsManager::getFirstTimePlay(engine) == PrefsManager::no) return;
+    PrefsManager::setGunStatus(engine, kStartingGun, PrefsManager::unLocked);
+    PrefsManager::setCurrentLevelStatus(engine, 0, PrefsManager::unLocked);
+    PrefsManager::setCurrentLevel(engine, 0);
+    PrefsManager::setSelectedGun(engine, kStartingGun);
+    PrefsManager::setTotalCash(engine, kStartingCash);
     // Last, so that an interrupted seeding runs again in full.
-    PrefsManager::setFirstTimePlay(PrefsManager::no);
+    PrefsManager::setFirstTimePlay(engine, PrefsManager::no);
 }
 
 sh::GameObject* WeaponSelection::Gun(int index) const {
@@ -63,16 +63,16 @@ sh::GameObject* WeaponSelection::Gun(int index) const {
 
 void WeaponSelection::Awake() {
     instance = this;
-    SeedFirstRun();
+    SeedFirstRun(engine());
     for (const auto& gun : guns) Show(gun, false);
 }
 
 void WeaponSelection::Start() {
-    if (sh::GameObject* gun = Gun(PrefsManager::getSelectedGun())) gun->SetActive(true);
-    sh::GameObject* shown = Gun(PrefsManager::getSelectedGun());
+    if (sh::GameObject* gun = Gun(PrefsManager::getSelectedGun(engine()))) gun->SetActive(true);
+    sh::GameObject* shown = Gun(PrefsManager::getSelectedGun(engine()));
     selectedWeapon = shown ? shown->GetComponent<WeaponStatus>() : nullptr;
     if (WeaponStatus* status = selectedWeapon.Get())
-        status->updateGunStatus(PrefsManager::getSelectedGun());
+        status->updateGunStatus(PrefsManager::getSelectedGun(engine()));
     else if (shown)
         sh::log::EngineError(shown->Path() + ": a gun panel needs a WeaponStatus");
     if (isStartGame) isStartGame = false;
@@ -80,7 +80,7 @@ void WeaponSelection::Start() {
 
 void WeaponSelection::Update() {
     if (sh::Text* label = totalCash.Get())
-        label->text = std::to_string(PrefsManager::getTotalCash());
+        label->text = std::to_string(PrefsManager::getTotalCash(engine()));
 }
 
 void WeaponSelection::OnClickGunButton(int gunIndex) {
@@ -94,7 +94,7 @@ void WeaponSelection::OnClickBuy() {
         sh::log::EngineError(Path() + ": no gun panel on show to buy");
         return;
     }
-    if (PrefsManager::getTotalCash() < weapon->gunPrice)
+    if (PrefsManager::getTotalCash(engine()) < weapon->gunPrice)
         Show(notEnoughCash, true);
     else
         Show(gunBuyPopUp, true);
@@ -107,9 +107,10 @@ void WeaponSelection::OnClickYes() {
         sh::log::EngineError(Path() + ": no gun panel on show to buy");
         return;
     }
-    PrefsManager::setTotalCash(-weapon->gunPrice);
-    PrefsManager::setGunStatus(PrefsManager::getSelectedGun(), PrefsManager::unLocked);
-    weapon->updateGunStatus(PrefsManager::getSelectedGun());
+    PrefsManager::setTotalCash(engine(), -weapon->gunPrice);
+    PrefsManager::setGunStatus(engine(), PrefsManager::getSelectedGun(engine()),
+                               PrefsManager::unLocked);
+    weapon->updateGunStatus(PrefsManager::getSelectedGun(engine()));
     Show(gunBuyPopUp, false);
     SetCanvasInteractable(true);
 }
@@ -129,7 +130,7 @@ void WeaponSelection::OnClickFreeCash() {}
 void WeaponSelection::ShowRewardedAd() {}
 
 void WeaponSelection::sounds() {
-    sh::PrefsStore* store = sh::PrefsStore::Current();
+    sh::PrefsStore* store = sh::PrefsStore::Of(engine());
     if (store == nullptr || store->GetString("Sounds", "") != "True") return;
     if (!clicksound) return;
     if (sh::AudioSource* source = gameObject()->GetComponent<sh::AudioSource>())

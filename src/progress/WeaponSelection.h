@@ -24,7 +24,7 @@ class WeaponSelection : public sh::Component {
     static bool isStartGame;
 
     // The starting progress, written when the first-run flag is not "No".
-    static void SeedFirstRun();
+    static void SeedFirstRun(sh::Engine& engine);
 
     void Awake() override;
     void Start() override;

@@ -13,13 +13,13 @@ SH_REFLECT(WeaponStatus, "WeaponStatus") {
 }
 
 void WeaponStatus::OnEnable() {
-    PrefsManager::setSelectedGun(gunID);
+    PrefsManager::setSelectedGun(engine(), gunID);
     updateGunStatus(gunID);
     if (WeaponSelection* shop = WeaponSelection::instance.Get()) shop->selectedWeapon = this;
 }
 
 void WeaponStatus::updateGunStatus(int id) {
-    const bool unlocked = PrefsManager::getGunStatus(id) == PrefsManager::unLocked;
+    const bool unlocked = PrefsManager::getGunStatus(engine(), id) == PrefsManager::unLocked;
     if (sh::GameObject* o = buyBtn.Get()) o->SetActive(!unlocked);
     if (sh::GameObject* o = pricePanel.Get()) o->SetActive(!unlocked);
     if (sh::GameObject* o = playBtn.Get()) o->SetActive(unlocked);

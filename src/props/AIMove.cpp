@@ -19,7 +19,7 @@ void AIMove::Update() {
         warned_ = true;
         return;
     }
-    const float dt = sh::Time::deltaTime();
+    const float dt = sh::Time::deltaTime(engine());
     sh::Transform* self = transform();
     const sh::Vec3 target = point->position();
     sh::Vec3 pos = self->position();

@@ -13,14 +13,14 @@ bool MenuShown(const sh::Ref<OnMenu>& toggle) {
 }  // namespace
 
 void Cursors::Start() {
-    sh::Engine::Current().input().cursorVisible = false;
+    engine().input().cursorVisible = false;
     menuWasShown_ = MenuShown(_OnMenu);
 }
 
 void Cursors::Update() {
     // The canvas as the last frame left it, which is how it stood before this frame's key
     // press whether the toggle runs before or after this component.
-    sh::Input& input = sh::Engine::Current().input();
+    sh::Input& input = engine().input();
     if (input.GetKeyDown(sh::KeyCode::Escape)) input.cursorVisible = !menuWasShown_;
 }
 

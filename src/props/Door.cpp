@@ -12,11 +12,11 @@ SH_REFLECT(Door, "Door") {
 }
 
 void Door::Update() {
-    sh::Engine& engine = sh::Engine::Current();
+    sh::Engine& e = engine();
     // The key first: a ray from every latch on every frame was a good part of a frame's work,
     // and only a press asks who stands in it.
-    if (!engine.input().GetKeyDown(sh::KeyCode::Q)) return;
-    sh::PhysicsSystem* physics = sh::PhysicsSystem::Of(engine);
+    if (!e.input().GetKeyDown(sh::KeyCode::Q)) return;
+    sh::PhysicsSystem* physics = sh::PhysicsSystem::Of(e);
     if (!physics) return;
     sh::Transform* from = transform();
     const auto found = physics->Raycast(from->position(), from->forward(), RayDistance);

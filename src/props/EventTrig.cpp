@@ -29,11 +29,11 @@ void EventTrig::OnTriggerExit(sh::Collider* other) {
 
 void EventTrig::Update() {
     if (count != 1) return;
-    tim += sh::Time::deltaTime();
+    tim += sh::Time::deltaTime(engine());
     if (!(tim > TimeDestroy)) return;
-    sh::Engine& engine = sh::Engine::Current();
-    if (sh::GameObject* t = Trigger.Get()) engine.Destroy(t);
-    if (sh::GameObject* n = NachObject.Get()) engine.Destroy(n);
+    sh::Engine& e = engine();
+    if (sh::GameObject* t = Trigger.Get()) e.Destroy(t);
+    if (sh::GameObject* n = NachObject.Get()) e.Destroy(n);
     count = 0;
     tim = 0;
 }

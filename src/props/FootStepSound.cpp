@@ -28,8 +28,8 @@ void FootStepSound::Warn(const std::string& what) {
 void FootStepSound::Update() {
     sh::AudioSource* source = AS.Get();
     if (!source) return Warn("'AS' is not set; no footsteps");
-    sh::Engine& engine = sh::Engine::Current();
-    const sh::Input& input = engine.input();
+    sh::Engine& e = engine();
+    const sh::Input& input = e.input();
     using sh::KeyCode;
 
     source->pitch =
@@ -43,7 +43,7 @@ void FootStepSound::Update() {
     }
 
     sh::GameObject* from = RayGo.Get();
-    sh::PhysicsSystem* physics = sh::PhysicsSystem::Of(engine);
+    sh::PhysicsSystem* physics = sh::PhysicsSystem::Of(e);
     if (!from) return Warn("'RayGo' is not set; no footsteps");
     if (!physics) return;
     const auto found = physics->Raycast(from->transform()->position(), sh::Vec3(0, -1, 0), dist);
@@ -80,7 +80,7 @@ void FootStepSound::Update() {
     if (!source->isPlaying()) {
         if (match->clips->empty())
             return Warn(std::string("no step clips for the surface \"") + match->tag + "\"");
-        const int pick = engine.random().Range(0, int(match->clips->size()));
+        const int pick = e.random().Range(0, int(match->clips->size()));
         source->clip = (*match->clips)[size_t(pick)];
         source->Play();
     }

@@ -8,6 +8,6 @@ SH_REFLECT(LoadButt, "LoadButt") {
 }
 
 void LoadButt::Start() {
-    sh::PrefsStore* store = gameplay::Store(Path());
+    sh::PrefsStore* store = gameplay::Store(engine(), Path());
     if (store && store->HasKey("Sav")) gameplay::SetShown(TextLoad, true, *this, "TextLoad");
 }

@@ -16,8 +16,9 @@ SH_REFLECT(LoadSave, "LoadSave") {
 }
 
 void LoadSave::Start() {
-    if (sh::GameObject* camera = gameplay::FindMainCamera()) _Menu = camera->GetComponent<Menu>();
-    sh::PrefsStore* store = gameplay::Store(Path());
+    if (sh::GameObject* camera = gameplay::FindMainCamera(engine()))
+        _Menu = camera->GetComponent<Menu>();
+    sh::PrefsStore* store = gameplay::Store(engine(), Path());
     if (!store) return;
     const int n = store->GetInt("NmSav");
     if (store->GetInt("Load") == 1) {
@@ -33,8 +34,8 @@ void LoadSave::Start() {
 }
 
 void LoadSave::PlayerSaved(int numSaved) {
-    if (!Menu::ValidSlot(numSaved, Path())) return;
-    sh::PrefsStore* store = gameplay::Store(Path());
+    if (!Menu::ValidSlot(engine(), numSaved, Path())) return;
+    sh::PrefsStore* store = gameplay::Store(engine(), Path());
     if (!store) return;
     if (Menu* menu = _Menu.Get()) menu->Click();
     const std::string n = std::to_string(numSaved);
@@ -47,7 +48,7 @@ void LoadSave::PlayerSaved(int numSaved) {
         sh::log::EngineError(Path() + ": 'Player' is not set; slot " + n +
                              " keeps its old position");
     }
-    store->SetString("TimeSave" + n, sh::App::Current().NowText());
+    store->SetString("TimeSave" + n, sh::App::Of(engine()).NowText());
     store->SetInt("Saved" + n, 1);
     store->SetInt("Sav", 1);
     if (SavedTriggers* triggers = _SavedTriggers.Get()) {

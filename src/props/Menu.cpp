@@ -63,10 +63,9 @@ std::string ClockText(int hour, int minute) {
     return std::to_string(hour) + ":" + (minute < 10 ? "0" : "") + std::to_string(minute);
 }
 
-bool Menu::ValidSlot(int num, const std::string& who) {
+bool Menu::ValidSlot(sh::Engine& engine, int num, const std::string& who) {
     // A slot indexes the menu's labels, the saver's labels and the trigger flags alike; a
     // button bound to a slot that one of them lacks would reach past its end.
-    sh::Engine& engine = sh::Engine::Current();
     size_t slots = SIZE_MAX;
     bool any = false;
     if (const Menu* m = engine.FindObjectOfType<Menu>(true)) {
@@ -118,7 +117,7 @@ void Menu::ResetHighlight() {
 }
 
 void Menu::Start() {
-    sh::PrefsStore* store = gameplay::Store(Path());
+    sh::PrefsStore* store = gameplay::Store(engine(), Path());
     if (!store) return;
     for (size_t i = 0; i < ButtonsSaved.size(); ++i) {
         const std::string n = std::to_string(i);
@@ -149,10 +148,10 @@ Menu::Options Menu::ReadOptions(const sh::PrefsStore& store) const {
 }
 
 void Menu::ApplyOptions(const sh::PrefsStore& store, const Options& options) {
-    sh::Audio::SetMasterVolume(options.volume);
+    sh::Audio::SetMasterVolume(engine(), options.volume);
     // Silent whatever the volume while the sound switch is off.
-    sh::Audio::SetMuted(!StoredSoundOn(&store));
-    sh::App& app = sh::App::Current();
+    sh::Audio::SetMuted(engine(), !StoredSoundOn(&store));
+    sh::App& app = sh::App::Of(engine());
     app.SetQualityLevel(QualityLevelFor(options.graph));
     if (auto size = ResolutionFor(options.resolut))
         app.SetResolution(size->width, size->height, true);
@@ -161,7 +160,7 @@ void Menu::ApplyOptions(const sh::PrefsStore& store, const Options& options) {
 void Menu::Update() {
     sh::Text* clock = TextTime.Get();
     if (!clock) return;
-    const std::tm now = sh::App::Current().LocalNow();
+    const std::tm now = sh::App::Of(engine()).LocalNow();
     clock->text = ClockText(now.tm_hour, now.tm_min);
 }
 
@@ -198,7 +197,7 @@ void Menu::OnExitCredits() {
 
 void Menu::SaveOptions() {
     ResetHighlight();
-    if (sh::PrefsStore* store = gameplay::Store(Path())) {
+    if (sh::PrefsStore* store = gameplay::Store(engine(), Path())) {
         if (sh::Slider* s = SliderSound.Get()) store->SetFloat("SliderSound", s->value);
         if (sh::Slider* s = SliderGraph.Get()) store->SetFloat("SliderGraph", s->value);
         if (sh::Slider* s = SliderResolut.Get()) store->SetFloat("SliderResolut", s->value);
@@ -211,7 +210,7 @@ void Menu::SaveOptions() {
 
 void Menu::OnExit() {
     Click();
-    sh::App::Current().Quit();
+    sh::App::Of(engine()).Quit();
 }
 
 void Menu::OnObvodka(sh::GameObject* _text) {
@@ -238,7 +237,7 @@ void Menu::OnLoadLevel() {
     StartLoading();
     LoadScene* loader = _LoadScene.Get();
     if (loader) loader->isLoading = true;
-    if (sh::PrefsStore* store = gameplay::Store(Path())) store->SetInt("Load", 0);
+    if (sh::PrefsStore* store = gameplay::Store(engine(), Path())) store->SetInt("Load", 0);
     if (loader)
         loader->StartCoroutine("_Start");
     else
@@ -246,8 +245,8 @@ void Menu::OnLoadLevel() {
 }
 
 void Menu::OnLoadGame(int num) {
-    if (!ValidSlot(num, Path())) return;
-    sh::PrefsStore* store = gameplay::Store(Path());
+    if (!ValidSlot(engine(), num, Path())) return;
+    sh::PrefsStore* store = gameplay::Store(engine(), Path());
     if (!store || store->GetInt("Saved" + std::to_string(num)) == 0) return;
     Show(MenuParentObject, false, "MenuParentObject");
     Show(SaveLoadParentObject, false, "SaveLoadParentObject");

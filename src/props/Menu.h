@@ -65,7 +65,7 @@ class Menu : public sh::Component {
     void Click();
     void ResetHighlight();
     // Whether `num` names a slot of every slot array there is; logs the refusal when not.
-    static bool ValidSlot(int num, const std::string& who);
+    static bool ValidSlot(sh::Engine& engine, int num, const std::string& who);
 
 private:
     struct Options {

@@ -6,7 +6,7 @@ SH_REFLECT(OnMenu, "OnMenu") {
 }
 
 void OnMenu::Update() {
-    if (!sh::Engine::Current().input().GetKeyDown(sh::KeyCode::Escape)) return;
+    if (!engine().input().GetKeyDown(sh::KeyCode::Escape)) return;
     sh::GameObject* canvas = MenuCanvas.Get();
     if (!canvas) {
         sh::log::EngineError(Path() + ": 'MenuCanvas' is not set; Escape opens nothing");

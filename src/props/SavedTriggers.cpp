@@ -27,7 +27,7 @@ std::vector<int32_t>& SavedTriggers::Flags(int slot) {
 }
 
 void SavedTriggers::Start() {
-    sh::PrefsStore* store = gameplay::Store(Path());
+    sh::PrefsStore* store = gameplay::Store(engine(), Path());
     if (!store) return;
     for (int s = 0; s < int(_NumsSaveds.size()); ++s) {
         auto& flags = Flags(s);
@@ -38,7 +38,7 @@ void SavedTriggers::Start() {
         const auto& flags = Flags(slot);
         for (size_t i = 0; i < flags.size(); ++i)
             if (flags[i] == 1)
-                if (sh::GameObject* o = TriggerObjects[i].Get()) sh::Engine::Current().Destroy(o);
+                if (sh::GameObject* o = TriggerObjects[i].Get()) engine().Destroy(o);
     }
     // From here on a save flags only what is gone at that save; the objects just removed are
     // gone and are flagged again then.
@@ -59,7 +59,7 @@ void SavedTriggers::SaveNums(int nm) {
                              " has no flags; nothing saved");
         return;
     }
-    sh::PrefsStore* store = gameplay::Store(Path());
+    sh::PrefsStore* store = gameplay::Store(engine(), Path());
     if (!store) return;
     const auto& flags = Flags(nm);
     for (size_t i = 0; i < flags.size(); ++i) store->SetInt(Key(nm, i), flags[i]);

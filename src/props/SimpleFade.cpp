@@ -11,7 +11,7 @@ SH_REFLECT(SimpleFade, "SimpleFade") {
 
 void SimpleFade::OnEnable() {
     Panel = GetComponent<sh::RectTransform>();
-    sh::TweenEngine::Current()
+    sh::TweenEngine::Of(engine())
         .Alpha(Panel.Get(), alphaSizeTo, time)
         .SetFrom(alphaSizeFrom)
         .SetDelay(0)

@@ -14,7 +14,7 @@ void SimpleMove::Awake() {
 }
 
 void SimpleMove::OnEnable() {
-    sh::TweenEngine::Current()
+    sh::TweenEngine::Of(engine())
         .Move(Panel.Get(), finalPosition, time)
         .SetEase(easeType)
         .SetDelay(time);

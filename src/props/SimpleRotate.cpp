@@ -12,7 +12,7 @@ constexpr float kSwingDegrees = 90;
 
 void SimpleRotate::OnEnable() {
     Panel = gameObject();
-    sh::TweenEngine::Current()
+    sh::TweenEngine::Of(engine())
         .RotateAround(Panel.Get(), sh::Vec3(0, 1, 0), kSwingDegrees, time)
         .SetEase(easeType)
         .SetLoopPingPong();

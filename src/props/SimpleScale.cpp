@@ -9,7 +9,7 @@ SH_REFLECT(SimpleScale, "SimpleScale") {
 
 void SimpleScale::OnEnable() {
     Panel = GetComponent<sh::RectTransform>();
-    sh::TweenEngine::Current()
+    sh::TweenEngine::Of(engine())
         .Scale(Panel.Get(), finalSize, time)
         .SetEase(easeType)
         .SetLoopPingPong();

@@ -8,7 +8,7 @@ SH_REFLECT(TestAudioSource, "TestAudioSource") {
 void TestAudioSource::Update() {
     sh::AudioSource* s = source.Get();
     if (!s) return;
-    const sh::Input& input = sh::Engine::Current().input();
+    const sh::Input& input = engine().input();
     if (input.GetMouseButtonDown(0)) s->PlayOneShot(oneShotClip);
     if (input.GetMouseButtonDown(1)) s->Stop();
 }

@@ -9,9 +9,9 @@ constexpr int kNeverSleep = -1;
 }
 
 void multiRez::Awake() {
-    sh::App::Current().sleepTimeout = kNeverSleep;
+    sh::App::Of(engine()).sleepTimeout = kNeverSleep;
 }
 
 void multiRez::Start() {
-    sh::App::Current().fixedCameraAspect = kPortraitAspect;
+    sh::App::Of(engine()).fixedCameraAspect = kPortraitAspect;
 }

@@ -71,7 +71,7 @@ TEST_F(AdFacadeTest, StartSetsAdTagAndSwitchesTheDebugLogOff) {
     engine.RunFrames(1);
     engine.logger().SetEnabled(true);
     ClearLog();
-    AdEmpty* fresh = sh::GameObject::Create("AdEmpty")->AddComponent<AdEmpty>();
+    AdEmpty* fresh = sh::GameObject::Create(engine, "AdEmpty")->AddComponent<AdEmpty>();
     EXPECT_FALSE(fresh->AdTag);
     EXPECT_TRUE(engine.logger().enabled());
     EXPECT_THAT(GameLines(), ElementsAre("awake()...", "赋值自身instance"));
@@ -112,12 +112,12 @@ TEST_F(AdFacadeTest, StoreRulesDecideWhichAdvertIsAskedFor) {
         {"OPPO native by default", Store::OPPO, nativeDefault, {"ADShowNative"}, {"ADShowNative"}},
         {"static interstitial stays one in OPPO",
          Store::OPPO,
-         [](AdEmpty&) { AdEmpty::ADShowChaPing_Static(); },
+         [](AdEmpty& f) { AdEmpty::ADShowChaPing_Static(f.engine()); },
          {"ADShowChaPing"},
          {"ADShowChaPing"}},
         {"static native in VIVO",
          Store::VIVO,
-         [](AdEmpty&) { AdEmpty::ADShowNative_Static(); },
+         [](AdEmpty& f) { AdEmpty::ADShowNative_Static(f.engine()); },
          {"ADShowNative"},
          {"ADShowNative"}},
         {"reward raises AdTag",
@@ -140,7 +140,7 @@ TEST_F(AdFacadeTest, RewardPanelWithoutTextAsksAtOnceWithoutPausing) {
     Counter reward;
     facade->ShowRewardPanel("", reward.Action());
     EXPECT_FALSE(Dialog("RewardDialog")->activeSelf());
-    EXPECT_FLOAT_EQ(sh::Time::timeScale(), 1.f);
+    EXPECT_FLOAT_EQ(sh::Time::timeScale(engine), 1.f);
     EXPECT_THAT(host->calls(), ElementsAre("ADShowReward:Reward"));
     EXPECT_EQ(reward.runs, 0);
     engine.RunFor(0.6);
@@ -161,7 +161,7 @@ TEST_F(AdFacadeTest, RewardDialogNoAsksForAnInterstitialAndKeepsTheReward) {
         EXPECT_FALSE(Dialog("RewardDialog")->activeSelf());
         EXPECT_THAT(host->calls(),
                     ElementsAre(store == Store::OPPO ? "ADShowNative" : "ADShowChaPing"));
-        EXPECT_FLOAT_EQ(sh::Time::timeScale(), 1.f);
+        EXPECT_FLOAT_EQ(sh::Time::timeScale(engine), 1.f);
 
         // Whichever later video succeeds pays it.
         facade->ADShowReward("Reward");
@@ -175,15 +175,15 @@ TEST_F(AdFacadeTest, RewardDialogYesPausesUntilTheResultThenPaysOnce) {
     facade->ShowRewardPanel("看视频拿提示", reward.Action());
     Press(Dialog("RewardDialog"), "Button_Yes");
     EXPECT_FALSE(Dialog("RewardDialog")->activeSelf());
-    EXPECT_FLOAT_EQ(sh::Time::timeScale(), 0.f);
+    EXPECT_FLOAT_EQ(sh::Time::timeScale(engine), 0.f);
     EXPECT_THAT(host->calls(), ElementsAre("ADShowReward:Reward"));
 
     // The host answers in real time while the game stands still.
     engine.RunFor(0.3);
-    EXPECT_FLOAT_EQ(sh::Time::timeScale(), 0.f);
+    EXPECT_FLOAT_EQ(sh::Time::timeScale(engine), 0.f);
     EXPECT_EQ(reward.runs, 0);
     engine.RunFor(0.3);
-    EXPECT_FLOAT_EQ(sh::Time::timeScale(), 1.f);
+    EXPECT_FLOAT_EQ(sh::Time::timeScale(engine), 1.f);
     EXPECT_EQ(reward.runs, 1);
 
     facade->ADShowReward("Reward");
@@ -198,7 +198,7 @@ TEST_F(AdFacadeTest, RewardPanelWithTextOnlyAsksAtOnceAndPaysNothing) {
     EXPECT_TRUE(Dialog("RewardDialog")->activeSelf());
     EXPECT_EQ(facade->DialogText()->text, "看视频");
     EXPECT_THAT(host->calls(), ElementsAre("ADShowReward:Reward"));
-    EXPECT_FLOAT_EQ(sh::Time::timeScale(), 1.f);
+    EXPECT_FLOAT_EQ(sh::Time::timeScale(engine), 1.f);
     engine.RunFor(0.6);
     EXPECT_EQ(earlier.runs, 0);
     EXPECT_FALSE(facade->onReward);
@@ -244,11 +244,11 @@ TEST_F(AdFacadeTest, LoopDialogStaysAwayFromTheSplashAndItsVideoPaysNothing) {
     host->ClearCalls();
     Press(Dialog("LoopDialog"), "Button_Yes");
     EXPECT_FALSE(Dialog("LoopDialog")->activeSelf());
-    EXPECT_FLOAT_EQ(sh::Time::timeScale(), 0.f);
+    EXPECT_FLOAT_EQ(sh::Time::timeScale(engine), 0.f);
     EXPECT_THAT(host->calls(), ElementsAre("ADShowReward:Reward"));
     engine.RunFor(0.6);
     EXPECT_EQ(earlier.runs, 0);
-    EXPECT_FLOAT_EQ(sh::Time::timeScale(), 1.f);
+    EXPECT_FLOAT_EQ(sh::Time::timeScale(engine), 1.f);
 
     sh::CallMethod(*facade, *showLoop, {});
     host->ClearCalls();
@@ -284,9 +284,9 @@ TEST_F(AdFacadeTest, AFacadeInALaterSceneRemovesItselfAndSkipsDetection) {
 }
 
 TEST_F(AdFacadeTest, LoadingPanelHidesAfterTwoRealSecondsEvenWhilePaused) {
-    sh::GameObject* panel = sh::GameObject::Create("LoadingPanel");
+    sh::GameObject* panel = sh::GameObject::Create(engine, "LoadingPanel");
     panel->SetActive(false);
-    sh::Time::SetTimeScale(0);
+    sh::Time::SetTimeScale(engine, 0);
     const sh::MethodInfo* input = facade->Type().FindMethod("Input", sh::ArgKind::Object);
     ASSERT_NE(input, nullptr);
     sh::CallMethod(*facade, *input, sh::Ref<sh::GameObject>(panel));

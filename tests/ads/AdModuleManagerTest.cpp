@@ -127,7 +127,7 @@ TEST_F(AdModuleManagerTest, TheCoolDownCountsUnpausedPhysicsTimeOnly) {
     module->ShowChestPanel();
     EXPECT_FALSE(Shown(panelH));
 
-    sh::Time::SetTimeScale(0);
+    sh::Time::SetTimeScale(engine, 0);
     const float left = module->chestCDTimer;
     EXPECT_GT(left, 0.5f);
     for (int i = 0; i < 2000; ++i) engine.Frame(0.08);
@@ -135,7 +135,7 @@ TEST_F(AdModuleManagerTest, TheCoolDownCountsUnpausedPhysicsTimeOnly) {
     module->ShowChestPanel();
     EXPECT_FALSE(Shown(panelH));
 
-    sh::Time::SetTimeScale(1);
+    sh::Time::SetTimeScale(engine, 1);
     for (int i = 0; i < 25; ++i) engine.Frame(0.08);
     module->ShowChestPanel();
     EXPECT_TRUE(Shown(panelH));
@@ -264,7 +264,7 @@ TEST_F(AdModuleManagerTest, ShowsByItselfThreeSecondsAfterStartWhenAsked) {
 
 TEST_F(AdModuleManagerTest, ASecondModuleRemovesOnlyItsComponent) {
     Build();
-    sh::GameObject* other = sh::GameObject::Create("OtherModule");
+    sh::GameObject* other = sh::GameObject::Create(engine, "OtherModule");
     other->AddComponent<AdModuleManager>();
     engine.RunFrames(1);
     EXPECT_EQ(other->GetComponent<AdModuleManager>(), nullptr);

@@ -66,15 +66,15 @@ class AdsFixture : public ::testing::Test, public sh::test::EngineErrorCheck {
 protected:
     AdsFixture()
         : store(dir.File("data")), engine(sh::EngineConfig{.assetsDir = sh::test::AssetsDir()}) {
-        sh::PrefsStore::SetCurrent(&store);
+        sh::PrefsStore::Install(engine, &store);
         engine.logger().SetEcho(false);
         engine.logger().StartCapture();
-        app = engine.Install(std::make_shared<sh::App>());
+        app = &sh::App::Install(engine, std::make_shared<sh::App>());
         app->SetRecordOnly(true);
         // The detected store lives for the whole run of the app; each test is a new run.
         AdEmpty::platform = AdEmpty::platformName::VIVO;
     }
-    ~AdsFixture() override { sh::PrefsStore::SetCurrent(nullptr); }
+    ~AdsFixture() override { sh::PrefsStore::Install(engine, nullptr); }
     void TearDown() override { CheckEngineErrors(engine.logger()); }
 
     sh::DesktopHost* UseDesktopHost(sh::DesktopHostSettings settings = {}) {

@@ -201,7 +201,7 @@ TEST_F(ChestPanelTest, ADestroyedPanelIsNoLongerReachedByVideoResults) {
     ASSERT_EQ(AdEmpty::Instance.Get(), facade);
     EXPECT_EQ(facade->RewardVideoEndCallback.size(), 0u);
     facade->ReceiveRewardFromAndroid("Reward");
-    EXPECT_FLOAT_EQ(sh::Time::timeScale(), 1.f);
+    EXPECT_FLOAT_EQ(sh::Time::timeScale(engine), 1.f);
 }
 
 // ---- when the video may be asked for ------------------------------------------------------

@@ -29,31 +29,34 @@ struct OperationCase {
 
 const std::vector<OperationCase>& Operations() {
     static const std::vector<OperationCase> cases = {
-        {"KaiPing", [](AdEmpty&) { AdvertisingSystem::ADShowKaiPing(); }, "ADShowKaiPing",
-         "ADShowKaiPing"},
-        {"Banner", [](AdEmpty&) { AdvertisingSystem::ADShowBanner(); }, "ADShowBanner",
+        {"KaiPing", [](AdEmpty& f) { AdvertisingSystem::ADShowKaiPing(f.engine()); },
+         "ADShowKaiPing", "ADShowKaiPing"},
+        {"Banner", [](AdEmpty& f) { AdvertisingSystem::ADShowBanner(f.engine()); }, "ADShowBanner",
          "ADShowBanner"},
-        {"Reward", [](AdEmpty&) { AdvertisingSystem::ADShowReward("Reward"); },
+        {"Reward", [](AdEmpty& f) { AdvertisingSystem::ADShowReward(f.engine(), "Reward"); },
          "ADShowReward:Reward", "ADShowReward:Reward"},
-        {"chest reward", [](AdEmpty&) { AdvertisingSystem::ADShowReward("宝箱激励"); },
+        {"chest reward",
+         [](AdEmpty& f) { AdvertisingSystem::ADShowReward(f.engine(), "宝箱激励"); },
          "ADShowReward:宝箱激励", "ADShowReward:宝箱激励"},
-        {"Native", [](AdEmpty&) { AdvertisingSystem::ADShowNative(); }, "ADShowNative",
+        {"Native", [](AdEmpty& f) { AdvertisingSystem::ADShowNative(f.engine()); }, "ADShowNative",
          "ADShowNative"},
-        {"Native by time", [](AdEmpty&) { AdvertisingSystem::ADShowNative_IntervalTime(); },
+        {"Native by time",
+         [](AdEmpty& f) { AdvertisingSystem::ADShowNative_IntervalTime(f.engine()); },
          "ADShowNative_IntervalTime", "ADShowNative_IntervalTime"},
-        {"Native by count", [](AdEmpty&) { AdvertisingSystem::ADShowNative_IntervalNumber(); },
+        {"Native by count",
+         [](AdEmpty& f) { AdvertisingSystem::ADShowNative_IntervalNumber(f.engine()); },
          "ADShowNative_IntervalNumber", "ADShowNative_IntervalNumber"},
-        {"ChaPing", [](AdEmpty&) { AdvertisingSystem::ADShowChaPing(); }, "ADShowChaPing",
-         "ADShowChaPing"},
-        {"Quit writes no line", [](AdEmpty&) { AdvertisingSystem::ADShowQuit(); }, std::nullopt,
-         "ADShowQuit"},
+        {"ChaPing", [](AdEmpty& f) { AdvertisingSystem::ADShowChaPing(f.engine()); },
+         "ADShowChaPing", "ADShowChaPing"},
+        {"Quit writes no line", [](AdEmpty& f) { AdvertisingSystem::ADShowQuit(f.engine()); },
+         std::nullopt, "ADShowQuit"},
         {"MoreExciting has the host's name",
-         [](AdEmpty&) { AdvertisingSystem::ADShowMoreExciting(); }, "ADShowMoreExciting",
-         "MoreExciting"},
-        {"MobileType", [](AdEmpty&) { AdvertisingSystem::ADShowMobileType(); }, "ADShowMobileType",
-         "ADShowMobileType"},
-        {"privacy page", [](AdEmpty&) { AdvertisingSystem::YinSiZhengCe(); }, "YinSiZhengCe",
-         "YinSiZhengCe"},
+         [](AdEmpty& f) { AdvertisingSystem::ADShowMoreExciting(f.engine()); },
+         "ADShowMoreExciting", "MoreExciting"},
+        {"MobileType", [](AdEmpty& f) { AdvertisingSystem::ADShowMobileType(f.engine()); },
+         "ADShowMobileType", "ADShowMobileType"},
+        {"privacy page", [](AdEmpty& f) { AdvertisingSystem::YinSiZhengCe(f.engine()); },
+         "YinSiZhengCe", "YinSiZhengCe"},
         {"banner off", [](AdEmpty& f) { f.Btn_DisableShowBanner(); }, "DisableShowBanner",
          "DisableShowBanner"},
         {"banner on", [](AdEmpty& f) { f.Btn_EnableShowBanner(); }, "EnableShowBanner",
@@ -64,13 +67,13 @@ const std::vector<OperationCase>& Operations() {
     return cases;
 }
 
-AdEmpty* MakeFacade() {
-    return sh::GameObject::Create("AdEmpty")->AddComponent<AdEmpty>();
+AdEmpty* MakeFacade(sh::Engine& engine) {
+    return sh::GameObject::Create(engine, "AdEmpty")->AddComponent<AdEmpty>();
 }
 
 TEST_F(HostContractTest, EachOperationLogsItsLineAndCallsItsHostMethod) {
     sh::DesktopHost* host = UseDesktopHost();
-    AdEmpty* facade = MakeFacade();
+    AdEmpty* facade = MakeFacade(engine);
     for (const auto& c : Operations()) {
         ClearLog();
         host->ClearCalls();
@@ -87,7 +90,7 @@ TEST_F(HostContractTest, EachOperationLogsItsLineAndCallsItsHostMethod) {
 }
 
 TEST_F(HostContractTest, AFailingHostIsSilentAndChangesNothing) {
-    AdEmpty* facade = MakeFacade();
+    AdEmpty* facade = MakeFacade(engine);
     const std::vector<std::pair<const char*, std::function<void()>>> hosts = {
         {"no bridge installed", [] {}},
         {"the none backend", [this] { UseNoneHost(); }},
@@ -102,7 +105,7 @@ TEST_F(HostContractTest, AFailingHostIsSilentAndChangesNothing) {
     };
     for (const auto& [hostName, install] : hosts) {
         install();
-        sh::Time::SetTimeScale(0.5f);
+        sh::Time::SetTimeScale(engine, 0.5f);
         for (const auto& c : Operations()) {
             ClearLog();
             EXPECT_NO_THROW(c.call(*facade)) << hostName << ": " << c.name;
@@ -113,7 +116,7 @@ TEST_F(HostContractTest, AFailingHostIsSilentAndChangesNothing) {
             for (const auto& line : engine.logger().Captured()) all.push_back(line.text);
             EXPECT_THAT(all, ElementsAreArray(expected)) << hostName << ": " << c.name;
         }
-        EXPECT_FLOAT_EQ(sh::Time::timeScale(), 0.5f) << hostName;
+        EXPECT_FLOAT_EQ(sh::Time::timeScale(engine), 0.5f) << hostName;
         EXPECT_FALSE(facade->AdTag) << hostName;
     }
 }
@@ -142,7 +145,7 @@ TEST_F(HostContractTest, StoreDetectionComparesTheExactNames) {
         sh::DesktopHostSettings settings;
         settings.platformName = c.reported;
         UseDesktopHost(settings);
-        AdEmpty* facade = MakeFacade();
+        AdEmpty* facade = MakeFacade(engine);
         EXPECT_EQ(AdEmpty::platform, c.after) << label;
         EXPECT_EQ(facade->CurrentPlatform(), c.after) << label;
         engine.Destroy(facade->gameObject());
@@ -171,7 +174,7 @@ TEST_F(HostContractTest, ResultTextsPayOnlyAnExactReward) {
         {"nothing pending", {"Reward"}, false, 0, false},
         {"a failure keeps it for the next success", {"fail", "Reward"}, true, 1, false},
     };
-    AdEmpty* facade = MakeFacade();
+    AdEmpty* facade = MakeFacade(engine);
     std::vector<std::string> order;
     facade->RewardVideoEndCallback.Add(
         sh::Callback(std::function<void()>([&order] { order.push_back("first"); })));
@@ -183,9 +186,9 @@ TEST_F(HostContractTest, ResultTextsPayOnlyAnExactReward) {
         order.clear();
         std::vector<std::string> expectedOrder;
         for (const auto& text : c.results) {
-            sh::Time::SetTimeScale(0);
+            sh::Time::SetTimeScale(engine, 0);
             facade->ReceiveRewardFromAndroid(text);
-            EXPECT_FLOAT_EQ(sh::Time::timeScale(), 1.f) << c.name << " / " << text;
+            EXPECT_FLOAT_EQ(sh::Time::timeScale(engine), 1.f) << c.name << " / " << text;
             expectedOrder.insert(expectedOrder.end(), {"first", "second"});
         }
         EXPECT_EQ(reward.runs, c.paid) << c.name;
@@ -253,7 +256,7 @@ TEST_F(HostContractTest, PlatShowsItsObjectInOppoBuildsOnly) {
         AdEmpty* facade = LoadFacade();
         ASSERT_NE(facade, nullptr);
         ClearLog();
-        sh::GameObject* marked = sh::GameObject::Create("OppoOnly");
+        sh::GameObject* marked = sh::GameObject::Create(engine, "OppoOnly");
         plat* p = marked->AddComponent<plat>();
         engine.RunFrames(1);
         EXPECT_EQ(marked->activeSelf(), c.staysActive) << label;

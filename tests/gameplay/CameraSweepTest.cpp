@@ -12,13 +12,13 @@ class CameraSweep : public PlayFixture {
 protected:
     // A hidden camera between two points 10 units apart, looking at a target beside the line.
     GameoverCameraAnim* MakeCamera(float speed, sh::Vec3 end = sh::Vec3(10, 2, 0)) {
-        sh::GameObject* start = sh::GameObject::Create("SweepStart");
+        sh::GameObject* start = sh::GameObject::Create(*engine, "SweepStart");
         start->transform()->SetPosition(sh::Vec3(0, 2, 0));
-        sh::GameObject* stop = sh::GameObject::Create("SweepEnd");
+        sh::GameObject* stop = sh::GameObject::Create(*engine, "SweepEnd");
         stop->transform()->SetPosition(end);
-        sh::GameObject* target = sh::GameObject::Create("Target");
+        sh::GameObject* target = sh::GameObject::Create(*engine, "Target");
         target->transform()->SetPosition(sh::Vec3(5, 0, 5));
-        sh::GameObject* camera = sh::GameObject::Create("Camera");
+        sh::GameObject* camera = sh::GameObject::Create(*engine, "Camera");
         camera->SetActive(false);
         auto* sweep = camera->AddComponent<GameoverCameraAnim>();
         sweep->startPoint = start;

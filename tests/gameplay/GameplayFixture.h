@@ -61,7 +61,6 @@ class PlayFixture : public ::testing::Test, public sh::test::EngineErrorCheck {
 protected:
     void SetUp() override {
         store = std::make_unique<sh::PrefsStore>(dir.File("data"));
-        sh::PrefsStore::SetCurrent(store.get());
         LevelsController::isGameOver = false;
         LevelsController::isLevelComplete = false;
     }
@@ -69,7 +68,6 @@ protected:
     void TearDown() override {
         if (engine) CheckEngineErrors(engine->logger());
         engine.reset();
-        sh::PrefsStore::SetCurrent(nullptr);
         store.reset();
     }
 
@@ -84,7 +82,8 @@ protected:
         engine->logger().StartCapture();
         // Background loads finish after a fixed number of frames, however busy the machine is.
         engine->scenes().SetPacedLoads(5);
-        app = engine->Install(std::make_shared<sh::App>());
+        sh::PrefsStore::Install(*engine, store.get());
+        app = &sh::App::Install(*engine, std::make_shared<sh::App>());
         app->SetRecordOnly(true);
         host = static_cast<sh::DesktopHost*>(
             sh::InstallHost(*engine, std::make_unique<sh::DesktopHost>()));
@@ -149,7 +148,7 @@ protected:
     // An object made hidden, given its parts, then shown, so its Awake sees the finished set-up.
     sh::GameObject* Make(const std::string& name, sh::Vec3 position,
                          const std::function<void(sh::GameObject&)>& parts) {
-        sh::GameObject* o = sh::GameObject::Create(name);
+        sh::GameObject* o = sh::GameObject::Create(*engine, name);
         o->SetActive(false);
         o->transform()->SetPosition(position);
         parts(*o);

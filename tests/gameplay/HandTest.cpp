@@ -124,7 +124,7 @@ TEST_F(CarriedItems, ChargingWaitsWhileTheGameIsPaused) {
     StartPlay();
     PickUp(MakeItem("Ball", sh::Vec3(3, 1, 3)));
     DropButton().OnPointerEnter({});
-    sh::Time::SetTimeScale(0);
+    sh::Time::SetTimeScale(*engine, 0);
     engine->RunFor(1);
     EXPECT_FLOAT_EQ(DropButton().force, 5);
 }

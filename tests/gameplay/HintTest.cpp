@@ -69,7 +69,7 @@ TEST_F(Hints, TheOfferHandsTheChestPanelAHintRewardAndOpensItHalfASecondLater) {
     using Orvane::AdModule::ChestPanel;
     sh::GameObject* panelObject = nullptr;
     Make("AdModule", sh::Vec3(0), [&](sh::GameObject& o) {
-        panelObject = sh::GameObject::Create("ChestPanelH", o.transform());
+        panelObject = sh::GameObject::Create(*engine, "ChestPanelH", o.transform());
         panelObject->SetActive(false);
         auto* panel = panelObject->AddComponent<ChestPanel>();
         auto* module = o.AddComponent<AdModuleManager>();

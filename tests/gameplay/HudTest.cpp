@@ -47,9 +47,9 @@ TEST_F(HudPanels, TheTaskListOpensByItselfOnTheFirstPlayOnly) {
 
 TEST_F(HudPanels, ASceneLoadedFromAPausedScreenRuns) {
     StartEngine();
-    sh::Time::SetTimeScale(0);
+    sh::Time::SetTimeScale(*engine, 0);
     Build(ReadFixture("play.json"));
-    EXPECT_EQ(sh::Time::timeScale(), 1.f);
+    EXPECT_EQ(sh::Time::timeScale(*engine), 1.f);
 }
 
 TEST_F(HudPanels, TheTaskCompletePopupClosesFourSecondsAfterTheFirstOfTwoCompletions) {
@@ -71,9 +71,9 @@ TEST_F(HudPanels, GameOverFreezesTheWorldOneSecondAfterThePopupOpens) {
     EXPECT_TRUE(Shown("HUD/GameOver"));
     EXPECT_EQ(TextOf("HUD/GameOver/Message"), "hide in the shed");
     engine->RunFor(0.9);
-    EXPECT_EQ(sh::Time::timeScale(), 1.f);
+    EXPECT_EQ(sh::Time::timeScale(*engine), 1.f);
     engine->RunFor(0.2);
-    EXPECT_EQ(sh::Time::timeScale(), 0.f);
+    EXPECT_EQ(sh::Time::timeScale(*engine), 0.f);
 }
 
 TEST_F(HudPanels, ButtonsSwitchTheirPanelAndTheTimeScale) {
@@ -97,10 +97,10 @@ TEST_F(HudPanels, ButtonsSwitchTheirPanelAndTheTimeScale) {
         StartPlay();
         Object(c.panel)->SetActive(!c.shown);
         if (c.handler == &UIController::OnCLickWatchVideo) Object(c.panel)->SetActive(true);
-        sh::Time::SetTimeScale(0.5f);
+        sh::Time::SetTimeScale(*engine, 0.5f);
         (Hud().*c.handler)();
         EXPECT_EQ(Shown(c.panel), c.shown);
-        EXPECT_EQ(sh::Time::timeScale(), c.timeScale);
+        EXPECT_EQ(sh::Time::timeScale(*engine), c.timeScale);
     }
     StartPlay();
     Hud().OnClickShowPopup(Object("HUD/AskHint"));
@@ -111,12 +111,12 @@ TEST_F(HudPanels, AVideoWatchedAfterAGameOverClosesThePopupAndClearsTheFailedFla
     StartPlay();
     Registry().GameOver();
     engine->RunFor(2.1);
-    ASSERT_EQ(sh::Time::timeScale(), 0.f);
+    ASSERT_EQ(sh::Time::timeScale(*engine), 0.f);
     LevelsController::isGameOver = true;
     Hud().OnVideoComplete();
     EXPECT_FALSE(Shown("HUD/GameOver"));
     EXPECT_FALSE(LevelsController::isGameOver);
-    EXPECT_EQ(sh::Time::timeScale(), 0.f);
+    EXPECT_EQ(sh::Time::timeScale(*engine), 0.f);
     EXPECT_FALSE(Object("Player")->GetComponent<sh::PlayerInput>()->enabled());
 }
 
@@ -141,7 +141,7 @@ TEST_F(HudPanels, AWatchedVideoLetsTheCaughtPlayerPlayOn) {
         engine->RunFor(2.1);
         LevelsController::isGameOver = true;
         ASSERT_TRUE(Shown("HUD/GameOver"));
-        ASSERT_EQ(sh::Time::timeScale(), 0.f);
+        ASSERT_EQ(sh::Time::timeScale(*engine), 0.f);
         ASSERT_TRUE(Shown("NeighbourCamera"));
         sh::PlayerInput* input = Object("Player")->GetComponent<sh::PlayerInput>();
         ASSERT_FALSE(input->enabled());
@@ -157,7 +157,7 @@ TEST_F(HudPanels, AWatchedVideoLetsTheCaughtPlayerPlayOn) {
         EXPECT_EQ(input->enabled(), paid);
         EXPECT_EQ(Shown("NeighbourCamera"), !paid);
         if (paid) {
-            EXPECT_EQ(sh::Time::timeScale(), 1.f);
+            EXPECT_EQ(sh::Time::timeScale(*engine), 1.f);
         }
 
         // A later video (a hint's) does not grant the continue again.
@@ -316,10 +316,10 @@ protected:
 };
 
 TEST_F(SceneFlow, ReplayAndHomeRunAgainBeforeTheyLoad) {
-    sh::Time::SetTimeScale(0);
+    sh::Time::SetTimeScale(*engine, 0);
     TaskManager* before = TaskManager::instance.Get();
     Hud().OnCLickReplay();
-    EXPECT_EQ(sh::Time::timeScale(), 1.f);
+    EXPECT_EQ(sh::Time::timeScale(*engine), 1.f);
     // The old scene is still "Play", so wait for the reloaded registry itself; the load runs in
     // the background, so frames are paced rather than spun.
     ASSERT_TRUE([&] {
@@ -331,9 +331,9 @@ TEST_F(SceneFlow, ReplayAndHomeRunAgainBeforeTheyLoad) {
     }());
 
     Object("HUD/Pause")->SetActive(true);
-    sh::Time::SetTimeScale(0);
+    sh::Time::SetTimeScale(*engine, 0);
     Hud().OnCLickHome();
-    EXPECT_EQ(sh::Time::timeScale(), 1.f);
+    EXPECT_EQ(sh::Time::timeScale(*engine), 1.f);
     EXPECT_FALSE(Shown("HUD/Pause"));
     EXPECT_TRUE(RunUntilScene("Main"));
 }
@@ -354,10 +354,10 @@ TEST_F(SceneFlow, APopupWithoutALoadingScreenChangesSceneAtOnce) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(RunUntilScene("Play"));
         TaskManager* before = TaskManager::instance.Get();
-        sh::Time::SetTimeScale(0);
+        sh::Time::SetTimeScale(*engine, 0);
         c.press(PopupOf());
         // Time runs again before the scene goes, as the loading screen would need it to.
-        EXPECT_EQ(sh::Time::timeScale(), 1.f);
+        EXPECT_EQ(sh::Time::timeScale(*engine), 1.f);
         engine->Frame();
         EXPECT_EQ(engine->scenes().activeSceneName(), c.scene);
         if (std::string(c.scene) == "Play") {
@@ -371,9 +371,9 @@ TEST_F(SceneFlow, APopupWithoutALoadingScreenChangesSceneAtOnce) {
 
 TEST_F(SceneFlow, APopupWithALoadingScreenGoesThroughIt) {
     AttachLoadingScreen();
-    sh::Time::SetTimeScale(0);
+    sh::Time::SetTimeScale(*engine, 0);
     PopupOf().buttonHome();
-    EXPECT_EQ(sh::Time::timeScale(), 1.f);
+    EXPECT_EQ(sh::Time::timeScale(*engine), 1.f);
     EXPECT_TRUE(Shown("HUD/LoadingScreen"));
     engine->RunFor(0.5);
     EXPECT_EQ(engine->scenes().activeSceneName(), "Play");
@@ -385,15 +385,15 @@ TEST_F(SceneFlow, PopupPauseResumeCloseAndQuit) {
     popup.gameObject()->SetActive(false);
     popup.buttonGamePause();
     EXPECT_TRUE(popup.gameObject()->activeSelf());
-    EXPECT_EQ(sh::Time::timeScale(), 0.f);
+    EXPECT_EQ(sh::Time::timeScale(*engine), 0.f);
     popup.ButtonGameUnPause();
     EXPECT_FALSE(popup.gameObject()->activeSelf());
-    EXPECT_EQ(sh::Time::timeScale(), 1.f);
+    EXPECT_EQ(sh::Time::timeScale(*engine), 1.f);
     popup.gameObject()->SetActive(true);
-    sh::Time::SetTimeScale(0);
+    sh::Time::SetTimeScale(*engine, 0);
     popup.buttonClose();
     EXPECT_FALSE(popup.gameObject()->activeSelf());
-    EXPECT_EQ(sh::Time::timeScale(), 1.f);
+    EXPECT_EQ(sh::Time::timeScale(*engine), 1.f);
     popup.buttonExitGame();
     EXPECT_TRUE(engine->quitRequested());
 }

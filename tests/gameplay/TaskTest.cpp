@@ -18,7 +18,7 @@ protected:
     // A task object with a trigger, optionally naming an extra object to hide with it.
     Task* MakeTask(const std::string& name, int number,
                    const std::function<void(Task&)>& setUp = {}) {
-        sh::GameObject* extra = sh::GameObject::Create(name + "Extra");
+        sh::GameObject* extra = sh::GameObject::Create(*engine, name + "Extra");
         sh::GameObject* o = Make(name, sh::Vec3(0, 0, 30), [&](sh::GameObject& g) {
             auto* box = g.AddComponent<sh::BoxCollider>();
             box->isTrigger = true;

@@ -28,11 +28,11 @@ TEST_F(LoadLevelTest, SplashOpensTheMenuAfterItsDelay) {
                      {"Gameplay", MarkerScene("Gameplay")}});
         engine->scenes().LoadNow(0);
         // A game left paused must not hold the splash forever.
-        sh::Time::SetTimeScale(0);
+        sh::Time::SetTimeScale(*engine, 0);
 
         engine->RunFor(c.delay - 0.05);
         EXPECT_EQ(engine->scenes().activeSceneBuildIndex(), 0);
-        EXPECT_EQ(sh::Time::timeScale(), 1.f);
+        EXPECT_EQ(sh::Time::timeScale(*engine), 1.f);
         engine->RunFor(0.1);
         EXPECT_EQ(engine->scenes().activeSceneBuildIndex(), 1);
         EXPECT_TRUE(engine->FindObject("MainMarker"));

@@ -15,9 +15,9 @@ protected:
                      {"Main", MarkerScene("Main")},
                      {"Gameplay", MarkerScene("Gameplay")}});
         engine->scenes().LoadNow(1);
-        sh::GameObject* root = sh::GameObject::Create("SaveSlots");
+        sh::GameObject* root = sh::GameObject::Create(*engine, "SaveSlots");
         loader = root->AddComponent<LoadScene>();
-        sh::GameObject* line = sh::GameObject::Create("LineBar", root->transform());
+        sh::GameObject* line = sh::GameObject::Create(*engine, "LineBar", root->transform());
         rect = line->AddComponent<sh::RectTransform>();
         rect->sizeDelta = sh::Vec2(0, 12);
         loader->lineBar = line->AddComponent<sh::Image>();

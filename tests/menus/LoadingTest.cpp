@@ -99,20 +99,20 @@ struct LoadingScreen {
 };
 
 // A hidden loading screen as the menu has it, showing stale values from an earlier load.
-LoadingScreen MakeLoadingScreen(bool withBar = true, bool withCounter = true) {
+LoadingScreen MakeLoadingScreen(sh::Engine& engine, bool withBar = true, bool withCounter = true) {
     LoadingScreen s;
-    sh::GameObject* root = sh::GameObject::Create("LoadingScreen");
+    sh::GameObject* root = sh::GameObject::Create(engine, "LoadingScreen");
     root->SetActive(false);
     s.root = root;
     s.loading = root->AddComponent<Loading>();
     if (withBar) {
-        sh::GameObject* bar = sh::GameObject::Create("Bar", root->transform());
+        sh::GameObject* bar = sh::GameObject::Create(engine, "Bar", root->transform());
         s.bar = bar->AddComponent<sh::Image>();
         s.bar->fillAmount = 0.7f;
         s.loading->loadingBar = s.bar;
     }
     if (withCounter) {
-        sh::GameObject* counter = sh::GameObject::Create("Counter", root->transform());
+        sh::GameObject* counter = sh::GameObject::Create(engine, "Counter", root->transform());
         s.counter = counter->AddComponent<sh::Text>();
         s.counter->text = "70 %";
         s.loading->LoadingCounter = s.counter;
@@ -161,7 +161,7 @@ TEST_F(LoadingTest, ShowsTheScreenAtOnceAndStartsTheLoadAfterTheDelay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         engine->scenes().LoadNow(1);
-        LoadingScreen s = MakeLoadingScreen();
+        LoadingScreen s = MakeLoadingScreen(*engine);
         double startedAt = -1;
         c.start(*s.loading);
 
@@ -182,8 +182,8 @@ TEST_F(LoadingTest, ShowsTheScreenAtOnceAndStartsTheLoadAfterTheDelay) {
 }
 
 TEST_F(LoadingTest, WaitIsInGameTimeSoAPausedGameNeverStartsTheLoad) {
-    LoadingScreen s = MakeLoadingScreen();
-    sh::Time::SetTimeScale(0);
+    LoadingScreen s = MakeLoadingScreen(*engine);
+    sh::Time::SetTimeScale(*engine, 0);
     s.loading->LoadLevel(std::string("Gameplay"), 0.8f);
     engine->RunFor(5);
     EXPECT_TRUE(s.root->activeSelf());
@@ -191,7 +191,7 @@ TEST_F(LoadingTest, WaitIsInGameTimeSoAPausedGameNeverStartsTheLoad) {
     EXPECT_EQ(engine->scenes().activeSceneName(), "Main");
 
     // The wait was held, not dropped.
-    sh::Time::SetTimeScale(1);
+    sh::Time::SetTimeScale(*engine, 1);
     double startedAt = -1;
     ASSERT_TRUE(StartTime(s, startedAt));
     EXPECT_TRUE(StartedOnTime(startedAt)) << startedAt;
@@ -200,7 +200,7 @@ TEST_F(LoadingTest, WaitIsInGameTimeSoAPausedGameNeverStartsTheLoad) {
 TEST_F(LoadingTest, DisplayFollowsTheOperationAndTheScreenGoesWhenItIsDone) {
     // Whatever the machine's locale, the host's culture decides.
     SetDisplayCulture(*engine, "en_GB");
-    LoadingScreen s = MakeLoadingScreen();
+    LoadingScreen s = MakeLoadingScreen(*engine);
     s.root->SetActive(true);
     auto op = std::make_shared<sh::AsyncOperation>();
     s.loading->a = op;
@@ -226,7 +226,7 @@ TEST_F(LoadingTest, DisplayFollowsTheOperationAndTheScreenGoesWhenItIsDone) {
 }
 
 TEST_F(LoadingTest, ScreenWithoutBarOrCounterStillLoads) {
-    LoadingScreen s = MakeLoadingScreen(false, false);
+    LoadingScreen s = MakeLoadingScreen(*engine, false, false);
     s.loading->LoadLevel(std::string("Gameplay"), 0.1f);
     EXPECT_TRUE(s.root->activeSelf());
     ASSERT_TRUE(RunUntilScene("Gameplay"));
@@ -234,7 +234,7 @@ TEST_F(LoadingTest, ScreenWithoutBarOrCounterStillLoads) {
 
 TEST_F(LoadingTest, UnknownSceneIsReportedAndTheScreenStaysUp) {
     ExpectEngineError("no scene named 'NoSuchLevel'");
-    LoadingScreen s = MakeLoadingScreen();
+    LoadingScreen s = MakeLoadingScreen(*engine);
     s.loading->LoadLevel(std::string("NoSuchLevel"), 0.1f);
     engine->RunFor(0.5);
     EXPECT_FALSE(s.loading->a);

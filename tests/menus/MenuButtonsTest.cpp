@@ -72,7 +72,7 @@ TEST_F(MenuButtonsTest, RateButtonWithoutAPromptDoesNothing) {
 
 TEST_F(MenuButtonsTest, TheMenuIsNeverLeftPaused) {
     StartEngine({{"Main", kMenu}});
-    sh::Time::SetTimeScale(0);  // left paused by a popup of the play scene
+    sh::Time::SetTimeScale(*engine, 0);  // left paused by a popup of the play scene
     engine->scenes().LoadNow(0);
     EXPECT_FLOAT_EQ(engine->clock().timeScale, 1);
 }
@@ -80,14 +80,14 @@ TEST_F(MenuButtonsTest, TheMenuIsNeverLeftPaused) {
 TEST_F(MenuButtonsTest, SoundSwitchStartsOnAndItsOffWinsOverTheVolume) {
     Load();
     EXPECT_EQ(store->GetString("Sounds"), "True") << "a first run starts with sound on";
-    EXPECT_FALSE(sh::Audio::Muted());
-    EXPECT_FLOAT_EQ(sh::Audio::MasterVolume(), 1) << "a store with no options plays at full";
+    EXPECT_FALSE(sh::Audio::Muted(*engine));
+    EXPECT_FLOAT_EQ(sh::Audio::MasterVolume(*engine), 1) << "a store with no options plays at full";
     EXPECT_TRUE(Shown("Sound/On"));
     EXPECT_FALSE(Shown("Sound/Off"));
     auto* toggle = engine->FindObject("Sound")->GetComponent<SoundToggle>();
     toggle->OnClickToggle();
     EXPECT_EQ(store->GetString("Sounds"), "False");
-    EXPECT_TRUE(sh::Audio::Muted());
+    EXPECT_TRUE(sh::Audio::Muted(*engine));
     EXPECT_FALSE(Shown("Sound/On"));
     EXPECT_TRUE(Shown("Sound/Off"));
 
@@ -96,22 +96,22 @@ TEST_F(MenuButtonsTest, SoundSwitchStartsOnAndItsOffWinsOverTheVolume) {
     store->SetFloat("SliderSound", 0.4f);
     Load();
     EXPECT_EQ(store->GetString("Sounds"), "False");
-    EXPECT_TRUE(sh::Audio::Muted());
-    EXPECT_FLOAT_EQ(sh::Audio::MasterVolume(), 0.4f);
+    EXPECT_TRUE(sh::Audio::Muted(*engine));
+    EXPECT_FLOAT_EQ(sh::Audio::MasterVolume(*engine), 0.4f);
     engine->FindObject("Sound")->GetComponent<SoundToggle>()->OnClickToggle();
     EXPECT_EQ(store->GetString("Sounds"), "True");
-    EXPECT_FALSE(sh::Audio::Muted());
-    EXPECT_FLOAT_EQ(sh::Audio::MasterVolume(), 0.4f);
+    EXPECT_FALSE(sh::Audio::Muted(*engine));
+    EXPECT_FLOAT_EQ(sh::Audio::MasterVolume(*engine), 0.4f);
 
     // A wiped store (a finished game) is a new player's again when the menu comes back: on, and
     // at full volume, whatever the last scene set.
-    sh::Audio::SetMasterVolume(0.1f);
-    sh::Audio::SetMuted(true);
+    sh::Audio::SetMasterVolume(*engine, 0.1f);
+    sh::Audio::SetMuted(*engine, true);
     store->DeleteAll();
     engine->scenes().LoadNow(0);
     engine->Frame();
-    EXPECT_FALSE(sh::Audio::Muted());
-    EXPECT_FLOAT_EQ(sh::Audio::MasterVolume(), 1);
+    EXPECT_FALSE(sh::Audio::Muted(*engine));
+    EXPECT_FLOAT_EQ(sh::Audio::MasterVolume(*engine), 1);
 }
 
 }  // namespace

@@ -121,5 +121,5 @@ TEST_F(MenuScenesTest, PromptButtonsReachThePrompt) {
         EXPECT_EQ(app->openedAddresses().size(), openedBefore + (c.opensStorePage ? 1 : 0));
         EXPECT_EQ(store->GetInt("isRated", 0), c.marksRated ? 1 : 0);
     }
-    EXPECT_EQ(app->openedAddresses().back(), RateUS_Popup::StorePageAddress());
+    EXPECT_EQ(app->openedAddresses().back(), RateUS_Popup::StorePageAddress(*engine));
 }

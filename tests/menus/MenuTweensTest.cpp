@@ -61,7 +61,7 @@ TEST_F(MenuTweensTest, APopupFadesAndPopsInThenTakesTapsEvenOverAPausedGame) {
     for (const float timeScale : {1.f, 0.f}) {
         // The update prompt's cancel button removes the prompt for the rest of the run.
         LoadMenu();
-        sh::Time::SetTimeScale(timeScale);
+        sh::Time::SetTimeScale(*engine, timeScale);
         for (const PopupCase& c : cases) {
             SCOPED_TRACE(std::string(c.popup) + " at time scale " + std::to_string(timeScale));
             sh::GameObject* popup = Find(c.popup);

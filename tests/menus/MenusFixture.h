@@ -64,13 +64,11 @@ protected:
         LoadingGame_Manager::ResetRun();
         RateUS_Popup::instance.Reset();
         store = std::make_unique<sh::PrefsStore>((scratch / "data").string());
-        sh::PrefsStore::SetCurrent(store.get());
     }
 
     void TearDown() override {
         if (engine) CheckEngineErrors(engine->logger());
         engine.reset();
-        sh::PrefsStore::SetCurrent(nullptr);
         store.reset();
         std::error_code ec;
         fs::remove_all(scratch, ec);
@@ -93,7 +91,8 @@ protected:
         engine = std::make_unique<sh::Engine>(sh::EngineConfig{.assetsDir = assetsDir});
         engine->logger().SetEcho(false);
         engine->logger().StartCapture();
-        app = engine->Install(std::make_shared<sh::App>());
+        sh::PrefsStore::Install(*engine, store.get());
+        app = &sh::App::Install(*engine, std::make_shared<sh::App>());
         app->SetRecordOnly(true);
         sh::Audio::Install(*engine);  // the shop's click sound is loaded with the menu
         if (loadBuildList) {

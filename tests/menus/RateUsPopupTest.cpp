@@ -140,7 +140,7 @@ TEST_F(RateUsPopupTest, AnswersToTheOffer) {
 
 TEST_F(RateUsPopupTest, WithoutAStoreItStillCountsAndReportsTheMissingStore) {
     ExpectEngineError("RateUS_Popup: no progress store installed");
-    sh::PrefsStore::SetCurrent(nullptr);
+    sh::PrefsStore::Install(*engine, nullptr);
     prompt->displayPopupAfter = 2;
     prompt->CheckRateUS();
     prompt->CheckRateUS();

@@ -162,11 +162,11 @@ TEST_F(SheetTest, TheWaitCountsScaledTimeSoAPausedGameNeverTimesOut) {
     c->maxWaitTime = 1.0f;
     std::vector<std::string> seen;
     c->statusChanged = [&seen](const std::string& status) { seen.push_back(status); };
-    sh::Time::SetTimeScale(0);
+    sh::Time::SetTimeScale(*engine, 0);
     c->Connect();
     engine->RunFrames(200);  // 3 s of frames, none of them scaled
     EXPECT_EQ(c->currentStatus, "Stablishing Connection... ");
-    sh::Time::SetTimeScale(1);
+    sh::Time::SetTimeScale(*engine, 1);
     RunUntil([&] { return IsFinal(c->currentStatus); }, 200);
     c->statusChanged = nullptr;
     ASSERT_EQ(seen.size(), 3u) << ::testing::PrintToString(seen);

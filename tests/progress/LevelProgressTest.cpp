@@ -1,6 +1,7 @@
 // What a finished level leaves for the level grid, over replays and odd counts.
 #include "progress/LevelProgress.h"
 
+#include "platform/core/Engine.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/store/PrefsTestSupport.h"
 #include "progress/PrefsManager.h"
@@ -15,9 +16,9 @@ class LevelProgressTest : public ::testing::Test {
 protected:
     void SetUp() override {
         store = std::make_unique<sh::PrefsStore>(dir.Path());
-        sh::PrefsStore::SetCurrent(store.get());
+        sh::PrefsStore::Install(engine, store.get());
     }
-    void TearDown() override { sh::PrefsStore::SetCurrent(nullptr); }
+    sh::Engine engine;
     sh::test::PrefsDir dir;
     std::unique_ptr<sh::PrefsStore> store;
 };
@@ -43,26 +44,26 @@ TEST_F(LevelProgressTest, KeepsTheBestOfEveryRun) {
         SCOPED_TRACE(c.name);
         store->DeleteAll();
         for (const Run& r : c.runs) {
-            LevelProgress::RecordCompleted(2, r.stars, r.seconds, 6);
-            EXPECT_EQ(PrefsManager::getLevelsStars(2), r.wantStars);
-            EXPECT_EQ(PrefsManager::getLevelBestTime(2), r.wantTime);
+            LevelProgress::RecordCompleted(engine, 2, r.stars, r.seconds, 6);
+            EXPECT_EQ(PrefsManager::getLevelsStars(engine, 2), r.wantStars);
+            EXPECT_EQ(PrefsManager::getLevelBestTime(engine, 2), r.wantTime);
         }
-        EXPECT_EQ(PrefsManager::getLevelCompleteStatus(2), "Completed");
-        EXPECT_EQ(PrefsManager::getCurrentLevelStatus(3), "Unlocked");
+        EXPECT_EQ(PrefsManager::getLevelCompleteStatus(engine, 2), "Completed");
+        EXPECT_EQ(PrefsManager::getCurrentLevelStatus(engine, 3), "Unlocked");
     }
 }
 
 TEST_F(LevelProgressTest, TheLastLevelOpensNothingBeyondTheList) {
-    LevelProgress::RecordCompleted(5, 3, 30, 6);
-    EXPECT_EQ(PrefsManager::getLevelCompleteStatus(5), "Completed");
+    LevelProgress::RecordCompleted(engine, 5, 3, 30, 6);
+    EXPECT_EQ(PrefsManager::getLevelCompleteStatus(engine, 5), "Completed");
     EXPECT_FALSE(store->HasKey("CurrentLevel6Status"));
 }
 
 TEST_F(LevelProgressTest, AStoredZeroIsNotABestTimeBeforeTheFirstCompletion) {
     // A time key of 0 with no completion (an older save, a hand edit) must not beat a real run.
-    PrefsManager::setLevelBestTime(1, 0);
-    LevelProgress::RecordCompleted(1, 2, 80, 6);
-    EXPECT_EQ(PrefsManager::getLevelBestTime(1), 80);
+    PrefsManager::setLevelBestTime(engine, 1, 0);
+    LevelProgress::RecordCompleted(engine, 1, 2, 80, 6);
+    EXPECT_EQ(PrefsManager::getLevelBestTime(engine, 1), 80);
 }
 
 }  // namespace

@@ -57,45 +57,47 @@ protected:
 TEST_F(LevelSelectionTest, ShowsWhatTheStoreHolds) {
     struct Case {
         const char* name;
-        void (*store)();
+        void (*store)(sh::Engine&);
         std::string marks;  // lock, star panel, three stars
         bool interactable;
         const char* time;
     };
     const Case cases[] = {
-        {"a fresh store, before the shop's seeding, locks even the first level", [] {}, "x....",
-         false, "?"},
+        {"a fresh store, before the shop's seeding, locks even the first level", [](sh::Engine&) {},
+         "x....", false, "?"},
         {"seeded: playable, not finished",
-         [] { PrefsManager::setCurrentLevelStatus(2, "Unlocked"); }, ".....", true, "--:--"},
+         [](sh::Engine& e) { PrefsManager::setCurrentLevelStatus(e, 2, "Unlocked"); }, ".....",
+         true, "--:--"},
         {"completed with 2 stars in 75 s",
-         [] {
-             PrefsManager::setCurrentLevelStatus(2, "Unlocked");
-             PrefsManager::setLevelCompleteStatus(2, "Completed");
-             PrefsManager::setLevelsStars(2, 2);
-             PrefsManager::setLevelBestTime(2, 75);
+         [](sh::Engine& e) {
+             PrefsManager::setCurrentLevelStatus(e, 2, "Unlocked");
+             PrefsManager::setLevelCompleteStatus(e, 2, "Completed");
+             PrefsManager::setLevelsStars(e, 2, 2);
+             PrefsManager::setLevelBestTime(e, 2, 75);
          },
          ".xxx.", true, "75 秒"},
         {"more stars stored than there are images lights them all",
-         [] {
-             PrefsManager::setCurrentLevelStatus(2, "Unlocked");
-             PrefsManager::setLevelCompleteStatus(2, "Completed");
-             PrefsManager::setLevelsStars(2, 9);
+         [](sh::Engine& e) {
+             PrefsManager::setCurrentLevelStatus(e, 2, "Unlocked");
+             PrefsManager::setLevelCompleteStatus(e, 2, "Completed");
+             PrefsManager::setLevelsStars(e, 2, 9);
          },
          ".xxxx", true, "0 秒"},
         {"a completion of a level that is locked again shows only the lock",
-         [] {
-             PrefsManager::setLevelCompleteStatus(2, "Completed");
-             PrefsManager::setLevelsStars(2, 3);
+         [](sh::Engine& e) {
+             PrefsManager::setLevelCompleteStatus(e, 2, "Completed");
+             PrefsManager::setLevelsStars(e, 2, 3);
          },
          "x....", false, "?"},
         {"a status that is not exactly Unlocked counts as locked",
-         [] { PrefsManager::setCurrentLevelStatus(2, "unlocked"); }, "x....", false, "?"},
+         [](sh::Engine& e) { PrefsManager::setCurrentLevelStatus(e, 2, "unlocked"); }, "x....",
+         false, "?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         store->DeleteAll();
         NewEngine();
-        c.store();
+        c.store(*engine);
         Load(Grid({2}));
         EXPECT_EQ(Marks(2), c.marks);
         EXPECT_EQ(Interactable(2), c.interactable);
@@ -105,16 +107,16 @@ TEST_F(LevelSelectionTest, ShowsWhatTheStoreHolds) {
 }
 
 TEST_F(LevelSelectionTest, ShowingTheGridAgainReadsTheStoreAgain) {
-    PrefsManager::setCurrentLevelStatus(0, "Unlocked");
-    PrefsManager::setLevelCompleteStatus(0, "Completed");
-    PrefsManager::setLevelsStars(0, 3);
+    PrefsManager::setCurrentLevelStatus(*engine, 0, "Unlocked");
+    PrefsManager::setLevelCompleteStatus(*engine, 0, "Completed");
+    PrefsManager::setLevelsStars(*engine, 0, 3);
     Load(Grid({0, 1}));
     ASSERT_EQ(Marks(0), ".xxxx");
     ASSERT_EQ(Marks(1), "x....");
 
     // Fewer stars now (a new game, say) and the next level opened while the grid was away.
-    PrefsManager::setLevelsStars(0, 1);
-    PrefsManager::setCurrentLevelStatus(1, "Unlocked");
+    PrefsManager::setLevelsStars(*engine, 0, 1);
+    PrefsManager::setCurrentLevelStatus(*engine, 1, "Unlocked");
     Find("Grid")->SetActive(false);
     Find("Grid")->SetActive(true);
     EXPECT_EQ(Marks(0), ".xx..");

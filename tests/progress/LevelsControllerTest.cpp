@@ -93,16 +93,13 @@ protected:
     void SetUp() override {
         store = std::make_unique<sh::PrefsStore>(dir.Path());
         store->Load();
-        sh::PrefsStore::SetCurrent(store.get());
         engine = std::make_unique<sh::Engine>();
+        sh::PrefsStore::Install(*engine, store.get());
         engine->logger().SetEcho(false);
         engine->logger().StartCapture();
-        InstallGameHooks();
+        InstallGameHooks(*engine);
     }
-    void TearDown() override {
-        engine.reset();
-        sh::PrefsStore::SetCurrent(nullptr);
-    }
+    void TearDown() override { engine.reset(); }
 
     LevelsController* Load(bool clearStore = false) {
         // Loaded to play a level, as the level grid does.
@@ -127,9 +124,9 @@ protected:
 
     // Frames until the condition holds; false when it does not within `seconds`.
     bool RunUntil(const std::function<bool()>& done, double seconds) {
-        const double end = sh::Time::realtimeSinceStartup() + seconds;
+        const double end = sh::Time::realtimeSinceStartup(*engine) + seconds;
         while (!done()) {
-            if (sh::Time::realtimeSinceStartup() > end) return false;
+            if (sh::Time::realtimeSinceStartup(*engine) > end) return false;
             engine->Frame();
         }
         return true;
@@ -207,8 +204,8 @@ TEST_F(LevelsControllerTest, SetsUpTheStoredLevel) {
         TearDown();
         dir.Clear();
         SetUp();
-        if (c.storedLevel >= 0) PrefsManager::setCurrentLevel(c.storedLevel);
-        if (c.storedGun >= 0) PrefsManager::setSelectedGun(c.storedGun);
+        if (c.storedLevel >= 0) PrefsManager::setCurrentLevel(*engine, c.storedLevel);
+        if (c.storedGun >= 0) PrefsManager::setSelectedGun(*engine, c.storedGun);
         LevelsController* lc = Load();
         ASSERT_NE(lc, nullptr);
         EXPECT_EQ(LevelsController::instence.Get(), lc);
@@ -239,9 +236,9 @@ TEST_F(LevelsControllerTest, SetsUpTheStoredLevel) {
 }
 
 TEST_F(LevelsControllerTest, TheClearFlagWipesTheStoreBeforeAnythingIsRead) {
-    PrefsManager::setCurrentLevel(1);
-    PrefsManager::setSelectedGun(4);
-    PrefsManager::setTotalCash(500);
+    PrefsManager::setCurrentLevel(*engine, 1);
+    PrefsManager::setSelectedGun(*engine, 4);
+    PrefsManager::setTotalCash(*engine, 500);
     const uint64_t savedGeneration = store->generation();
     LevelsController* lc = Load(/*clearStore=*/true);
     EXPECT_TRUE(store->entries().empty());
@@ -259,7 +256,7 @@ TEST_F(LevelsControllerTest, TheClearFlagWipesTheStoreBeforeAnythingIsRead) {
 
 TEST_F(LevelsControllerTest, TimeTrialLosesStarsOnTheTicksThatSeeTheThresholds) {
     LevelsController* lc = Load();
-    const double started = sh::Time::time();
+    const double started = sh::Time::time(*engine);
     const auto stars = RunTimer(*lc, "levelsCountDownTime", 100);
     ASSERT_EQ(stars.size(), 60u) << "ticks see 60 down to 1";
     for (const auto& [seen, left] : stars) {
@@ -269,13 +266,13 @@ TEST_F(LevelsControllerTest, TimeTrialLosesStarsOnTheTicksThatSeeTheThresholds) 
     EXPECT_EQ(lc->levelsTime, 0);
     ASSERT_TRUE(RunUntil([] { return LevelsController::isGameOver; }, 1.5))
         << "the tick after 1 ends the level";
-    EXPECT_NEAR(sh::Time::time() - started, 60.0, 0.1);
+    EXPECT_NEAR(sh::Time::time(*engine) - started, 60.0, 0.1);
     EXPECT_FALSE(lc->IsInvoking("levelsCountDownTime")) << "no tick after the end";
     EXPECT_FALSE(LevelsController::isLevelComplete);
 }
 
 TEST_F(LevelsControllerTest, FreeTimeCountsUpAndNeverEnds) {
-    PrefsManager::setCurrentLevel(1);
+    PrefsManager::setCurrentLevel(*engine, 1);
     LevelsController* lc = Load();
     const auto stars = RunTimer(*lc, "CountLevelsTime", 80);
     ASSERT_EQ(stars.size(), 80u);
@@ -388,7 +385,7 @@ TEST_F(LevelsControllerTest, DeathFailsTheLevelOnceAndEnablingClearsTheFlags) {
     LevelsController* lc = Load();
     auto* health = Find("Player")->GetComponent<sh::PlayerHealth>();
     // The damage hook needs the task registry, which this scene does not have.
-    sh::KitHooks::For(*engine).playerDamaged = nullptr;
+    sh::KitHooks::Of(*engine).playerDamaged = nullptr;
     health->ApplyDamage(1000, nullptr, true);
     EXPECT_TRUE(LevelsController::isGameOver);
     EXPECT_TRUE(lc->IsInvoking("setLevelFaild"));
@@ -406,16 +403,16 @@ TEST_F(LevelsControllerTest, PausingHoldsTheTimer) {
     LevelsController* lc = Load();
     lc->levelsCountDownTime();
     ASSERT_EQ(lc->levelsTime, 59);
-    sh::Time::SetTimeScale(0);
+    sh::Time::SetTimeScale(*engine, 0);
     engine->RunFor(5);
     EXPECT_EQ(lc->levelsTime, 59);
-    sh::Time::SetTimeScale(1);
+    sh::Time::SetTimeScale(*engine, 1);
     engine->RunFor(1.05);
     EXPECT_EQ(lc->levelsTime, 58);
 }
 
 TEST_F(LevelsControllerTest, AStoredLevelThatDoesNotExistIsReported) {
-    PrefsManager::setCurrentLevel(5);
+    PrefsManager::setCurrentLevel(*engine, 5);
     LevelsController* lc = Load();
     EXPECT_EQ(lc->currentLevel.Get(), nullptr);
     bool named = false;
@@ -437,10 +434,11 @@ TEST_F(LevelsControllerTest, CompletingTheLevelRecordsItAndOpensTheNext) {
     for (const char* e : {"Wave0/E1", "Wave0/E2", "Wave1/E3", "Wave1/E4"}) Kill(e);
     ASSERT_TRUE(LevelsController::isLevelComplete);
 
-    EXPECT_EQ(PrefsManager::getLevelCompleteStatus(0), "Completed");
-    EXPECT_EQ(PrefsManager::getLevelsStars(0), 2);
-    EXPECT_EQ(PrefsManager::getLevelBestTime(0), 25) << "a time trial records the time it took";
-    EXPECT_EQ(PrefsManager::getCurrentLevelStatus(1), "Unlocked");
-    EXPECT_EQ(PrefsManager::getCurrentLevelStatus(2), "") << "only the next level opens";
+    EXPECT_EQ(PrefsManager::getLevelCompleteStatus(*engine, 0), "Completed");
+    EXPECT_EQ(PrefsManager::getLevelsStars(*engine, 0), 2);
+    EXPECT_EQ(PrefsManager::getLevelBestTime(*engine, 0), 25)
+        << "a time trial records the time it took";
+    EXPECT_EQ(PrefsManager::getCurrentLevelStatus(*engine, 1), "Unlocked");
+    EXPECT_EQ(PrefsManager::getCurrentLevelStatus(*engine, 2), "") << "only the next level opens";
     EXPECT_FALSE(store->dirty()) << "saved at once";
 }

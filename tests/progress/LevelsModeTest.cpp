@@ -33,8 +33,8 @@ public:  // the cases of a table play through these
         game = std::make_unique<Game>(o);
         engine().logger().StartCapture();
         // What the shop's first run leaves: level 0 open, cash to spend.
-        PrefsManager::setCurrentLevelStatus(0, PrefsManager::unLocked);
-        PrefsManager::setTotalCash(1000);
+        PrefsManager::setCurrentLevelStatus(engine(), 0, PrefsManager::unLocked);
+        PrefsManager::setTotalCash(engine(), 1000);
     }
     void TearDown() override {
         CheckEngineErrors(engine().logger());
@@ -58,7 +58,7 @@ public:  // the cases of a table play through these
 
     // Loads the play scene as the level grid does and presses the start button.
     void PlayLevel(int level, bool start = true) {
-        PrefsManager::setCurrentLevel(level);
+        PrefsManager::setCurrentLevel(engine(), level);
         LevelsController::levelRequested = true;
         LoadPlayScene();
         if (start) Press("HUD/PopupGameStart/Panel/StartButton");
@@ -164,7 +164,7 @@ TEST_F(LevelsModeTest, EnemiesHoldFireUntilTheStartButtonThenShootThePlayer) {
 
 TEST_F(LevelsModeTest, ThePlayersGunDropsAnEnemyWithAHeadShot) {
     // The gun on show in the shop is the one in hand.
-    PrefsManager::setSelectedGun(3);
+    PrefsManager::setSelectedGun(engine(), 3);
     PlayLevel(0);
     EXPECT_EQ(Obj("Player")->GetComponent<WeaponInventory>()->currentWeapon()->name(),
               "FoamBlaster");
@@ -224,9 +224,9 @@ TEST_F(LevelsModeTest, TheResultPopupTellsHowTheLevelEnded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // The last case's popup froze the world; the next try starts from the scene's own start.
-        Time::SetTimeScale(1);
+        Time::SetTimeScale(engine(), 1);
         PlayLevel(c.level);
-        const int cashBefore = PrefsManager::getTotalCash();
+        const int cashBefore = PrefsManager::getTotalCash(engine());
         // Keep the enemies from ending a case before the case does.
         if (std::string(c.name) != "shot down")
             Obj("Player")->GetComponent<PlayerHealth>()->invulnerable = true;
@@ -241,10 +241,10 @@ TEST_F(LevelsModeTest, TheResultPopupTellsHowTheLevelEnded) {
         EXPECT_TRUE(Shown("HUD/LevelResult/Panel/RetryButton"));
         EXPECT_TRUE(Shown("HUD/LevelResult/Panel/MenuButton"));
         EXPECT_EQ(engine().clock().timeScale, 0) << "the world waits behind the result";
-        EXPECT_EQ(PrefsManager::getTotalCash() - cashBefore,
+        EXPECT_EQ(PrefsManager::getTotalCash(engine()) - cashBefore,
                   c.complete ? Controller().levelsReward : 0);
         if (c.complete) {
-            EXPECT_EQ(PrefsManager::getLevelCompleteStatus(c.level), "Completed");
+            EXPECT_EQ(PrefsManager::getLevelCompleteStatus(engine(), c.level), "Completed");
         }
     }
 }
@@ -258,27 +258,27 @@ TEST_F(LevelsModeTest, TheTimeShownIsTheTimeTheLevelTook) {
     EXPECT_EQ(TextOf("HUD/LevelResult/Panel/Time"), "用时 · Time  0:35");
     EXPECT_EQ(TextOf("HUD/LevelResult/Panel/Reward"), "奖励 · Reward  +100");
     EXPECT_EQ(LitStars(), 2);
-    EXPECT_EQ(PrefsManager::getLevelBestTime(0), 35);
-    EXPECT_EQ(PrefsManager::getLevelsStars(0), 2);
+    EXPECT_EQ(PrefsManager::getLevelBestTime(engine(), 0), 35);
+    EXPECT_EQ(PrefsManager::getLevelsStars(engine(), 0), 2);
 }
 
 TEST_F(LevelsModeTest, TheRewardIsPaidOnceForACompletion) {
     PlayLevel(0);
     Obj("Player")->GetComponent<PlayerHealth>()->invulnerable = true;
     ClearLevel(0, false);
-    EXPECT_EQ(PrefsManager::getTotalCash(), 1100) << "paid at the completion, and saved";
-    EXPECT_FALSE(PrefsStore::Current()->dirty());
+    EXPECT_EQ(PrefsManager::getTotalCash(engine()), 1100) << "paid at the completion, and saved";
+    EXPECT_FALSE(PrefsStore::Of(engine())->dirty());
     // A stray second completion event.
     Controller().wavesEnemy = 0;
     Controller().checkIsLevelComplete();
     Controller().HeadShotCounted();
     ASSERT_TRUE(RunUntil([&] { return Shown("HUD/LevelResult"); }, 3));
-    EXPECT_EQ(PrefsManager::getTotalCash(), 1100);
+    EXPECT_EQ(PrefsManager::getTotalCash(engine()), 1100);
     // The play scene loaded again finds nothing more to pay.
-    Time::SetTimeScale(1);
+    Time::SetTimeScale(engine(), 1);
     LoadPlayScene();
     engine().RunFor(2);
-    EXPECT_EQ(PrefsManager::getTotalCash(), 1100);
+    EXPECT_EQ(PrefsManager::getTotalCash(engine()), 1100);
 }
 
 TEST_F(LevelsModeTest, RetryNextAndMenuLeadWhereTheySay) {
@@ -294,7 +294,7 @@ TEST_F(LevelsModeTest, RetryNextAndMenuLeadWhereTheySay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        Time::SetTimeScale(1);
+        Time::SetTimeScale(engine(), 1);
         PlayLevel(0);
         Obj("Player")->GetComponent<PlayerHealth>()->invulnerable = true;
         ClearLevel(0, false);

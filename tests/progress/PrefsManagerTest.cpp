@@ -2,6 +2,7 @@
 // defaults a new player starts with, cash arithmetic, and that every setter reaches the disk.
 #include "progress/PrefsManager.h"
 
+#include "platform/core/Engine.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/store/PrefsTestSupport.h"
 
@@ -18,28 +19,28 @@ using sh::PrefsStore;
 class PrefsManagerTest : public ::testing::Test {
 protected:
     void SetUp() override { Restart(); }
-    void TearDown() override { PrefsStore::SetCurrent(nullptr); }
     // The next start of the game: a new store object loading what the last one saved.
     void Restart() {
         store = std::make_unique<PrefsStore>(dir.Path());
         store->Load();
-        PrefsStore::SetCurrent(store.get());
+        PrefsStore::Install(engine, store.get());
     }
+    sh::Engine engine;  // before the log, which then takes over from the engine's
     sh::test::CapturedLog log;
     sh::test::PrefsDir dir;
     std::unique_ptr<PrefsStore> store;
 };
 
 TEST_F(PrefsManagerTest, FreshInstallDefaults) {
-    EXPECT_EQ(PrefsManager::getSelectedGun(), 1);
-    EXPECT_EQ(PrefsManager::getCurrentLevel(), 0);
-    EXPECT_EQ(PrefsManager::getTotalCash(), 0);
-    EXPECT_EQ(PrefsManager::getLevelsStars(1), 0);
-    EXPECT_EQ(PrefsManager::getLevelBestTime(1), 0);
-    EXPECT_EQ(PrefsManager::getLevelCompleteStatus(1), "Null");
-    EXPECT_EQ(PrefsManager::getFirstTimePlay(), "");
-    EXPECT_EQ(PrefsManager::getCurrentLevelStatus(1), "");
-    EXPECT_EQ(PrefsManager::getGunStatus(1), "");
+    EXPECT_EQ(PrefsManager::getSelectedGun(engine), 1);
+    EXPECT_EQ(PrefsManager::getCurrentLevel(engine), 0);
+    EXPECT_EQ(PrefsManager::getTotalCash(engine), 0);
+    EXPECT_EQ(PrefsManager::getLevelsStars(engine, 1), 0);
+    EXPECT_EQ(PrefsManager::getLevelBestTime(engine, 1), 0);
+    EXPECT_EQ(PrefsManager::getLevelCompleteStatus(engine, 1), "Null");
+    EXPECT_EQ(PrefsManager::getFirstTimePlay(engine), "");
+    EXPECT_EQ(PrefsManager::getCurrentLevelStatus(engine, 1), "");
+    EXPECT_EQ(PrefsManager::getGunStatus(engine, 1), "");
     // Reading never writes.
     EXPECT_FALSE(store->dirty());
     EXPECT_EQ(store->generation(), 0u);
@@ -60,28 +61,29 @@ TEST_F(PrefsManagerTest, EverySetterSavesUnderItsKey) {
         return [=](const PrefsStore& s) { return s.GetString(key) == v && s.HasKey(key); };
     };
     const Case cases[] = {
-        {"Level10Stars", [] { P::setLevelsStars(10, 3); },
-         [] { return P::getLevelsStars(10) == 3; }, intIs("Level10Stars", 3)},
-        {"Level2BestTime", [] { P::setLevelBestTime(2, 95); },
-         [] { return P::getLevelBestTime(2) == 95; }, intIs("Level2BestTime", 95)},
-        {"FirstTimePlayer", [] { P::setFirstTimePlay(P::no); },
-         [] { return P::getFirstTimePlay() == "No"; }, textIs("FirstTimePlayer", "No")},
-        {"PlayerTotalCash", [] { P::setTotalCash(10000); },
-         [] { return P::getTotalCash() == 10000; }, intIs("PlayerTotalCash", 10000)},
-        {"CurrentLevel", [] { P::setCurrentLevel(7); }, [] { return P::getCurrentLevel() == 7; },
-         intIs("CurrentLevel", 7)},
-        {"Level0CompleteStatus", [] { P::setLevelCompleteStatus(0, P::completed); },
-         [] { return P::getLevelCompleteStatus(0) == "Completed"; },
+        {"Level10Stars", [&] { P::setLevelsStars(engine, 10, 3); },
+         [&] { return P::getLevelsStars(engine, 10) == 3; }, intIs("Level10Stars", 3)},
+        {"Level2BestTime", [&] { P::setLevelBestTime(engine, 2, 95); },
+         [&] { return P::getLevelBestTime(engine, 2) == 95; }, intIs("Level2BestTime", 95)},
+        {"FirstTimePlayer", [&] { P::setFirstTimePlay(engine, P::no); },
+         [&] { return P::getFirstTimePlay(engine) == "No"; }, textIs("FirstTimePlayer", "No")},
+        {"PlayerTotalCash", [&] { P::setTotalCash(engine, 10000); },
+         [&] { return P::getTotalCash(engine) == 10000; }, intIs("PlayerTotalCash", 10000)},
+        {"CurrentLevel", [&] { P::setCurrentLevel(engine, 7); },
+         [&] { return P::getCurrentLevel(engine) == 7; }, intIs("CurrentLevel", 7)},
+        {"Level0CompleteStatus", [&] { P::setLevelCompleteStatus(engine, 0, P::completed); },
+         [&] { return P::getLevelCompleteStatus(engine, 0) == "Completed"; },
          textIs("Level0CompleteStatus", "Completed")},
-        {"CurrentLevel3Status", [] { P::setCurrentLevelStatus(3, P::unLocked); },
-         [] { return P::getCurrentLevelStatus(3) == "Unlocked"; },
+        {"CurrentLevel3Status", [&] { P::setCurrentLevelStatus(engine, 3, P::unLocked); },
+         [&] { return P::getCurrentLevelStatus(engine, 3) == "Unlocked"; },
          textIs("CurrentLevel3Status", "Unlocked")},
-        {"SelectedGun", [] { P::setSelectedGun(0); }, [] { return P::getSelectedGun() == 0; },
-         intIs("SelectedGun", 0)},
-        {"SetGun12Status", [] { P::setGunStatus(12, P::locked); },
-         [] { return P::getGunStatus(12) == "Locked"; }, textIs("SetGun12Status", "Locked")},
-        {"Level-1Stars", [] { P::setLevelsStars(-1, 2); },
-         [] { return P::getLevelsStars(-1) == 2; }, intIs("Level-1Stars", 2)},
+        {"SelectedGun", [&] { P::setSelectedGun(engine, 0); },
+         [&] { return P::getSelectedGun(engine) == 0; }, intIs("SelectedGun", 0)},
+        {"SetGun12Status", [&] { P::setGunStatus(engine, 12, P::locked); },
+         [&] { return P::getGunStatus(engine, 12) == "Locked"; },
+         textIs("SetGun12Status", "Locked")},
+        {"Level-1Stars", [&] { P::setLevelsStars(engine, -1, 2); },
+         [&] { return P::getLevelsStars(engine, -1) == 2; }, intIs("Level-1Stars", 2)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -108,20 +110,20 @@ TEST_F(PrefsManagerTest, CashAddsAndWrapsLikeA32BitInt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.start) + " + " + std::to_string(c.amount));
         store->SetInt("PlayerTotalCash", c.start);
-        PrefsManager::setTotalCash(c.amount);
-        EXPECT_EQ(PrefsManager::getTotalCash(), c.expected);
+        PrefsManager::setTotalCash(engine, c.amount);
+        EXPECT_EQ(PrefsManager::getTotalCash(engine), c.expected);
         Restart();
-        EXPECT_EQ(PrefsManager::getTotalCash(), c.expected);
+        EXPECT_EQ(PrefsManager::getTotalCash(engine), c.expected);
     }
 }
 
 TEST_F(PrefsManagerTest, WithoutAStoreItReportsAndUsesDefaults) {
-    PrefsStore::SetCurrent(nullptr);
-    PrefsManager::setLevelsStars(1, 3);
-    PrefsManager::setTotalCash(5);
-    EXPECT_EQ(PrefsManager::getLevelsStars(1), 0);
-    EXPECT_EQ(PrefsManager::getSelectedGun(), 1);
-    EXPECT_EQ(PrefsManager::getLevelCompleteStatus(4), "Null");
+    PrefsStore::Install(engine, nullptr);
+    PrefsManager::setLevelsStars(engine, 1, 3);
+    PrefsManager::setTotalCash(engine, 5);
+    EXPECT_EQ(PrefsManager::getLevelsStars(engine, 1), 0);
+    EXPECT_EQ(PrefsManager::getSelectedGun(engine), 1);
+    EXPECT_EQ(PrefsManager::getLevelCompleteStatus(engine, 4), "Null");
     EXPECT_TRUE(log.Mentions("no progress store", "Level1Stars"));
     EXPECT_FALSE(store->HasKey("Level1Stars"));
 }

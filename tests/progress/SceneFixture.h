@@ -17,16 +17,13 @@ class SceneFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         store = std::make_unique<sh::PrefsStore>(dir.Path());
-        sh::PrefsStore::SetCurrent(store.get());
         NewEngine();
     }
-    void TearDown() override {
-        engine.reset();
-        sh::PrefsStore::SetCurrent(nullptr);
-    }
+    void TearDown() override { engine.reset(); }
     void NewEngine() {
         engine.reset();
         engine = std::make_unique<sh::Engine>();
+        sh::PrefsStore::Install(*engine, store.get());
         engine->logger().SetEcho(false);
         engine->logger().StartCapture();
     }

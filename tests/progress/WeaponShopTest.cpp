@@ -59,12 +59,12 @@ protected:
 
 TEST_F(WeaponShopTest, AFreshStoreIsSeededOnceAndTheStartingGunIsOnShow) {
     Load(Shop());
-    EXPECT_EQ(PrefsManager::getTotalCash(), 10000);
-    EXPECT_EQ(PrefsManager::getGunStatus(1), "Unlocked");
-    EXPECT_EQ(PrefsManager::getCurrentLevelStatus(0), "Unlocked");
-    EXPECT_EQ(PrefsManager::getCurrentLevel(), 0);
-    EXPECT_EQ(PrefsManager::getSelectedGun(), 1);
-    EXPECT_EQ(PrefsManager::getFirstTimePlay(), "No");
+    EXPECT_EQ(PrefsManager::getTotalCash(*engine), 10000);
+    EXPECT_EQ(PrefsManager::getGunStatus(*engine, 1), "Unlocked");
+    EXPECT_EQ(PrefsManager::getCurrentLevelStatus(*engine, 0), "Unlocked");
+    EXPECT_EQ(PrefsManager::getCurrentLevel(*engine), 0);
+    EXPECT_EQ(PrefsManager::getSelectedGun(*engine), 1);
+    EXPECT_EQ(PrefsManager::getFirstTimePlay(*engine), "No");
     EXPECT_TRUE(Shown("Shop/Panel/Gun1"));
     EXPECT_FALSE(Shown("Shop/Panel/Gun0"));
     EXPECT_EQ(Marks(1), ".x.");
@@ -74,10 +74,10 @@ TEST_F(WeaponShopTest, AFreshStoreIsSeededOnceAndTheStartingGunIsOnShow) {
 
     // The shop made again: no second seeding, and the last gun on show is shown.
     shop().OnClickGunButton(2);
-    PrefsManager::setTotalCash(-500);
+    PrefsManager::setTotalCash(*engine, -500);
     NewEngine();
     Load(Shop());
-    EXPECT_EQ(PrefsManager::getTotalCash(), 9500);
+    EXPECT_EQ(PrefsManager::getTotalCash(*engine), 9500);
     EXPECT_TRUE(Shown("Shop/Panel/Gun2"));
     EXPECT_EQ(Marks(2), "x.x");
 }
@@ -101,10 +101,11 @@ TEST_F(WeaponShopTest, PurchasesAgainstTheStoredCash) {
         store->DeleteAll();
         NewEngine();
         Load(Shop());
-        PrefsManager::setTotalCash(c.cash - PrefsManager::getTotalCash());
+        PrefsManager::setTotalCash(*engine, c.cash - PrefsManager::getTotalCash(*engine));
         Press("Shop/Panel/Tab");  // a tab press: the gun buttons call OnClickGunButton
         shop().OnClickGunButton(c.gun);
-        EXPECT_EQ(PrefsManager::getSelectedGun(), c.gun) << "the gun on show is the selected one";
+        EXPECT_EQ(PrefsManager::getSelectedGun(*engine), c.gun)
+            << "the gun on show is the selected one";
         EXPECT_EQ(Marks(c.gun), "x.x");
 
         shop().OnClickBuy();
@@ -118,8 +119,8 @@ TEST_F(WeaponShopTest, PurchasesAgainstTheStoredCash) {
         EXPECT_TRUE(CanvasTakesTaps());
         EXPECT_FALSE(Shown("Shop/BuyPopUp"));
         EXPECT_FALSE(Shown("Shop/NotEnough"));
-        EXPECT_EQ(PrefsManager::getTotalCash(), c.cashAfter);
-        EXPECT_EQ(PrefsManager::getGunStatus(c.gun), c.bought ? "Unlocked" : "");
+        EXPECT_EQ(PrefsManager::getTotalCash(*engine), c.cashAfter);
+        EXPECT_EQ(PrefsManager::getGunStatus(*engine, c.gun), c.bought ? "Unlocked" : "");
         EXPECT_EQ(Marks(c.gun), c.bought ? ".x." : "x.x");
         EXPECT_FALSE(store->dirty()) << "every purchase is saved at once";
     }
@@ -133,8 +134,8 @@ TEST_F(WeaponShopTest, SaysNoToThePurchaseAndNothingChanges) {
     shop().OnClickNo();
     EXPECT_FALSE(Shown("Shop/BuyPopUp"));
     EXPECT_TRUE(CanvasTakesTaps());
-    EXPECT_EQ(PrefsManager::getTotalCash(), 10000);
-    EXPECT_EQ(PrefsManager::getGunStatus(0), "");
+    EXPECT_EQ(PrefsManager::getTotalCash(*engine), 10000);
+    EXPECT_EQ(PrefsManager::getGunStatus(*engine, 0), "");
 }
 
 TEST_F(WeaponShopTest, TheClickSoundPlaysOnlyWithSoundSwitchedOn) {

@@ -242,7 +242,7 @@ TEST_F(PatrolTest, TimeScaleZeroHoldsThePatrol) {
     Mover({Vec3(0, 0, 10)}, 2);
     engine->RunFrames(5);
     const Vec3 before = cat()->position();
-    sh::Time::SetTimeScale(0);
+    sh::Time::SetTimeScale(*engine, 0);
     engine->RunFrames(20);
     EXPECT_EQ(cat()->position(), before);
 }

@@ -89,7 +89,7 @@ TEST_F(PlaySceneTest, QOpensAndClosesTheShedDoorWithItsLockSound) {
 }
 
 TEST_F(PlaySceneTest, TheNeighbourFindsItsWayFromTheGardenToEveryFloorThroughDoorsAndStairs) {
-    const NavMesh& mesh = KitNavigation::For(engine()).Mesh();
+    const NavMesh& mesh = KitNavigation::Of(engine()).Mesh();
     ASSERT_TRUE(mesh.IsBuilt());
     struct Case {
         const char* room;
@@ -118,7 +118,7 @@ TEST_F(PlaySceneTest, TheNeighbourFindsItsWayFromTheGardenToEveryFloorThroughDoo
 }
 
 TEST_F(PlaySceneTest, EveryStopOfTheNeighboursRoundIsOnTheFloorAndLeadsToTheNext) {
-    const NavMesh& mesh = KitNavigation::For(engine()).Mesh();
+    const NavMesh& mesh = KitNavigation::Of(engine()).Mesh();
     const auto& round = Obj("Neighbour")->GetComponent<Neighbour>()->waypoints;
     ASSERT_GE(round.size(), 8u);
     for (size_t i = 0; i < round.size(); ++i) {
@@ -262,9 +262,9 @@ TEST_F(PlaySceneTest, EscapeOpensTheMenuWithTheCursorAndASavedSlotComesBackAfter
 TEST_F(PlaySceneTest, ANewPlayerHearsTheHouseAndTheSoundSwitchWinsOverTheVolume) {
     auto* volume = Obj("GameMenu/Options/Sound")->GetComponent<Slider>();
     EXPECT_FALSE(game->store().HasKey("SliderSound"));
-    EXPECT_FLOAT_EQ(Audio::MasterVolume(), 1) << "no options saved: full volume";
+    EXPECT_FLOAT_EQ(Audio::MasterVolume(engine()), 1) << "no options saved: full volume";
     EXPECT_FLOAT_EQ(volume->value, 1) << "the bar shows it, so saving untouched keeps it";
-    EXPECT_FALSE(Audio::Muted());
+    EXPECT_FALSE(Audio::Muted(engine()));
 
     struct Case {
         const char* sounds;  // the switch as stored; null: never set
@@ -280,21 +280,21 @@ TEST_F(PlaySceneTest, ANewPlayerHearsTheHouseAndTheSoundSwitchWinsOverTheVolume)
             game->store().DeleteKey("Sounds");
         game->store().SetFloat("SliderSound", c.saved);
         Start();
-        EXPECT_EQ(Audio::Muted(), c.muted);
-        EXPECT_FLOAT_EQ(Audio::MasterVolume(), c.saved) << "the chosen volume is kept";
+        EXPECT_EQ(Audio::Muted(engine()), c.muted);
+        EXPECT_FLOAT_EQ(Audio::MasterVolume(engine()), c.saved) << "the chosen volume is kept";
         // Saving the options again leaves the switch as it is.
         Tap(KeyCode::Escape);
         Press("GameMenu/Main/Options");
         Press("GameMenu/Options/Save");
-        EXPECT_EQ(Audio::Muted(), c.muted);
+        EXPECT_EQ(Audio::Muted(engine()), c.muted);
         Tap(KeyCode::Escape);
     }
 
     // A finished game wipes the store: the next start is a new player's, at full volume.
     game->store().DeleteAll();
     Start();
-    EXPECT_FALSE(Audio::Muted());
-    EXPECT_FLOAT_EQ(Audio::MasterVolume(), 1);
+    EXPECT_FALSE(Audio::Muted(engine()));
+    EXPECT_FLOAT_EQ(Audio::MasterVolume(engine()), 1);
 }
 
 TEST_F(PlaySceneTest, AStoredQualityThatIsNoNumberOrOutOfRangeIsIgnoredOrClampedAndLogged) {
@@ -315,7 +315,7 @@ TEST_F(PlaySceneTest, AStoredQualityThatIsNoNumberOrOutOfRangeIsIgnoredOrClamped
         {"0.5", 0.5f, 2, 1, nullptr},
         {"2", 2, 2, 1, "\"SliderGraph\" 2 is outside 0..1; 1 used instead"},
     };
-    App& app = App::Current();
+    App& app = App::Of(engine());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         game->store().SetFloat("SliderGraph", c.stored);

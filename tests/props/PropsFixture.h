@@ -27,12 +27,10 @@ class PropsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         store = std::make_unique<sh::PrefsStore>(data.File("data"));
-        sh::PrefsStore::SetCurrent(store.get());
         StartEngine();
     }
     void TearDown() override {
         engine.reset();
-        sh::PrefsStore::SetCurrent(nullptr);
         store.reset();
     }
 
@@ -43,7 +41,8 @@ protected:
         engine->logger().SetEcho(false);
         engine->logger().StartCapture();
         engine->scenes().SetPacedLoads(3);
-        app = engine->Install(std::make_shared<sh::App>());
+        sh::PrefsStore::Install(*engine, store.get());
+        app = &sh::App::Install(*engine, std::make_shared<sh::App>());
         app->SetRecordOnly(true);
         sh::Audio::Install(*engine);
         sh::InstallAnimationClips(*engine);

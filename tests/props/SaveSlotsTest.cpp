@@ -282,7 +282,7 @@ TEST_F(SaveSlotsTest, OptionsAreStoredAndAppliedWithQualityRoundedToEven) {
     menu().SaveOptions();
     EXPECT_FLOAT_EQ(store->GetFloat("SliderSound"), 0.25f);
     EXPECT_FLOAT_EQ(store->GetFloat("SliderGraph"), 1.5f);
-    EXPECT_FLOAT_EQ(sh::Audio::MasterVolume(), 0.25f);
+    EXPECT_FLOAT_EQ(sh::Audio::MasterVolume(*engine), 0.25f);
     EXPECT_EQ(app->qualityLevel, 2);
     EXPECT_EQ(app->currentResolution.width, 1600);
     EXPECT_EQ(app->currentResolution.height, 900);

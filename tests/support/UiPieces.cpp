@@ -7,7 +7,7 @@ SH_REFLECT(PointerRecorder, "UiTestPointerRecorder") {}
 
 GameObject* UiRect(const std::string& name, GameObject* parent, float x, float y, float w,
                    float h) {
-    GameObject* o = GameObject::Create(name, parent->transform());
+    GameObject* o = GameObject::Create(*parent->engine(), name, parent->transform());
     auto* r = o->AddComponent<RectTransform>();
     r->anchorMin = r->anchorMax = r->pivot = Vec2(0, 0);
     r->anchoredPosition = Vec2(x, y);

@@ -410,7 +410,7 @@ TEST_F(WindowTest, AMouseClickPressesTheMenuButtonUnderThePointer) {
     SDL_PushEvent(&e);
     window().PumpEvents();
     engine().RunFrames(1);
-    EXPECT_EQ(engine().Get<EventSystem>()->pressed(), top);
+    EXPECT_EQ(EventSystem::Of(engine())->pressed(), top);
     e.type = SDL_MOUSEBUTTONUP;
     SDL_PushEvent(&e);
     window().PumpEvents();

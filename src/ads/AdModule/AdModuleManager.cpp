@@ -64,20 +64,20 @@ bool ParseSeconds(std::string_view text, float& seconds) {
 
 // ---- where the game runs ----------------------------------------------------------------
 
-bool AdModuleManager::InSceneEditor() {
-    const sh::RuntimePlatform platform = sh::App::Current().platform;
+bool AdModuleManager::InSceneEditor(sh::Engine& engine) {
+    const sh::RuntimePlatform platform = sh::App::Of(engine).platform;
     return platform == sh::RuntimePlatform::WindowsEditor ||
            platform == sh::RuntimePlatform::LinuxEditor;
 }
 
-bool AdModuleManager::InWindowsEditor() {
-    return sh::App::Current().platform == sh::RuntimePlatform::WindowsEditor;
+bool AdModuleManager::InWindowsEditor(sh::Engine& engine) {
+    return sh::App::Of(engine).platform == sh::RuntimePlatform::WindowsEditor;
 }
 
-bool AdModuleManager::OnPhoneHost() {
-    const sh::RuntimePlatform platform = sh::App::Current().platform;
+bool AdModuleManager::OnPhoneHost(sh::Engine& engine) {
+    const sh::RuntimePlatform platform = sh::App::Of(engine).platform;
     if (platform == sh::RuntimePlatform::Android) return true;
-    return platform == sh::RuntimePlatform::LinuxPlayer && sh::HasLiveHost();
+    return platform == sh::RuntimePlatform::LinuxPlayer && sh::HasLiveHost(engine);
 }
 
 // ---- the published module -----------------------------------------------------------------
@@ -109,7 +109,7 @@ void AdModuleManager::Awake() {
     if (instance && instance.Get() != this) {
         // Only the component goes: the scene object may carry other things.
         duplicate_ = true;
-        sh::Engine::Current().Destroy(this);
+        engine().Destroy(this);
         return;
     }
     instance = this;
@@ -118,8 +118,8 @@ void AdModuleManager::Awake() {
 void AdModuleManager::Start() {
     if (duplicate_) return;
     // The Windows editor has no activity to ask; the debug values stand in for it there.
-    if (!InWindowsEditor()) {
-        sh::HostBridge* host = sh::CurrentHost();
+    if (!InWindowsEditor(engine())) {
+        sh::HostBridge* host = sh::HostBridge::Of(engine());
         sh::HostResult<bool> read = host ? host->GetBool("EnableAD")
                                          : sh::HostResult<bool>(sh::HostError{"no host bridge"});
         if (read.ok()) {
@@ -135,7 +135,7 @@ void AdModuleManager::Start() {
 
 void AdModuleManager::FixedUpdate() {
     // Physics time only: a paused game does not wear the cool-down down.
-    if (chestCDTimer > 0) chestCDTimer -= sh::Time::deltaTime();
+    if (chestCDTimer > 0) chestCDTimer -= sh::Time::deltaTime(engine());
 }
 
 // ---- showing and hiding -------------------------------------------------------------------
@@ -143,7 +143,7 @@ void AdModuleManager::FixedUpdate() {
 bool AdModuleManager::GatesOpen() const {
     if (activeByEnableAD && !EnableAD) return false;
     if (showChestOnlyOnce) {
-        const sh::PrefsStore* store = sh::PrefsStore::Current();
+        const sh::PrefsStore* store = sh::PrefsStore::Of(engine());
         if (store && store->GetInt(kShownKey, 0) == 1) return false;
     }
     if (showChestHaveCD && chestCDTimer > 0) return false;
@@ -175,7 +175,7 @@ void AdModuleManager::Show() {
     }
     if (showChestOnlyOnce) {
         // Left for the store's own save when the game pauses or quits.
-        if (sh::PrefsStore* store = sh::PrefsStore::Current()) {
+        if (sh::PrefsStore* store = sh::PrefsStore::Of(engine())) {
             store->SetInt(kShownKey, 1);
         } else {
             sh::log::EngineError(
@@ -192,8 +192,10 @@ void AdModuleManager::SelectPanelByOrientation() {
 }
 
 sh::ScreenOrientation AdModuleManager::ScreenOrientation() const {
-    if (InSceneEditor()) return debugScreenOrientation;
-    return sh::App::Current().orientation;
+    // The bare stand-in Instance() hands out is in no engine: it sees a fresh app's screen.
+    if (!gameObject() || !gameObject()->engine()) return sh::App().orientation;
+    if (InSceneEditor(engine())) return debugScreenOrientation;
+    return sh::App::Of(engine()).orientation;
 }
 
 void AdModuleManager::HideChestPanel() {

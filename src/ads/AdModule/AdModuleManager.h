@@ -57,11 +57,11 @@ class AdModuleManager : public sh::Component {
     sh::ScreenOrientation ScreenOrientation() const;
 
     // Where the game runs, as the module and its panels see it.
-    static bool InSceneEditor();
-    static bool InWindowsEditor();
+    static bool InSceneEditor(sh::Engine& engine);
+    static bool InWindowsEditor(sh::Engine& engine);
     // A phone host that can play videos. The desktop stand-in plays the part of the phone's
     // host, so a desktop build with a real (not none) bridge installed counts as a phone.
-    static bool OnPhoneHost();
+    static bool OnPhoneHost(sh::Engine& engine);
 
 private:
     bool GatesOpen() const;

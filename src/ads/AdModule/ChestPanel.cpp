@@ -66,7 +66,7 @@ void ChestPanel::OnEnable() {
     rewardVideoPlayed = false;
     fillAmountTarget = 0;
     hitTimer = 0;
-    if (AdModuleManager::InSceneEditor()) {
+    if (AdModuleManager::InSceneEditor(engine())) {
         adTag = AdModuleManager::Instance().debugAdTag;
     } else if (const AdEmpty* facade = AdEmpty::Instance.Get()) {
         adTag = facade->AdTag;
@@ -93,7 +93,7 @@ void ChestPanel::SetFillAmountTarget() {
 }
 
 void ChestPanel::FixedUpdate() {
-    const float dt = sh::Time::deltaTime();
+    const float dt = sh::Time::deltaTime(engine());
 
     const float factor = std::min(1.f, dt * kFollowRate);
     const float current = fill();
@@ -113,8 +113,8 @@ void ChestPanel::FixedUpdate() {
             facade->RewardVideoEndCallback.Remove(this, &ChestPanel::SetFillAmountTarget);
             facade->RewardVideoEndCallback.Add(this, &ChestPanel::SetFillAmountTarget);
             const AdModuleManager& module = AdModuleManager::Instance();
-            if ((AdModuleManager::OnPhoneHost() && module.EnableAD) ||
-                AdModuleManager::InWindowsEditor()) {
+            if ((AdModuleManager::OnPhoneHost(engine()) && module.EnableAD) ||
+                AdModuleManager::InWindowsEditor(engine())) {
                 facade->ADShowReward(kAward);
                 rewardVideoPlayed = true;
             } else {

@@ -225,7 +225,7 @@ Transform* Gunner::View() const {
 }
 
 std::optional<RaycastHit> Gunner::LineOfFire(float range) const {
-    PhysicsSystem* physics = kit::Physics("the levels bot");
+    PhysicsSystem* physics = kit::Physics(run_.engine, "the levels bot");
     const Transform* view = View();
     if (!physics || !view) return std::nullopt;
     return kit::FirstHit(*physics, view->position(), view->forward(), range, kDefaultRaycastMask,
@@ -262,7 +262,7 @@ bool Gunner::Clear(Outcome& outcome, std::string& error) {
     outcome.index = level->levelIndex();
     outcome.mode = data->mode();
     outcome.timeLimit = data->levelTime();
-    outcome.cashBefore = PrefsManager::getTotalCash();
+    outcome.cashBefore = PrefsManager::getTotalCash(run_.engine);
     aim_ = "nothing yet";
     blocked_.clear();
     run_.out << "bot levels: level " << outcome.index << " (" << data->gameObject()->Path() << ", "
@@ -337,18 +337,21 @@ bool Gunner::Clear(Outcome& outcome, std::string& error) {
     // What the store kept of it, and the reward paid once: the popup staying up pays no more.
     const int i = outcome.index;
     hands_.Wait(2);
-    const int cash = PrefsManager::getTotalCash();
+    const int cash = PrefsManager::getTotalCash(run_.engine);
     const bool last = i + 1 >= int(level->levels.size());
     std::string wrong;
-    if (PrefsManager::getLevelCompleteStatus(i) != PrefsManager::completed)
-        wrong += " not stored as completed (\"" + PrefsManager::getLevelCompleteStatus(i) + "\");";
-    if (PrefsManager::getLevelsStars(i) != outcome.stars)
-        wrong += " " + std::to_string(PrefsManager::getLevelsStars(i)) + " star(s) stored;";
-    if (PrefsManager::getLevelBestTime(i) != outcome.seconds)
-        wrong += " best time " + std::to_string(PrefsManager::getLevelBestTime(i)) + " s stored;";
-    if (!last && PrefsManager::getCurrentLevelStatus(i + 1) != PrefsManager::unLocked)
+    if (PrefsManager::getLevelCompleteStatus(run_.engine, i) != PrefsManager::completed)
+        wrong += " not stored as completed (\"" +
+                 PrefsManager::getLevelCompleteStatus(run_.engine, i) + "\");";
+    if (PrefsManager::getLevelsStars(run_.engine, i) != outcome.stars)
+        wrong +=
+            " " + std::to_string(PrefsManager::getLevelsStars(run_.engine, i)) + " star(s) stored;";
+    if (PrefsManager::getLevelBestTime(run_.engine, i) != outcome.seconds)
+        wrong += " best time " + std::to_string(PrefsManager::getLevelBestTime(run_.engine, i)) +
+                 " s stored;";
+    if (!last && PrefsManager::getCurrentLevelStatus(run_.engine, i + 1) != PrefsManager::unLocked)
         wrong += " level " + std::to_string(i + 1) + " is \"" +
-                 PrefsManager::getCurrentLevelStatus(i + 1) + "\", not unlocked;";
+                 PrefsManager::getCurrentLevelStatus(run_.engine, i + 1) + "\", not unlocked;";
     if (cash != outcome.cashBefore + outcome.reward)
         wrong += " cash " + std::to_string(outcome.cashBefore) + " became " + std::to_string(cash) +
                  " for a reward of " + std::to_string(outcome.reward) + ";";
@@ -548,9 +551,9 @@ bool Levels(ScenarioRun& run, bool trace, std::string& error) {
     for (const Outcome& o : cleared) rewards += o.reward;
     if (!gunner.BackToGrid(why)) return fail(why);
     if (!gunner.CheckGrid(cleared, why)) return fail(why);
-    if (PrefsManager::getTotalCash() != cashBefore + rewards)
+    if (PrefsManager::getTotalCash(run.engine) != cashBefore + rewards)
         return fail("cash went from " + std::to_string(cashBefore) + " to " +
-                    std::to_string(PrefsManager::getTotalCash()) + " for rewards of " +
+                    std::to_string(PrefsManager::getTotalCash(run.engine)) + " for rewards of " +
                     std::to_string(rewards) + " in all");
     gunner.hands().LetGo();
     run.out << "bot levels: cleared";

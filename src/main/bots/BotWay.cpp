@@ -111,8 +111,8 @@ bool Mind::Approach(Task& task, std::string& error) {
     };
     auto done = [&] {
         if (IsCarried(task)) return pickupItem::InHand(object.Get()) || offered();
-        if (task.picupItem) return offered() || TaskManager::StoredTaskValue(task.taskNumber) == 1;
-        return TaskManager::StoredTaskValue(task.taskNumber) == 1;
+        if (task.picupItem) return offered() || TaskManager::StoredTaskValue(run_.engine, task.taskNumber) == 1;
+        return TaskManager::StoredTaskValue(run_.engine, task.taskNumber) == 1;
     };
     if (!Travel(target, 0.3f, error, done)) return false;
     // The last step: straight at it, as a player leans into what the floor stops short of.
@@ -144,7 +144,7 @@ bool Mind::Approach(Task& task, std::string& error) {
         hands_.Frame();
     }
     WaitFor(0.3, [&] {
-        return TaskManager::StoredTaskValue(task.taskNumber) == 1 ||
+        return TaskManager::StoredTaskValue(run_.engine, task.taskNumber) == 1 ||
                pickupItem::InHand(object.Get());
     });
     return true;
@@ -330,7 +330,7 @@ bool Mind::OpenDoorTowards(const Vec3& goal, std::string& error) {
 
 bool Mind::DoTask(int number, std::string& error) {
     for (int attempt = 0; attempt < 10; ++attempt) {
-        if (TaskManager::StoredTaskValue(number) == 1) return true;
+        if (TaskManager::StoredTaskValue(run_.engine, number) == 1) return true;
         if (CheckCaught(error)) return false;
         // What the last step did (planks taken down, a pane broken) may change the ways.
         world_.RebakeIfChanged();
@@ -354,7 +354,7 @@ bool Mind::DoTask(int number, std::string& error) {
         if (best) {
             if (!Approach(*best, error)) return false;
             UIController* hud = world_.Hud();
-            if (TaskManager::StoredTaskValue(number) != 1 && hud &&
+            if (TaskManager::StoredTaskValue(run_.engine, number) != 1 && hud &&
                 Shown(hud->taskNeedToComplete)) {
                 error = "the task wants another done first";
                 return false;

@@ -208,7 +208,7 @@ const NavMesh& World::Mesh() {
     // of a short game's wall time.
     if (baked_ && engine_.scenes().activeSceneName() == bakedScene_) return mesh_;
     baked_ = false;
-    const NavMesh& shared = KitNavigation::For(engine_).Mesh();
+    const NavMesh& shared = KitNavigation::Of(engine_).Mesh();
     if (shared.IsBuilt()) return shared;
     Rebake();
     return mesh_;
@@ -222,7 +222,7 @@ void World::Forget() {
 NavMeshInput World::Scenery(bool narrow) const {
     // A little wider than the player's capsule, so its corners keep clear of the walls; or, for
     // the narrow ways (steep steps between walls), a little slimmer.
-    NavAgentSettings agent = KitNavigation::For(engine_).agent;
+    NavAgentSettings agent = KitNavigation::Of(engine_).agent;
     if (PlayerController* b = Body()) {
         agent.radius =
             narrow ? b->capsuleRadius - 0.1f : std::max(agent.radius, b->capsuleRadius + 0.05f);
@@ -410,7 +410,7 @@ const std::vector<std::vector<Vec3>>& World::Round(const Neighbour& n) const {
     roundOf_ = Ref<Neighbour>(const_cast<Neighbour*>(&n));
     roundScene_ = scene;
     round_.clear();
-    const NavMesh& mesh = KitNavigation::For(engine_).Mesh();
+    const NavMesh& mesh = KitNavigation::Of(engine_).Mesh();
     const size_t count = n.waypoints.size();
     for (size_t i = 0; i < count; ++i) {
         const Transform* a = n.waypoints[i].Get();

@@ -41,7 +41,7 @@ void Animation::Update() {
         playing_ = false;
         return;
     }
-    const float step = Time::deltaTime() * (std::isfinite(speed) ? speed : 0.f);
+    const float step = Time::deltaTime(engine()) * (std::isfinite(speed) ? speed : 0.f);
     time_ += step;
     if (time_ >= clip->length) {
         time_ = clip->length;
@@ -52,8 +52,8 @@ void Animation::Update() {
 
 void Animator::Update() {
     if (!clip || !(clip->length > 0)) return;
-    time_ =
-        std::fmod(time_ + Time::deltaTime() * (std::isfinite(speed) ? speed : 0.f), clip->length);
+    time_ = std::fmod(time_ + Time::deltaTime(engine()) * (std::isfinite(speed) ? speed : 0.f),
+                      clip->length);
     if (time_ < 0) time_ += clip->length;
     clip->SampleInto(*gameObject(), time_);
 }

@@ -62,30 +62,30 @@ App::~App() {
 
 App& App::Install(Engine& engine, bool recordOnly) {
     if (App* a = engine.Get<App>()) {
+        a->engine_ = &engine;
         a->SetRecordOnly(recordOnly);
         return *a;
     }
     auto app = std::make_shared<App>();
     app->SetRecordOnly(recordOnly);
     app->LoadSettings(engine.assets().FullPath("settings.json"));
+    return Install(engine, std::move(app));
+}
+
+App& App::Install(Engine& engine, std::shared_ptr<App> app) {
+    app->engine_ = &engine;
     return *engine.Install(std::move(app));
 }
 
-App& App::Current() {
-    Engine* e = Engine::CurrentOrNull();
-    if (!e) {
-        static App outside;
-        outside.SetRecordOnly(true);
-        return outside;
-    }
-    if (App* a = e->Get<App>()) return *a;
+App& App::Of(Engine& engine) {
+    if (App* a = engine.Get<App>()) return *a;
     auto app = std::make_shared<App>();
     app->SetRecordOnly(true);
     // A test engine often has no assets folder of its own: the defaults then stand silently.
-    const std::string settings = e->assets().FullPath("settings.json");
+    const std::string settings = engine.assets().FullPath("settings.json");
     std::error_code ec;
     if (std::filesystem::is_regular_file(settings, ec)) app->LoadSettings(settings);
-    return *e->Install(std::move(app));
+    return Install(engine, std::move(app));
 }
 
 bool App::LoadSettings(const std::string& path) {
@@ -281,7 +281,7 @@ void App::ReapOpeners(bool wait) {
 
 void App::Quit() {
     quit_ = true;
-    if (Engine* e = Engine::CurrentOrNull()) e->Quit();
+    if (engine_) engine_->Quit();
 }
 
 void App::SetResolution(int width, int height, bool full) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ public:
     // Installs an app service on the engine (once) with the settings file of its assets folder;
     // a missing file is reported and the defaults stay.
     static App& Install(Engine& engine, bool recordOnly);
+    // Installs a ready-made app service (the front end's, a test's) on the engine.
+    static App& Install(Engine& engine, std::shared_ptr<App> app);
+    // The engine's app service; a record-only one is installed when there is none.
+    static App& Of(Engine& engine);
 
     // assets/settings.json; missing keys keep their defaults, problems are logged.
     bool LoadSettings(const std::string& path);
@@ -102,12 +107,10 @@ public:
     std::string NowText() const;
     static std::string FormatDateTime(const std::tm& local);
 
-    // The current engine's app service; a record-only one is installed when there is none.
-    static App& Current();
-
 private:
     void ReapOpeners(bool wait);
 
+    Engine* engine_ = nullptr;  // the engine it is installed on, whose quit it asks for
     BuildSettings settings_;
     bool recordOnly_ = false;
     bool quit_ = false;

@@ -46,53 +46,44 @@ Audio& Audio::Of(Engine& engine) {
     return Install(engine);
 }
 
-void Audio::SetMasterVolume(float volume) {
-    Engine* e = Engine::CurrentOrNull();
-    if (!e) return;
+void Audio::SetMasterVolume(Engine& engine, float volume) {
     if (!std::isfinite(volume)) {
         log::EngineWarning("master volume " + FixedText(volume) + " ignored");
         return;
     }
-    Audio& a = Of(*e);
+    Audio& a = Of(engine);
     a.master_ = Clamp01(volume);
     for (Voice& v : a.voices_)
         if (auto* s = static_cast<AudioSource*>(Object::Resolve(v.source))) a.Sync(v, *s);
 }
 
-float Audio::MasterVolume() {
-    Engine* e = Engine::CurrentOrNull();
-    const Audio* a = e ? e->Get<Audio>() : nullptr;
+float Audio::MasterVolume(Engine& engine) {
+    const Audio* a = engine.Get<Audio>();
     return a ? a->master_ : 1.f;
 }
 
-void Audio::SetPaused(bool paused) {
-    Engine* e = Engine::CurrentOrNull();
-    if (!e) return;
-    Audio& a = Of(*e);
+void Audio::SetPaused(Engine& engine, bool paused) {
+    Audio& a = Of(engine);
     if (a.paused_ == paused) return;
     a.paused_ = paused;
     for (Voice& v : a.voices_) a.backend_->SetPaused(v.id, v.paused || paused);
 }
 
-bool Audio::Paused() {
-    Engine* e = Engine::CurrentOrNull();
-    const Audio* a = e ? e->Get<Audio>() : nullptr;
+bool Audio::Paused(Engine& engine) {
+    const Audio* a = engine.Get<Audio>();
     return a && a->paused_;
 }
 
-void Audio::SetMuted(bool muted) {
-    Engine* e = Engine::CurrentOrNull();
-    if (!e) return;
-    Audio& a = Of(*e);
+void Audio::SetMuted(Engine& engine, bool muted) {
+    Audio& a = Of(engine);
     if (a.muted_ == muted) return;
     a.muted_ = muted;
     for (Voice& v : a.voices_)
         if (auto* s = static_cast<AudioSource*>(Object::Resolve(v.source))) a.Sync(v, *s);
 }
 
-bool Audio::Muted() {
-    Engine* e = Engine::CurrentOrNull();
-    const Audio* a = e ? e->Get<Audio>() : nullptr;
+bool Audio::Muted(Engine& engine) {
+    const Audio* a = engine.Get<Audio>();
     return a && a->muted_;
 }
 

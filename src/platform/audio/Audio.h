@@ -62,15 +62,15 @@ public:
     // The engine's audio service, installed on first use.
     static Audio& Of(Engine& engine);
 
-    // The master volume (0..1) and pause of the current engine, as the listener's settings.
-    static void SetMasterVolume(float volume);
-    static float MasterVolume();
-    static void SetPaused(bool paused);
-    static bool Paused();
+    // The master volume (0..1) and pause of an engine, as the listener's settings.
+    static void SetMasterVolume(Engine& engine, float volume);
+    static float MasterVolume(Engine& engine);
+    static void SetPaused(Engine& engine, bool paused);
+    static bool Paused(Engine& engine);
     // Silences every voice whatever the master volume says, and gives the chosen volumes back
     // when lifted: a sound switch that the volume setting cannot overrule.
-    static void SetMuted(bool muted);
-    static bool Muted();
+    static void SetMuted(Engine& engine, bool muted);
+    static bool Muted(Engine& engine);
 
     explicit Audio(Engine& engine);
     ~Audio() override;

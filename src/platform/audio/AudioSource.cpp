@@ -19,8 +19,8 @@ SH_REFLECT(AudioSource, "AudioSource") {
 }
 
 namespace {
-Audio* Service() {
-    Engine* e = Engine::CurrentOrNull();
+Audio* Service(const AudioSource& source) {
+    Engine* e = source.gameObject() ? source.gameObject()->engine() : nullptr;
     return e ? e->Get<Audio>() : nullptr;
 }
 }  // namespace
@@ -35,7 +35,7 @@ void AudioSource::Play() {
         log::EngineWarning("Play on " + Path() + ": it has no clip");
         return;
     }
-    Audio& audio = Audio::Of(Engine::Current());
+    Audio& audio = Audio::Of(engine());
     if (clip->samples <= 0) {
         audio.StopVoices(*this, true);
         return;
@@ -44,15 +44,15 @@ void AudioSource::Play() {
 }
 
 void AudioSource::Stop() {
-    if (Audio* a = Service()) a->StopVoices(*this, false);
+    if (Audio* a = Service(*this)) a->StopVoices(*this, false);
 }
 
 void AudioSource::Pause() {
-    if (Audio* a = Service()) a->PauseVoices(*this, true);
+    if (Audio* a = Service(*this)) a->PauseVoices(*this, true);
 }
 
 void AudioSource::UnPause() {
-    if (Audio* a = Service()) a->PauseVoices(*this, false);
+    if (Audio* a = Service(*this)) a->PauseVoices(*this, false);
 }
 
 void AudioSource::PlayOneShot(const AssetRef<AudioClip>& oneShot, float volumeScale) {
@@ -66,16 +66,16 @@ void AudioSource::PlayOneShot(const AssetRef<AudioClip>& oneShot, float volumeSc
         return;
     }
     if (oneShot->samples <= 0) return;
-    Audio::Of(Engine::Current()).Start(*this, oneShot, volumeScale, false);
+    Audio::Of(engine()).Start(*this, oneShot, volumeScale, false);
 }
 
 bool AudioSource::isPlaying() const {
-    const Audio* a = Service();
+    const Audio* a = Service(*this);
     return a && a->IsPlaying(*this);
 }
 
 float AudioSource::time() const {
-    const Audio* a = Service();
+    const Audio* a = Service(*this);
     return a ? float(a->MainTime(*this)) : 0.f;
 }
 

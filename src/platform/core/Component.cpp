@@ -2,6 +2,8 @@
 
 #include "platform/core/Engine.h"
 
+#include <stdexcept>
+
 namespace sh {
 
 const TypeInfo& Component::StaticType() {
@@ -21,6 +23,17 @@ Component::Component(const Component& other) : Object(other), enabled_(other.ena
 
 Component::~Component() = default;
 
+Engine& Component::engine() const {
+    if (Engine* e = BoundEngine()) return *e;
+    throw std::logic_error(Path() + " is in no engine");
+}
+
+Engine* Component::EngineFor(const char* call) const {
+    Engine* e = BoundEngine();
+    if (!e) log::EngineError(std::string(call) + " on " + Path() + ": it is in no engine");
+    return e;
+}
+
 Transform* Component::transform() const {
     return gameObject_ ? gameObject_->transform() : nullptr;
 }
@@ -38,11 +51,12 @@ void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
     if (!gameObject_ || !gameObject_->attached() || !gameObject_->activeInHierarchy()) return;
-    Engine& e = Engine::Current();
+    Engine* e = BoundEngine();
+    if (!e) return;
     if (on)
-        e.EnableComponent(this);
+        e->EnableComponent(this);
     else
-        e.DisableComponent(this);
+        e->DisableComponent(this);
 }
 
 std::string Component::Path() const {
@@ -50,20 +64,24 @@ std::string Component::Path() const {
 }
 
 bool Component::Invoke(std::string_view method, float seconds) {
-    return Engine::Current().Invoke(*this, method, seconds);
+    Engine* e = EngineFor("Invoke");
+    return e && e->Invoke(*this, method, seconds);
 }
 void Component::CancelInvoke() {
-    Engine::Current().CancelInvoke(*this);
+    if (Engine* e = BoundEngine()) e->CancelInvoke(*this);
 }
 void Component::CancelInvoke(std::string_view method) {
-    Engine::Current().CancelInvoke(*this, method);
+    if (Engine* e = BoundEngine()) e->CancelInvoke(*this, method);
 }
 bool Component::IsInvoking(std::string_view method) const {
-    return Engine::Current().IsInvoking(*this, method);
+    const Engine* e = BoundEngine();
+    return e && e->IsInvoking(*this, method);
 }
 
 RoutineHandle Component::StartCoroutine(Routine routine) {
-    return Engine::Current().StartRoutine(*this, std::move(routine));
+    Engine* e = EngineFor("StartCoroutine");
+    if (!e) return {};
+    return e->StartRoutine(*this, std::move(routine));
 }
 
 RoutineHandle Component::StartCoroutine(std::string_view method) {
@@ -74,17 +92,18 @@ RoutineHandle Component::StartCoroutine(std::string_view method) {
         return {};
     }
     // The routine the call starts (if any) takes the next id; routines it starts come after.
-    Engine& e = Engine::Current();
-    const uint64_t id = e.scheduler_.nextRoutineId();
+    Engine* e = EngineFor("StartCoroutine");
+    if (!e) return {};
+    const uint64_t id = e->scheduler_.nextRoutineId();
     m->call(*this, MethodArg{});
-    return e.scheduler_.nextRoutineId() > id ? RoutineHandle{id} : RoutineHandle{};
+    return e->scheduler_.nextRoutineId() > id ? RoutineHandle{id} : RoutineHandle{};
 }
 
 void Component::StopCoroutine(RoutineHandle h) {
-    Engine::Current().StopRoutine(h);
+    if (Engine* e = BoundEngine()) e->StopRoutine(h);
 }
 void Component::StopAllCoroutines() {
-    Engine::Current().StopRoutinesOf(*this);
+    if (Engine* e = BoundEngine()) e->StopRoutinesOf(*this);
 }
 
 }  // namespace sh

@@ -10,6 +10,7 @@
 namespace sh {
 
 class Collider;
+class Engine;
 struct Collision;
 struct ComponentIndexList;
 class Routine;
@@ -26,6 +27,11 @@ public:
     ~Component() override;
 
     GameObject* gameObject() const { return gameObject_; }
+    // The engine this component's object belongs to: delayed calls, routines, new objects and
+    // services all go there, so engines side by side in one process stay apart. A component
+    // that is in no engine yet (its tree still being built) has none to reach: asking throws,
+    // and the engine's guard logs that with the component's path.
+    Engine& engine() const;
     Transform* transform() const;
     const std::string& name() const;
     bool CompareTag(std::string_view tag) const;
@@ -73,6 +79,10 @@ public:
 
 private:
     friend class GameObject;
+    Engine* BoundEngine() const;
+    // The bound engine, or null after logging which call found none.
+    Engine* EngineFor(const char* call) const;
+
     friend class Engine;
     friend class ComponentIndex;
 

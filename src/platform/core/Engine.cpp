@@ -69,9 +69,6 @@ Engine& Engine::Current() {
     if (!g_current) throw std::logic_error("no engine is running");
     return *g_current;
 }
-Engine* Engine::CurrentOrNull() {
-    return g_current;
-}
 
 void Engine::AddSystem(EngineSystem* system) {
     systems_.push_back(system);
@@ -266,8 +263,9 @@ void Engine::DeactivateTree(GameObject* o) {
 }
 
 void Engine::AttachTree(GameObject* o, bool attached) {
-    const auto mark = [attached](const auto& self, GameObject* g) -> void {
+    const auto mark = [attached, this](const auto& self, GameObject* g) -> void {
         g->attached_ = attached;
+        g->engine_ = this;
         for (auto& child : g->children_) self(self, child.get());
     };
     mark(mark, o);
@@ -286,6 +284,7 @@ void Engine::ReportException(const Component* c, const char* what, const char* m
 
 GameObject* Engine::CreateObject(std::string name, Transform* parent) {
     auto object = std::make_unique<GameObject>(std::move(name));
+    object->engine_ = this;
     if (parent && parent->gameObject()) {
         GameObject* p = parent->gameObject();
         GameObject* raw = object.get();
@@ -627,30 +626,30 @@ void Engine::SetFocus(bool focused) {
 
 // ---- the game's clock facade ------------------------------------------------------------
 
-float Time::timeScale() {
-    return Engine::Current().clock().timeScale;
+float Time::timeScale(const Engine& e) {
+    return e.clock().timeScale;
 }
-void Time::SetTimeScale(float s) {
-    Engine::Current().clock().timeScale = std::max(0.f, s);
+void Time::SetTimeScale(Engine& e, float s) {
+    e.clock().timeScale = std::max(0.f, s);
 }
-float Time::deltaTime() {
-    const Clock& c = Engine::Current().clock();
+float Time::deltaTime(const Engine& e) {
+    const Clock& c = e.clock();
     return c.inFixedStep ? c.fixedDeltaTime : float(c.deltaTime);
 }
-float Time::unscaledDeltaTime() {
-    return float(Engine::Current().clock().unscaledDeltaTime);
+float Time::unscaledDeltaTime(const Engine& e) {
+    return float(e.clock().unscaledDeltaTime);
 }
-float Time::fixedDeltaTime() {
-    return Engine::Current().clock().fixedDeltaTime;
+float Time::fixedDeltaTime(const Engine& e) {
+    return e.clock().fixedDeltaTime;
 }
-double Time::time() {
-    return Engine::Current().clock().time;
+double Time::time(const Engine& e) {
+    return e.clock().time;
 }
-double Time::realtimeSinceStartup() {
-    return Engine::Current().clock().unscaledTime;
+double Time::realtimeSinceStartup(const Engine& e) {
+    return e.clock().unscaledTime;
 }
-int64_t Time::frameCount() {
-    return Engine::Current().clock().frameCount;
+int64_t Time::frameCount(const Engine& e) {
+    return e.clock().frameCount;
 }
 
 }  // namespace sh

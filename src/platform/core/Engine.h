@@ -13,6 +13,9 @@
 // becomes active and enabled (parent first); OnDisable and OnDestroy children first.
 // Time is sampled once per frame; work added during the delayed-call and routine pass waits
 // for the next pass.
+// An object is bound to the engine it is added to (as a root, a child, a scene's object or a
+// copy), and its components reach that engine, never another, with engine(): engines side by
+// side in one process stay apart whichever was made last or is stepped first.
 #pragma once
 
 #include "platform/core/Assets.h"
@@ -66,13 +69,14 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine the game's static accessors reach (the newest one alive).
+    // The newest engine alive, whose log takes the lines written outside every engine. Nothing
+    // else should ask for it: an object reaches its own engine through engine().
     static Engine& Current();
-    static Engine* CurrentOrNull();
 
     const EngineConfig& config() const { return config_; }
     Logger& logger() { return logger_; }
     Clock& clock() { return clock_; }
+    const Clock& clock() const { return clock_; }
     Input& input() { return input_; }
     Random& random() { return random_; }
     Assets& assets() { return assets_; }

@@ -63,7 +63,7 @@ void Event::Invoke() {
 }
 
 void CallMethod(Component& target, const MethodInfo& method, const MethodArg& arg) {
-    if (Engine* e = Engine::CurrentOrNull()) {
+    if (Engine* e = target.gameObject() ? target.gameObject()->engine() : nullptr) {
         e->Guard(&target, method.name.c_str(), [&] { method.call(target, arg); });
     } else {
         method.call(target, arg);

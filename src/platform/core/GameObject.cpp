@@ -24,8 +24,8 @@ GameObject::~GameObject() {
     while (!components_.empty()) components_.pop_back();
 }
 
-GameObject* GameObject::Create(std::string name, Transform* parent) {
-    return Engine::Current().CreateObject(std::move(name), parent);
+GameObject* GameObject::Create(Engine& engine, std::string name, Transform* parent) {
+    return engine.CreateObject(std::move(name), parent);
 }
 
 namespace {
@@ -50,12 +50,11 @@ void GameObject::SetActive(bool active) {
     activeSelf_ = active;
     if (!attached_) return;
     const bool parentActive = !parent_ || parent_->activeInHierarchy_;
-    if (!parentActive) return;
-    Engine& e = Engine::Current();
+    if (!parentActive || !engine_) return;
     if (active)
-        e.ActivateTree(this);
+        engine_->ActivateTree(this);
     else
-        e.DeactivateTree(this);
+        engine_->DeactivateTree(this);
 }
 
 Component* GameObject::AddComponent(const TypeInfo& type) {
@@ -65,8 +64,8 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
         return nullptr;
     }
     Component* c = AdoptComponentForCopy(type.create());
-    if (attached_ && activeInHierarchy_) {
-        Engine& e = Engine::Current();
+    if (attached_ && activeInHierarchy_ && engine_) {
+        Engine& e = *engine_;
         const Handle h = c->GetHandle();
         c->awoken_ = true;
         e.Guard(c, "Awake", [&] { c->Awake(); });
@@ -80,8 +79,7 @@ Component* GameObject::AdoptComponentForCopy(std::unique_ptr<Component> c) {
     c->indexSerial_ = nextSerial_++;
     components_.push_back(std::move(c));
     Component* added = components_.back().get();
-    if (attached_)
-        if (Engine* e = Engine::CurrentOrNull()) e->index_.Add(*added);
+    if (attached_ && engine_) engine_->index_.Add(*added);
     return added;
 }
 
@@ -147,13 +145,13 @@ void GameObject::AdoptChild(std::unique_ptr<GameObject> child, int index) {
         children_.push_back(std::move(child));
     else
         children_.insert(children_.begin() + index, std::move(child));
-    if (attached_ != raw->attached_) {
-        if (Engine* e = Engine::CurrentOrNull()) e->AttachTree(raw, attached_);
-    } else if (attached_) {
-        if (Engine* e = Engine::CurrentOrNull()) e->index_.OrderChanged();
-    }
-    if (attached_ && activeInHierarchy_ && raw->activeSelf_ && !raw->activeInHierarchy_)
-        Engine::Current().ActivateTree(raw);
+    // A child joins its parent's engine; one built under a tree that is in none waits for it.
+    if (engine_ && (attached_ != raw->attached_ || raw->engine_ != engine_))
+        engine_->AttachTree(raw, attached_);
+    else if (engine_ && attached_)
+        engine_->index_.OrderChanged();
+    if (engine_ && attached_ && activeInHierarchy_ && raw->activeSelf_ && !raw->activeInHierarchy_)
+        engine_->ActivateTree(raw);
 }
 
 std::unique_ptr<GameObject> GameObject::ReleaseChild(GameObject* child) {
@@ -302,13 +300,25 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     const Vec3 worldPos = position();
     const Quat worldRot = rotation();
     const Vec3 worldScale = lossyScale();
-    Engine& e = Engine::Current();
+    // The object stays in its own engine; one still being built joins its new parent's.
+    Engine* bound = self->engine() ? self->engine() : (target ? target->engine() : nullptr);
+    if (!bound) {
+        if (!target) {
+            log::EngineError("cannot move " + self->Path() +
+                             " to the top: neither it nor a parent is in an engine");
+            return;
+        }
+    } else if (target && target->engine() && target->engine() != bound) {
+        log::EngineError("cannot make " + self->Path() + " a child of " + target->Path() +
+                         ": they are in different engines");
+        return;
+    }
 
     std::unique_ptr<GameObject> owned;
     if (GameObject* old = self->parent()) {
         owned = old->ReleaseChild(self);
-    } else {
-        owned = e.TakeRoot(self);
+    } else if (bound) {
+        owned = bound->TakeRoot(self);
     }
     if (!owned) return;
     const bool wasActive = self->activeInHierarchy();
@@ -317,7 +327,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         target->children_.push_back(std::move(owned));
     } else {
         self->parent_ = nullptr;
-        e.PutRoot(std::move(owned));
+        bound->PutRoot(std::move(owned));
     }
     const bool attachNow = target ? target->attached() : true;
     if (self->attached() && attachNow) e.index_.OrderChanged();
@@ -333,9 +343,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     // takes the object out of the frame, moving out of one brings it in.
     const bool nowActive =
         attachNow && self->activeSelf() && (!target || target->activeInHierarchy());
-    if (wasActive && !nowActive) e.DeactivateTree(self);
-    if (self->attached() != attachNow) e.AttachTree(self, attachNow);
-    if (nowActive && !wasActive) e.ActivateTree(self);
+    if (!bound) return;  // a tree in no engine has no lifecycle to run
+    if (wasActive && !nowActive) bound->DeactivateTree(self);
+    if (self->attached() != attachNow || self->engine() != bound)
+        bound->AttachTree(self, attachNow);
+    if (nowActive && !wasActive) bound->ActivateTree(self);
 }
 
 Transform* Transform::root() const {
@@ -363,7 +375,7 @@ void Transform::SetAsLastSibling() {
     auto owned = p->ReleaseChild(self);
     self->parent_ = p;
     p->children_.push_back(std::move(owned));
-    if (self->attached()) Engine::Current().index_.OrderChanged();
+    if (self->attached() && self->engine_) self->engine_->index_.OrderChanged();
 }
 
 }  // namespace sh

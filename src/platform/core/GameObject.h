@@ -20,8 +20,10 @@ public:
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
 
-    // A new root object in the running engine (as `new GameObject` in game code).
-    static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
+    // A new object in this engine (as `new GameObject` in game code): under `parent` when one is
+    // given, else a root.
+    static GameObject* Create(Engine& engine, std::string name = "GameObject",
+                              Transform* parent = nullptr);
 
     const std::string& name() const { return name_; }
     void SetName(std::string n) { name_ = std::move(n); }
@@ -80,6 +82,9 @@ public:
 
     // Attached means reachable from the engine's roots: only then do lifecycle calls happen.
     bool attached() const { return attached_; }
+    // The engine this object was added to; null while it is in none (a tree being built). It
+    // stays bound after it leaves, so late calls from its teardown still reach that engine.
+    Engine* engine() const { return engine_; }
 
 private:
     friend class Engine;
@@ -107,6 +112,7 @@ private:
     bool destroyRequested_ = false;
     Transform* transform_ = nullptr;
     GameObject* parent_ = nullptr;
+    Engine* engine_ = nullptr;
     int32_t rootSlot_ = -1;    // the place in the engine's roots while this is a root
     uint64_t indexOrder_ = 0;  // its place in the hierarchy walk, for the engine's index
     uint32_t nextSerial_ = 1;  // for the next component added (the transform has 0)
@@ -187,6 +193,10 @@ private:
     };
     mutable PoseCache pose_;
 };
+
+inline Engine* Component::BoundEngine() const {
+    return gameObject_ ? gameObject_->engine() : nullptr;
+}
 
 template <class T>
 T* Component::GetComponent() const {

@@ -288,10 +288,6 @@ struct SceneManager::AsyncLoad {
 SceneManager::SceneManager(Engine& engine) : engine_(engine) {}
 SceneManager::~SceneManager() = default;
 
-SceneManager& SceneManager::Current() {
-    return Engine::Current().scenes();
-}
-
 bool SceneManager::LoadBuildList() {
     const std::string file = engine_.assets().FullPath("scenes/build.json");
     Json doc;

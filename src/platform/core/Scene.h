@@ -86,8 +86,6 @@ public:
     // The engine calls this at the scene-switch point of the frame.
     void ProcessPending();
 
-    static SceneManager& Current();
-
 private:
     struct AsyncLoad;
     std::string FileOf(int index) const;

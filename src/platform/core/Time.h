@@ -5,6 +5,8 @@
 
 namespace sh {
 
+class Engine;
+
 struct Clock {
     float timeScale = 1.f;
     double time = 0;          // scaled seconds since start, sampled once per frame
@@ -17,17 +19,17 @@ struct Clock {
     bool inFixedStep = false;
 };
 
-// The game's view of the current engine's clock.
+// The game's view of an engine's clock (a component passes its own, `engine()`).
 struct Time {
-    static float timeScale();
-    static void SetTimeScale(float scale);
+    static float timeScale(const Engine& engine);
+    static void SetTimeScale(Engine& engine, float scale);
     // Inside a physics step this is the step length, as the kit and the chest bar expect.
-    static float deltaTime();
-    static float unscaledDeltaTime();
-    static float fixedDeltaTime();
-    static double time();
-    static double realtimeSinceStartup();
-    static int64_t frameCount();
+    static float deltaTime(const Engine& engine);
+    static float unscaledDeltaTime(const Engine& engine);
+    static float fixedDeltaTime(const Engine& engine);
+    static double time(const Engine& engine);
+    static double realtimeSinceStartup(const Engine& engine);
+    static int64_t frameCount(const Engine& engine);
 };
 
 }  // namespace sh

@@ -12,6 +12,7 @@
 namespace sh {
 
 class DesktopHost;
+class Engine;
 
 // Why a host call failed: no bridge, no such method or field, the text of a Java exception...
 struct HostError {
@@ -78,6 +79,9 @@ public:
     HostBridge(const HostBridge&) = delete;
     HostBridge& operator=(const HostBridge&) = delete;
     virtual ~HostBridge();
+
+    // The engine's installed bridge (InstallHost puts it there); null when it has none.
+    static HostBridge* Of(Engine& engine);
 
     // Void methods of the current activity, by name. Main thread only.
     virtual HostResult<bool> CallVoid(std::string_view method) = 0;

@@ -31,7 +31,7 @@ HostPump::~HostPump() {
 }
 
 void HostPump::OnInput(Engine& engine) {
-    HostBridge* bridge = engine.Get<HostBridge>();
+    HostBridge* bridge = HostBridge::Of(engine);
     if (!bridge) return;
     bridge->Tick(engine.clock().unscaledDeltaTime);
     for (HostMessage& message : bridge->TakeMessages()) {
@@ -53,13 +53,12 @@ HostBridge* InstallHost(Engine& engine, std::unique_ptr<HostBridge> bridge) {
     return raw;
 }
 
-HostBridge* CurrentHost() {
-    Engine* engine = Engine::CurrentOrNull();
-    return engine ? engine->Get<HostBridge>() : nullptr;
+HostBridge* HostBridge::Of(Engine& engine) {
+    return engine.Get<HostBridge>();
 }
 
-bool HasLiveHost() {
-    const HostBridge* bridge = CurrentHost();
+bool HasLiveHost(Engine& engine) {
+    const HostBridge* bridge = HostBridge::Of(engine);
     return bridge && typeid(*bridge) != NoneBackendType();
 }
 

@@ -30,10 +30,8 @@ private:
 // engine, the pump that drives it. A null bridge installs the none backend.
 HostBridge* InstallHost(Engine& engine, std::unique_ptr<HostBridge> bridge);
 
-// The engine's installed bridge, or null when none is installed (no engine, or never installed).
-HostBridge* CurrentHost();
-
-// Whether a host that can answer is installed: a bridge exists and it is not the none backend.
-bool HasLiveHost();
+// Whether a host that can answer is installed on the engine: a bridge exists and it is not the
+// none backend.
+bool HasLiveHost(Engine& engine);
 
 }  // namespace sh

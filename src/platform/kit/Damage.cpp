@@ -60,7 +60,7 @@ bool UsableAmount(float amount, const Component& receiver) {
 void PlayerHealth::ApplyDamage(float amount, GameObject* attacker, bool melee) {
     // The game ends its run on any damage at all, so it hears of every call before any rule of
     // the kit can swallow it.
-    if (auto& hook = KitHooks::For(Engine::Current()).playerDamaged) hook();
+    if (auto& hook = KitHooks::Of(engine()).playerDamaged) hook();
     if (invulnerable || dead) return;
     if (!UsableAmount(amount, *this)) return;
     hitPoints -= amount;
@@ -81,7 +81,7 @@ void PlayerHealth::Die() {
     if (PlayerInput* input = kit::FindOnPlayer<PlayerInput>(gameObject())) input->SetEnabled(false);
     if (PlayerController* controller = kit::FindOnPlayer<PlayerController>(gameObject()))
         controller->Stop();
-    if (auto& hook = KitHooks::For(Engine::Current()).playerDied) hook();
+    if (auto& hook = KitHooks::Of(engine()).playerDied) hook();
 }
 
 // ---- characters -----------------------------------------------------------------------------
@@ -91,7 +91,7 @@ void CharacterDamage::ApplyDamage(float amount, GameObject* attacker, bool fromP
     if (!UsableAmount(amount, *this)) return;
     hitPoints -= amount;
     if (hitPoints > 0) return;
-    if (auto& hook = KitHooks::For(Engine::Current()).characterKilled) hook(*this);
+    if (auto& hook = KitHooks::Of(engine()).characterKilled) hook(*this);
     Die();
 }
 
@@ -111,7 +111,7 @@ void BodyPart::ApplyDamage(float amount, GameObject* attacker, bool fromPlayer) 
     target->ApplyDamage(amount * damageMultiplier, attacker, true);
     // A head hit counts even on a character that was already dead: the game scores the shot.
     if (!isHead) return;
-    if (auto& hook = KitHooks::For(Engine::Current()).headHit) hook();
+    if (auto& hook = KitHooks::Of(engine()).headHit) hook();
 }
 
 // ---- hazards and props ----------------------------------------------------------------------
@@ -129,7 +129,7 @@ void DamageZone::Hurt(Collider* other) {
     GameObject* root = other->gameObject()->root();
     PlayerHealth* health = root ? root->GetComponentInChildren<PlayerHealth>(true) : nullptr;
     if (!health) return;
-    health->ApplyDamage(damagePerSecond * Time::fixedDeltaTime(), gameObject(), false);
+    health->ApplyDamage(damagePerSecond * Time::fixedDeltaTime(engine()), gameObject(), false);
 }
 
 void Breakable::Damage(float amount) {
@@ -140,7 +140,7 @@ void Breakable::Damage(float amount) {
     broken = true;
     const Vec3 where = transform()->position();
     kit::ReplaceWith(gameObject(), brokenForm.Get());
-    Neighbour::MakeNoise(where, noiseRadius);
+    Neighbour::MakeNoise(engine(), where, noiseRadius);
 }
 
 }  // namespace sh

@@ -23,7 +23,7 @@ SH_REFLECT(EnemyGunner, "EnemyGunner") {
 }
 
 void EnemyGunner::Start() {
-    if (!player) player = Engine::Current().FindObjectOfType<PlayerController>(true);
+    if (!player) player = engine().FindObjectOfType<PlayerController>(true);
     if (!gun) log::EngineWarning(Path() + ": no gun; it can only watch");
 }
 
@@ -36,7 +36,7 @@ void EnemyGunner::OnEnable() {
 bool EnemyGunner::Sees(PlayerController& target, Vec3& aimPoint) const {
     const PlayerHealth* health = kit::FindOnPlayer<PlayerHealth>(target.gameObject());
     if (health && health->dead) return false;
-    PhysicsSystem* physics = kit::Physics("EnemyGunner");
+    PhysicsSystem* physics = kit::Physics(engine(), "EnemyGunner");
     if (!physics) return false;
     const Vec3 eye = transform()->position() + Vec3(0, eyeHeight, 0);
     const Vec3 feet = target.transform()->position();
@@ -78,7 +78,7 @@ void EnemyGunner::FixedUpdate() {
     PlayerController* target = player.Get();
     const CharacterDamage* self = GetComponent<CharacterDamage>();
     if (!target || (self && self->dead())) return;
-    const float dt = Time::fixedDeltaTime();
+    const float dt = Time::fixedDeltaTime(engine());
     Vec3 aimPoint;
     seesPlayer_ = Sees(*target, aimPoint);
     if (!seesPlayer_) {

@@ -6,7 +6,7 @@
 
 namespace sh {
 
-KitHooks& KitHooks::For(Engine& engine) {
+KitHooks& KitHooks::Of(Engine& engine) {
     if (KitHooks* existing = engine.Get<KitHooks>()) return *existing;
     return *engine.Install(std::make_shared<KitHooks>());
 }

@@ -12,7 +12,7 @@ class Engine;
 // side in one process each call their own game. The game fills them once at start; an empty hook
 // does nothing.
 struct KitHooks {
-    static KitHooks& For(Engine& engine);
+    static KitHooks& Of(Engine& engine);
 
     // The player takes damage: called first, before anything is applied, whatever the source.
     std::function<void()> playerDamaged;

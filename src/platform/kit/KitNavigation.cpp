@@ -108,7 +108,7 @@ SceneGeometry CollectSceneGeometry(Engine& engine, const NavAgentSettings& agent
     return out;
 }
 
-KitNavigation& KitNavigation::For(Engine& engine) {
+KitNavigation& KitNavigation::Of(Engine& engine) {
     if (KitNavigation* existing = engine.Get<KitNavigation>()) return *existing;
     return *engine.Install(std::shared_ptr<KitNavigation>(new KitNavigation(engine)));
 }

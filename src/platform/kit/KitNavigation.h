@@ -25,7 +25,7 @@ SceneGeometry CollectSceneGeometry(Engine& engine, const NavAgentSettings& agent
 // One per engine (an engine service).
 class KitNavigation {
 public:
-    static KitNavigation& For(Engine& engine);
+    static KitNavigation& Of(Engine& engine);
 
     // The mesh of the loaded scene, baked now when the scene changed since the last bake.
     const NavMesh& Mesh();

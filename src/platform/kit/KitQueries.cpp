@@ -8,11 +8,10 @@ namespace sh {
 
 namespace kit {
 
-PhysicsSystem* Physics(const char* caller) {
-    Engine* engine = Engine::CurrentOrNull();
-    PhysicsSystem* physics = engine ? PhysicsSystem::Of(*engine) : nullptr;
-    if (!physics && engine) {
-        bool& reported = Reports::For(*engine).noPhysics;
+PhysicsSystem* Physics(Engine& engine, const char* caller) {
+    PhysicsSystem* physics = PhysicsSystem::Of(engine);
+    if (!physics) {
+        bool& reported = Reports::Of(engine).noPhysics;
         if (!reported) {
             reported = true;
             log::EngineError(std::string(caller) +
@@ -22,7 +21,7 @@ PhysicsSystem* Physics(const char* caller) {
     return physics;
 }
 
-Reports& Reports::For(Engine& engine) {
+Reports& Reports::Of(Engine& engine) {
     if (Reports* existing = engine.Get<Reports>()) return *existing;
     return *engine.Install(std::make_shared<Reports>());
 }

@@ -1,4 +1,4 @@
-// The kit's shared world questions: the physics of the running engine, which colliders stand in
+// The kit's shared world questions: the physics of an engine, which colliders stand in
 // a walking body's way, filtered ray casts, and finding the parts of the player.
 #pragma once
 
@@ -11,13 +11,13 @@
 
 namespace sh::kit {
 
-// The running engine's physics; null (reported once per engine) when none is installed.
-PhysicsSystem* Physics(const char* caller);
+// The engine's physics; null (reported once per engine) when none is installed.
+PhysicsSystem* Physics(Engine& engine, const char* caller);
 
 // What the kit has already warned about in one engine (an engine service): a fault met every
 // frame is reported once, not once a frame.
 struct Reports {
-    static Reports& For(Engine& engine);
+    static Reports& Of(Engine& engine);
     bool noPhysics = false;
     // The last weapon reported for aiming without a camera, and the last camera control
     // reported for looking without a player.

@@ -61,15 +61,13 @@ float YawOf(const Vec3& direction) {
 
 }  // namespace
 
-void Neighbour::MakeNoise(Vec3 position, float radius) {
+void Neighbour::MakeNoise(Engine& engine, Vec3 position, float radius) {
     if (!IsFinite(position) || !std::isfinite(radius) || radius < 0) {
         log::EngineWarning("Neighbour::MakeNoise: position or radius " + FixedText(radius) +
                            " is not finite or negative; nobody hears it");
         return;
     }
-    Engine* engine = Engine::CurrentOrNull();
-    if (!engine) return;
-    auto& all = Listeners(*engine);
+    auto& all = Listeners(engine);
     all.erase(std::remove_if(all.begin(), all.end(), [](const Ref<Neighbour>& n) { return !n; }),
               all.end());
     // Copied: a neighbour's reaction may enable or disable another.
@@ -79,13 +77,13 @@ void Neighbour::MakeNoise(Vec3 position, float radius) {
 }
 
 void Neighbour::OnEnable() {
-    auto& all = Listeners(Engine::Current());
+    auto& all = Listeners(engine());
     if (std::find(all.begin(), all.end(), Ref<Neighbour>(this)) == all.end())
         all.emplace_back(this);
 }
 
 void Neighbour::OnDisable() {
-    auto& all = Listeners(Engine::Current());
+    auto& all = Listeners(engine());
     all.erase(std::remove(all.begin(), all.end(), Ref<Neighbour>(this)), all.end());
 }
 
@@ -95,7 +93,7 @@ void Neighbour::Start() {
     seesPlayer_ = heard_ = arrived_ = false;
     path_.clear();
     plannedFor_.reset();
-    if (!player) player = Engine::Current().FindObjectOfType<PlayerController>(true);
+    if (!player) player = engine().FindObjectOfType<PlayerController>(true);
     if (!player)
         log::EngineWarning(owner + ": no PlayerController in the scene; it has no one to hunt");
 
@@ -133,7 +131,7 @@ void Neighbour::Start() {
                                    std::move(strike), owner)});
 
     // A waypoint the mesh cannot reach within the arrival radius would hold the round forever.
-    const NavMesh& mesh = KitNavigation::For(Engine::Current()).Mesh();
+    const NavMesh& mesh = KitNavigation::Of(engine()).Mesh();
     if (mesh.IsBuilt()) {
         for (size_t i = 0; i < route.size(); ++i) {
             auto onMesh = mesh.ClosestPoint(route[i]);
@@ -167,7 +165,7 @@ void Neighbour::Hear(const Vec3& position, float radius) {
 }
 
 bool Neighbour::Sees(PlayerController& target) {
-    PhysicsSystem* physics = kit::Physics("Neighbour");
+    PhysicsSystem* physics = kit::Physics(engine(), "Neighbour");
     if (!physics) return false;
     const PlayerHealth* health = kit::FindOnPlayer<PlayerHealth>(target.gameObject());
     if (health && health->dead) return false;
@@ -231,7 +229,7 @@ std::optional<Vec3> Neighbour::TargetOf(const NeighbourAction& action,
 }
 
 void Neighbour::FixedUpdate() {
-    const float dt = Time::deltaTime();
+    const float dt = Time::deltaTime(engine());
     if (!mind_ || !(dt > 0)) return;
     clock_ += dt;
 
@@ -292,7 +290,7 @@ void Neighbour::Plan(const Vec3& target) {
     plannedFor_ = target;
     plannedAt_ = clock_;
     const Vec3 feet = transform()->position();
-    const NavMesh& mesh = KitNavigation::For(Engine::Current()).Mesh();
+    const NavMesh& mesh = KitNavigation::Of(engine()).Mesh();
     if (mesh.IsBuilt()) {
         path_ = mesh.FindPath(feet, target);
     } else {
@@ -326,7 +324,7 @@ void Neighbour::Walk(float speed, float dt) {
         }
     }
     // The mesh floats a little above the floor it was baked from; the feet belong on the floor.
-    if (PhysicsSystem* physics = kit::Physics("Neighbour")) {
+    if (PhysicsSystem* physics = kit::Physics(engine(), "Neighbour")) {
         const GameObject* self = gameObject()->root();
         const PlayerController* target = player.Get();
         const GameObject* them = target ? target->gameObject()->root() : nullptr;

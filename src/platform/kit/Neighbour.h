@@ -43,7 +43,7 @@ class Neighbour : public Component {
     Ref<AudioSource> alertSound;
 
     // Every neighbour within `radius` of `position` hears it (running footsteps, items landing).
-    static void MakeNoise(Vec3 position, float radius);
+    static void MakeNoise(Engine& engine, Vec3 position, float radius);
     // Its eyes look through glass and nothing else solid. A door's leaf sits on the layer the
     // default ray mask leaves out (the latch's ray has to reach through it), so sight asks for
     // every layer and lets only the panes by.

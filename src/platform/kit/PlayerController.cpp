@@ -72,7 +72,7 @@ struct Probe {
 };
 
 std::optional<Probe> MakeProbe(const PlayerController& c) {
-    PhysicsSystem* physics = kit::Physics("PlayerController");
+    PhysicsSystem* physics = kit::Physics(c.engine(), "PlayerController");
     if (!physics) return std::nullopt;
     GameObject* self = c.gameObject()->root();
     // The capsule meets exactly what its layer collides with (a carried item, for one, not).
@@ -118,14 +118,14 @@ void PlayerController::Stop() {
 
 void PlayerController::Update() {
     // A press may fall in a frame without a physics step; it waits for the next one.
-    if (PlayerInputEnabled(gameObject()) && Engine::Current().input().GetKeyDown(KeyCode::Space))
+    if (PlayerInputEnabled(gameObject()) && engine().input().GetKeyDown(KeyCode::Space))
         jumpQueued_ = true;
 }
 
 void PlayerController::FixedUpdate() {
-    const float dt = Time::deltaTime();
+    const float dt = Time::deltaTime(engine());
     if (!(dt > 0)) return;
-    const Input& input = Engine::Current().input();
+    const Input& input = engine().input();
     const bool control = PlayerInputEnabled(gameObject());
 
     Vec3 wish(0);
@@ -170,7 +170,7 @@ void PlayerController::FixedUpdate() {
     sinceFootstep_ += dt;
     if (running_ && grounded_ && glm::length(moved) > 0.1f && sinceFootstep_ >= kFootstepSeconds) {
         sinceFootstep_ = 0;
-        Neighbour::MakeNoise(feet, runNoiseRadius);
+        Neighbour::MakeNoise(engine(), feet, runNoiseRadius);
     }
 }
 
@@ -309,7 +309,7 @@ bool PlayerInputEnabled(const GameObject* anyPartOfPlayer) {
 void CameraControl::LateUpdate() {
     GameObject* player = playerObj.Get();
     if (!player) {
-        Handle& reported = kit::Reports::For(Engine::Current()).lookWithoutPlayer;
+        Handle& reported = kit::Reports::Of(engine()).lookWithoutPlayer;
         if (!(reported == GetHandle())) {
             reported = GetHandle();
             log::EngineWarning(Path() + ": no playerObj; mouse look is off");
@@ -317,7 +317,7 @@ void CameraControl::LateUpdate() {
         return;
     }
     if (!PlayerInputEnabled(player)) return;
-    const Vec2 delta = Engine::Current().input().mouseDelta();
+    const Vec2 delta = engine().input().mouseDelta();
     if (delta.x == 0 && delta.y == 0) return;
     const PlayerInput* input = kit::FindOnPlayer<PlayerInput>(player);
     const float sensitivity = input ? input->lookSensitivity : 0.15f;

@@ -35,11 +35,10 @@ SH_REFLECT(WeaponInventory, "WeaponInventory") {
 namespace {
 
 // Where a weapon aims from: its own transform when given, else the player's view.
-Transform* AimFrom(Transform* given, const Component& weapon) {
+Transform* AimFrom(sh::Engine& engine, Transform* given, const Component& weapon) {
     if (given) return given;
-    if (GameObject* camera = Engine::Current().FindActiveWithTag("MainCamera"))
-        return camera->transform();
-    Handle& reported = kit::Reports::For(Engine::Current()).aimWithoutCamera;
+    if (GameObject* camera = engine.FindActiveWithTag("MainCamera")) return camera->transform();
+    Handle& reported = kit::Reports::Of(engine).aimWithoutCamera;
     if (!(reported == weapon.GetHandle())) {
         reported = weapon.GetHandle();
         log::EngineWarning(
@@ -88,8 +87,8 @@ void Strike(const RaycastHit& hit, float damage, GameObject* attacker, const Vec
     }
 }
 
-bool Ready(double& next, float interval) {
-    const double now = Time::time();
+bool Ready(sh::Engine& engine, double& next, float interval) {
+    const double now = Time::time(engine);
     if (now < next) return false;
     next = now + std::max(0.f, interval);
     return true;
@@ -98,10 +97,10 @@ bool Ready(double& next, float interval) {
 }  // namespace
 
 bool Gun::Fire() {
-    if (!Ready(nextShot_, secondsPerShot)) return false;
-    PhysicsSystem* physics = kit::Physics("Gun");
+    if (!Ready(engine(), nextShot_, secondsPerShot)) return false;
+    PhysicsSystem* physics = kit::Physics(engine(), "Gun");
     if (!physics) return true;
-    Transform* aim = AimFrom(muzzle.Get(), *this);
+    Transform* aim = AimFrom(engine(), muzzle.Get(), *this);
     const Vec3 from = aim->position();
     const Vec3 dir = aim->forward();
     GameObject* shooter = gameObject()->root();
@@ -115,10 +114,10 @@ bool Gun::Fire() {
 }
 
 bool MeleeWeapon::Swing() {
-    if (!Ready(nextSwing_, secondsPerSwing)) return false;
-    PhysicsSystem* physics = kit::Physics("MeleeWeapon");
+    if (!Ready(engine(), nextSwing_, secondsPerSwing)) return false;
+    PhysicsSystem* physics = kit::Physics(engine(), "MeleeWeapon");
     if (!physics) return true;
-    Transform* aim = AimFrom(origin.Get(), *this);
+    Transform* aim = AimFrom(engine(), origin.Get(), *this);
     const Vec3 from = aim->position();
     const Vec3 dir = aim->forward();
     GameObject* shooter = gameObject()->root();
@@ -156,7 +155,7 @@ void WeaponInventory::Start() {
 
 void WeaponInventory::Update() {
     if (!PlayerInputEnabled(gameObject())) return;
-    const Input& input = Engine::Current().input();
+    const Input& input = engine().input();
     for (int n = 1; n <= 9; ++n)
         if (input.GetKeyDown(KeyCode(int(KeyCode::Alpha0) + n))) SelectSlot(n - 1);
     // A press the UI took (a tap on the HUD's buttons) is no shot.

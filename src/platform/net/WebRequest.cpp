@@ -67,10 +67,6 @@ Net& Net::Of(Engine& engine) {
     return *n;
 }
 
-Net& Net::Current() {
-    return Of(Engine::Current());
-}
-
 std::string Net::Escape(const std::string& value) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;

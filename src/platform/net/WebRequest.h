@@ -68,7 +68,6 @@ public:
 
     // The engine's net system, installed on first use.
     static Net& Of(Engine& engine);
-    static Net& Current();
 
     std::shared_ptr<WebRequest> Get(const std::string& url, WebRequestOptions options = {});
     // The body is decoded as an image once it has arrived.

@@ -220,8 +220,7 @@ public:
 
     // Before queries, poses are brought up to date once per frame: walking every body's
     // hierarchy on each ray would cost more than the rays themselves.
-    void SyncForQuery() {
-        const int64_t frame = Time::frameCount();
+    void SyncForQuery(int64_t frame) {
         if (frame == queriedFrame) {
             SyncLayers();
             return;
@@ -407,12 +406,6 @@ PhysicsSystem* PhysicsSystem::Of(Engine& engine) {
     return engine.Get<PhysicsSystem>();
 }
 
-PhysicsSystem& PhysicsSystem::Current() {
-    PhysicsSystem* s = Of(Engine::Current());
-    if (!s) throw std::logic_error("no physics system is installed");
-    return *s;
-}
-
 PhysicsWorld& PhysicsSystem::world() {
     return scene_->world;
 }
@@ -421,7 +414,7 @@ std::optional<RaycastHit> PhysicsSystem::Raycast(const Vec3& origin, const Vec3&
                                                  float maxDistance, uint32_t layerMask,
                                                  bool hitTriggers) {
     PhysicsScene& s = *scene_;
-    s.SyncForQuery();
+    s.SyncForQuery(Time::frameCount(engine_));
     auto hit = s.world.Raycast(origin, direction, maxDistance, layerMask, hitTriggers);
     if (!hit) return std::nullopt;
     RaycastHit out;
@@ -438,7 +431,7 @@ std::vector<RaycastHit> PhysicsSystem::RaycastAll(const Vec3& origin, const Vec3
                                                   float maxDistance, uint32_t layerMask,
                                                   bool hitTriggers) {
     PhysicsScene& s = *scene_;
-    s.SyncForQuery();
+    s.SyncForQuery(Time::frameCount(engine_));
     std::vector<RaycastHit> out;
     for (const auto& hit :
          s.world.RaycastAll(origin, direction, maxDistance, layerMask, hitTriggers)) {
@@ -457,7 +450,7 @@ std::vector<RaycastHit> PhysicsSystem::RaycastAll(const Vec3& origin, const Vec3
 std::vector<Collider*> PhysicsSystem::OverlapSphere(const Vec3& center, float radius,
                                                     uint32_t layerMask, bool hitTriggers) {
     PhysicsScene& s = *scene_;
-    s.SyncForQuery();
+    s.SyncForQuery(Time::frameCount(engine_));
     std::vector<Collider*> out;
     for (const auto& hit : s.world.OverlapSphere(center, radius, layerMask, hitTriggers))
         if (Collider* c = s.ColliderOf(hit.collider)) out.push_back(c);
@@ -467,13 +460,13 @@ std::vector<Collider*> PhysicsSystem::OverlapSphere(const Vec3& center, float ra
 // ---- components ---------------------------------------------------------------------------
 
 namespace {
-PhysicsScene* SceneIfAny() {
-    Engine* e = Engine::CurrentOrNull();
+PhysicsScene* SceneIfAny(const Component& c) {
+    Engine* e = c.gameObject() ? c.gameObject()->engine() : nullptr;
     PhysicsSystem* s = e ? PhysicsSystem::Of(*e) : nullptr;
     return s ? &s->scene() : nullptr;
 }
 BodyId BodyOf(const Rigidbody& rb) {
-    PhysicsScene* s = SceneIfAny();
+    PhysicsScene* s = SceneIfAny(rb);
     if (!s) return kNoBody;
     auto it = s->bodyOfRigidbody.find(PhysicsScene::Key(rb.GetHandle()));
     return it == s->bodyOfRigidbody.end() ? kNoBody : it->second;
@@ -481,7 +474,7 @@ BodyId BodyOf(const Rigidbody& rb) {
 }  // namespace
 
 void Rigidbody::OnEnable() {
-    PhysicsScene* s = SceneIfAny();
+    PhysicsScene* s = SceneIfAny(*this);
     if (!s) return;
     s->EnsureRigidBody(*this);
     // Colliders already live on this object or below move onto the new body.
@@ -502,7 +495,7 @@ void Rigidbody::OnEnable() {
 }
 
 void Rigidbody::OnDisable() {
-    if (PhysicsScene* s = SceneIfAny()) s->ReleaseRigidBody(*this);
+    if (PhysicsScene* s = SceneIfAny(*this)) s->ReleaseRigidBody(*this);
 }
 void Rigidbody::OnDestroy() {
     OnDisable();
@@ -510,17 +503,17 @@ void Rigidbody::OnDestroy() {
 
 Vec3 Rigidbody::velocity() const {
     const BodyId id = BodyOf(*this);
-    return id ? SceneIfAny()->world.LinearVelocity(id) : Vec3(0);
+    return id ? SceneIfAny(*this)->world.LinearVelocity(id) : Vec3(0);
 }
 
 void Rigidbody::SetVelocity(const Vec3& v) {
-    if (const BodyId id = BodyOf(*this)) SceneIfAny()->world.SetLinearVelocity(id, v);
+    if (const BodyId id = BodyOf(*this)) SceneIfAny(*this)->world.SetLinearVelocity(id, v);
 }
 
 void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
     const BodyId id = BodyOf(*this);
     if (!id) return;
-    PhysicsWorld& w = SceneIfAny()->world;
+    PhysicsWorld& w = SceneIfAny(*this)->world;
     switch (mode) {
         case ForceMode::Force:
             w.AddForce(id, force);
@@ -539,28 +532,28 @@ void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
 
 void Rigidbody::SetUseGravity(bool on) {
     useGravity = on;
-    if (const BodyId id = BodyOf(*this)) SceneIfAny()->world.SetGravityEnabled(id, on);
+    if (const BodyId id = BodyOf(*this)) SceneIfAny(*this)->world.SetGravityEnabled(id, on);
 }
 
 void Rigidbody::SetKinematic(bool on) {
     isKinematic = on;
-    if (const BodyId id = BodyOf(*this)) SceneIfAny()->world.SetKinematic(id, on);
+    if (const BodyId id = BodyOf(*this)) SceneIfAny(*this)->world.SetKinematic(id, on);
 }
 
 void Rigidbody::SetFreezeRotation(bool on) {
     freezeRotation = on;
-    if (const BodyId id = BodyOf(*this)) SceneIfAny()->world.SetFreezeRotation(id, on);
+    if (const BodyId id = BodyOf(*this)) SceneIfAny(*this)->world.SetFreezeRotation(id, on);
 }
 
 bool Rigidbody::IsSleeping() const {
     const BodyId id = BodyOf(*this);
-    return id && SceneIfAny()->world.IsSleeping(id);
+    return id && SceneIfAny(*this)->world.IsSleeping(id);
 }
 
 void Rigidbody::MovePosition(const Vec3& p) {
     transform()->SetPosition(p);
     if (const BodyId id = BodyOf(*this)) {
-        PhysicsScene* s = SceneIfAny();
+        PhysicsScene* s = SceneIfAny(*this);
         s->world.MoveKinematic(id, p, transform()->rotation());
         s->bodies[id].syncedPosition = p;
         s->bodies[id].syncedRotation = transform()->rotation();
@@ -576,10 +569,10 @@ Rigidbody* Collider::attachedRigidbody() const {
 }
 
 void Collider::OnEnable() {
-    if (PhysicsScene* s = SceneIfAny()) s->AttachCollider(*this);
+    if (PhysicsScene* s = SceneIfAny(*this)) s->AttachCollider(*this);
 }
 void Collider::OnDisable() {
-    if (PhysicsScene* s = SceneIfAny()) s->DetachCollider(*this);
+    if (PhysicsScene* s = SceneIfAny(*this)) s->DetachCollider(*this);
 }
 void Collider::OnDestroy() {
     OnDisable();

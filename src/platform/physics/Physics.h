@@ -125,8 +125,8 @@ public:
     ~PhysicsSystem() override;
 
     static PhysicsSystem& Install(Engine& engine);
+    // Null when the engine has no physics installed.
     static PhysicsSystem* Of(Engine& engine);
-    static PhysicsSystem& Current();
 
     PhysicsWorld& world();
     PhysicsScene& scene() { return *scene_; }

@@ -182,7 +182,7 @@ GLuint UiRenderer::SpriteTexture(const Sprite& sprite, const Image& owner, int& 
                 t.id = UploadSprite(t.width, t.height, sprite.rgba.data());
             }
         } else {
-            Engine* e = Engine::CurrentOrNull();
+            Engine* e = owner.gameObject() ? owner.gameObject()->engine() : nullptr;
             const std::string full = e ? e->assets().FullPath(sprite.path) : sprite.path;
             int n = 0;
             if (unsigned char* pixels = stbi_load(full.c_str(), &t.width, &t.height, &n, 4)) {

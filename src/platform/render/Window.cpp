@@ -206,7 +206,7 @@ Window::~Window() {
 void Window::UpdateSize() {
     SDL_GL_GetDrawableSize(sdl_->window, &width_, &height_);
     SDL_GetWindowSize(sdl_->window, &windowWidth_, &windowHeight_);
-    Canvas::SetScreenSize(Vec2(float(width_), float(height_)));
+    Canvas::SetScreenSize(engine_, Vec2(float(width_), float(height_)));
 }
 
 void Window::SetFullscreen(bool on) {

@@ -252,7 +252,7 @@ const MeshData& WorldRenderer::MeshDataFor(const MeshRenderer& r) {
     if (glbFailed_.count(r.mesh) == 0) {
         MeshData data;
         std::string error;
-        Engine* e = Engine::CurrentOrNull();
+        Engine* e = r.gameObject() ? r.gameObject()->engine() : nullptr;
         const std::string full = e ? e->assets().FullPath(r.mesh) : r.mesh;
         if (LoadGlb(full, data, error)) return glbData_[r.mesh] = std::move(data);
         glbFailed_.insert(r.mesh);
@@ -277,7 +277,7 @@ GLuint WorldRenderer::TextureFor(const std::string& path, const MeshRenderer& ow
     if (path.empty()) return whiteTex_;
     auto it = textures_.find(path);
     if (it == textures_.end()) {
-        Engine* e = Engine::CurrentOrNull();
+        Engine* e = owner.gameObject() ? owner.gameObject()->engine() : nullptr;
         const std::string full = e ? e->assets().FullPath(path) : path;
         int w = 0, h = 0, n = 0;
         unsigned char* pixels = stbi_load(full.c_str(), &w, &h, &n, 4);

@@ -1,5 +1,6 @@
 #include "platform/store/PrefsStore.h"
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 
@@ -23,7 +24,6 @@ constexpr std::string_view kTempPrefix = "prefs.json.tmp-";
 constexpr std::string_view kCorruptPrefix = "prefs.corrupt-";
 constexpr size_t kStampLength = 15;  // yyyymmddThhmmss
 
-std::atomic<PrefsStore*> gCurrent{nullptr};
 std::atomic<uint64_t> gTempCounter{0};
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
@@ -110,10 +110,20 @@ PrefsStore::PrefsStore(std::string dataDir, FileSystem* fs)
     if (dir_.empty()) dir_ = ".";
 }
 
+// The engine's side of an installed store: a service that forgets the store when either ends.
+struct PrefsStore::Link {
+    PrefsStore* store = nullptr;
+    ~Link() { Set(nullptr); }
+    void Set(PrefsStore* s) {
+        if (store) std::erase(store->links_, this);
+        store = s;
+        if (store) store->links_.push_back(this);
+    }
+};
+
 PrefsStore::~PrefsStore() {
-    // A destroyed store must not stay reachable through the game's static accessors.
-    PrefsStore* self = this;
-    gCurrent.compare_exchange_strong(self, nullptr);
+    // A destroyed store must not stay reachable from an engine that outlives it.
+    for (Link* link : links_) link->store = nullptr;
 }
 
 std::string PrefsStore::PathOf(std::string_view name) const {
@@ -585,18 +595,21 @@ bool PrefsStore::Save(SaveAttempt attempt) {
     return true;
 }
 
-// ---- the data folder and the current store ----
+// ---- the data folder and the engine's store ----
 
 std::string PrefsStore::DefaultDataDir() {
     return UserDir("XDG_DATA_HOME", ".local/share");
 }
 
-PrefsStore* PrefsStore::Current() {
-    return gCurrent.load(std::memory_order_acquire);
+PrefsStore* PrefsStore::Of(Engine& engine) {
+    const Link* link = engine.Get<Link>();
+    return link ? link->store : nullptr;
 }
 
-void PrefsStore::SetCurrent(PrefsStore* store) {
-    gCurrent.store(store, std::memory_order_release);
+void PrefsStore::Install(Engine& engine, PrefsStore* store) {
+    Link* link = engine.Get<Link>();
+    if (!link) link = engine.Install(std::make_shared<Link>());
+    link->Set(store);
 }
 
 }  // namespace sh

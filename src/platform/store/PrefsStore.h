@@ -13,6 +13,8 @@
 
 namespace sh {
 
+class Engine;
+
 enum class LoadSource {
     Fresh,   // nothing valid was found: a first start, or every file was damaged
     Main,    // prefs.json
@@ -89,11 +91,14 @@ public:
     // $XDG_DATA_HOME/sneakhouse/, else ~/.local/share/sneakhouse/.
     static std::string DefaultDataDir();
 
-    // The store the game's static accessors use; null when none is installed.
-    static PrefsStore* Current();
-    static void SetCurrent(PrefsStore* store);
+    // The store the engine's game reads and writes; null when none is installed. The engine
+    // does not own it: whichever of the two goes first, the link goes with it.
+    static PrefsStore* Of(Engine& engine);
+    static void Install(Engine& engine, PrefsStore* store);
 
 private:
+    struct Link;
+
     struct DiskState {
         prefs::Decoded chosen;
         LoadSource source = LoadSource::Fresh;
@@ -136,6 +141,7 @@ private:
     std::vector<Write> journal_;
     std::optional<FileIdentity> mainSeen_;  // prefs.json as this store last read or wrote it
     std::string lastError_;
+    std::vector<Link*> links_;  // the engines this store is installed on
 };
 
 }  // namespace sh

@@ -66,10 +66,6 @@ TweenEngine& TweenEngine::Of(Engine& engine) {
     return *t;
 }
 
-TweenEngine& TweenEngine::Current() {
-    return Of(Engine::Current());
-}
-
 TweenHandle TweenEngine::Alpha(RectTransform* element, float to, float seconds) {
     Component* target = nullptr;
     if (element) {
@@ -142,7 +138,7 @@ bool TweenEngine::IsTweening(const Object* target) const {
     return false;
 }
 
-Vec3 TweenEngine::Current(const Tween& t, Component& target) const {
+Vec3 TweenEngine::ValueNow(const Tween& t, Component& target) const {
     switch (t.kind) {
         case TweenKind::Alpha:
             if (auto* g = dynamic_cast<CanvasGroup*>(&target)) return Vec3(g->alpha, 0, 0);
@@ -193,7 +189,7 @@ bool TweenEngine::Step(Tween& t, Component& target, double dt) const {
         if (t.kind == TweenKind::RotateAround)
             t.startRotation = static_cast<Transform&>(target).localRotation;
         else if (!t.hasFrom)
-            t.from = Current(t, target);
+            t.from = ValueNow(t, target);
     }
     // A zero-length tween lands on its end at once, loops or not: repeating nothing forever
     // would never finish.
@@ -252,7 +248,7 @@ void TweenEngine::Advance() {
 }
 
 void TweenDriver::Update() {
-    TweenEngine::Of(Engine::Current()).Advance();
+    TweenEngine::Of(engine()).Advance();
 }
 
 }  // namespace sh

@@ -49,7 +49,6 @@ class TweenEngine final : public EngineSystem {
 public:
     // The engine's tween engine, installed on first use.
     static TweenEngine& Of(Engine& engine);
-    static TweenEngine& Current();
 
     explicit TweenEngine(Engine& engine) : engine_(engine) {}
 
@@ -94,7 +93,7 @@ private:
 
     TweenHandle Add(TweenKind kind, Component* target, const Vec3& to, float seconds);
     Tween* Find(TweenId id);
-    Vec3 Current(const Tween& t, Component& target) const;
+    Vec3 ValueNow(const Tween& t, Component& target) const;
     void Apply(const Tween& t, Component& target, float progress) const;
     // False once the tween has reached its end (after applying the final value).
     bool Step(Tween& t, Component& target, double dt) const;

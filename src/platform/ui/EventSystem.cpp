@@ -306,10 +306,14 @@ GameObject* RaycastUi(const Engine& engine, Vec2 point) {
 }
 
 EventSystem& EventSystem::Install(Engine& engine) {
-    if (EventSystem* s = engine.Get<EventSystem>()) return *s;
+    if (EventSystem* s = Of(engine)) return *s;
     EventSystem* s = engine.Install(std::make_shared<EventSystem>(engine));
     engine.AddSystem(s);
     return *s;
+}
+
+EventSystem* EventSystem::Of(Engine& engine) {
+    return engine.Get<EventSystem>();
 }
 
 EventSystem::EventSystem(Engine& engine) : engine_(engine) {}
@@ -419,17 +423,17 @@ void EventSystem::MovePointer(Vec2 position) {
 }
 
 bool ClickByPath(Engine& engine, const std::string& path) {
-    if (EventSystem* s = engine.Get<EventSystem>()) return s->ClickByPath(path);
+    if (EventSystem* s = EventSystem::Of(engine)) return s->ClickByPath(path);
     return Tap(engine, engine.FindObject(path), path, nullptr);
 }
 
 bool ClickObject(Engine& engine, GameObject* object) {
-    if (EventSystem* s = engine.Get<EventSystem>()) return s->ClickObject(object);
+    if (EventSystem* s = EventSystem::Of(engine)) return s->ClickObject(object);
     return Tap(engine, object, object ? object->Path() : "", nullptr);
 }
 
 void MovePointer(Engine& engine, Vec2 position) {
-    if (EventSystem* s = engine.Get<EventSystem>())
+    if (EventSystem* s = EventSystem::Of(engine))
         s->MovePointer(position);
     else
         engine.input().SetPointer(position);

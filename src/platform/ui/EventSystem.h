@@ -64,6 +64,9 @@ class EventSystem : public EngineSystem {
 public:
     // Installs the event system on the engine as a service and a frame system (once).
     static EventSystem& Install(Engine& engine);
+    // The engine's event system; null when none is installed (clicks then go straight to the
+    // object).
+    static EventSystem* Of(Engine& engine);
 
     explicit EventSystem(Engine& engine);
     ~EventSystem() override;

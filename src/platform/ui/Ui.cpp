@@ -133,21 +133,20 @@ bool Canvas::isRootCanvas() const {
     return true;
 }
 
-void Canvas::SetScreenSize(Vec2 pixels) {
-    Engine& e = Engine::Current();
+void Canvas::SetScreenSize(Engine& e, Vec2 pixels) {
     UiScreen* s = e.Get<UiScreen>();
     if (!s) s = e.Install(std::make_shared<UiScreen>());
     s->size = pixels;
 }
 
-Vec2 Canvas::ScreenSize() {
-    Engine* e = Engine::CurrentOrNull();
-    const UiScreen* s = e ? e->Get<UiScreen>() : nullptr;
+Vec2 Canvas::ScreenSize(const Engine& e) {
+    const UiScreen* s = e.Get<UiScreen>();
     return s ? s->size : Vec2(0, 0);
 }
 
 float Canvas::ScaleFactor() const {
-    const Vec2 screen = ScreenSize();
+    const Engine* e = gameObject() ? gameObject()->engine() : nullptr;
+    const Vec2 screen = e ? ScreenSize(*e) : Vec2(0, 0);
     const Vec2 ref = referenceResolution;
     if (screen.x <= 0 || screen.y <= 0 || ref.x <= 0 || ref.y <= 0) return 1.f;
     if (screenMatchMode == ScreenMatchMode::Expand)
@@ -160,7 +159,8 @@ float Canvas::ScaleFactor() const {
 }
 
 Vec2 Canvas::CanvasSize() const {
-    const Vec2 screen = ScreenSize();
+    const Engine* e = gameObject() ? gameObject()->engine() : nullptr;
+    const Vec2 screen = e ? ScreenSize(*e) : Vec2(0, 0);
     if (screen.x <= 0 || screen.y <= 0) return referenceResolution;
     return screen / ScaleFactor();
 }

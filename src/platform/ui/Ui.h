@@ -54,10 +54,10 @@ class Canvas : public Component {
     // Screen pixels per canvas pixel.
     float ScaleFactor() const;
 
-    // The window's size in pixels, for the current engine. Zero (the headless runner) means the
+    // The window's size in pixels, for one engine. Zero (the headless runner) means the
     // screen is exactly the reference resolution.
-    static void SetScreenSize(Vec2 pixels);
-    static Vec2 ScreenSize();
+    static void SetScreenSize(Engine& engine, Vec2 pixels);
+    static Vec2 ScreenSize(const Engine& engine);
 
     // Every canvas that was ever switched on and still lives, in any engine: the UI is drawn and
     // hit from these instead of a walk over every object in the house each frame.

@@ -55,7 +55,7 @@ protected:
     // One canvas, 1280 by 720: a button, a card covered by a later sibling, a hidden button, a
     // button inside a group that lets the pointer through, and three rows of one name.
     void BuildUi() {
-        GameObject* ui = GameObject::Create("Ui");
+        GameObject* ui = GameObject::Create(game.engine(), "Ui");
         ui->AddComponent<Canvas>();
         ui->AddComponent<RectTransform>();
         Record(UiPicture("Button", ui, 100, 100, 200, 100));
@@ -68,16 +68,18 @@ protected:
         GameObject* list = UiRect("List", ui, 0, 600, 1280, 120);
         for (const char* text : {"first", "second", "third"}) {
             GameObject* row = UiRect("Row", list, 0, 0, 100, 40);
-            GameObject::Create("Label", row->transform())->AddComponent<Text>()->text = text;
+            GameObject::Create(game.engine(), "Label", row->transform())
+                ->AddComponent<Text>()
+                ->text = text;
         }
     }
     ScenarioRecorder* Record(GameObject* o) { return RecordPointer<ScenarioRecorder>(o, events); }
 
     // A player standing at the origin, facing +Z, with its camera 1.6 up.
     GameObject* BuildPlayer() {
-        GameObject* player = GameObject::Create("Player");
+        GameObject* player = GameObject::Create(game.engine(), "Player");
         player->AddComponent<PlayerInput>();
-        GameObject* camera = GameObject::Create("Camera", player->transform());
+        GameObject* camera = GameObject::Create(game.engine(), "Camera", player->transform());
         camera->transform()->localPosition = Vec3(0, 1.6f, 0);
         camera->AddComponent<CameraControl>()->playerObj = player;
         return player;

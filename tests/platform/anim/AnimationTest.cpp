@@ -97,10 +97,10 @@ TEST_F(AnimWorld, APlayedClipRunsOnceOnItsObjectsChildThenStops) {
     engine.RunFrames(5);
     EXPECT_NEAR(leaf->transform()->localEulerAngles().y, 45, 1e-3);
     // Time scale 0 holds the clip where it is.
-    Time::SetTimeScale(0);
+    Time::SetTimeScale(engine, 0);
     engine.RunFrames(5);
     EXPECT_NEAR(leaf->transform()->localEulerAngles().y, 45, 1e-3);
-    Time::SetTimeScale(1);
+    Time::SetTimeScale(engine, 1);
     engine.RunFrames(6);
     EXPECT_FALSE(anim->isPlaying());
     EXPECT_NEAR(leaf->transform()->localEulerAngles().y, 90, 1e-3);

@@ -151,15 +151,15 @@ TEST_F(AppWorld, MissingOpenerIsReportedNotFatal) {
 }
 
 TEST_F(AppWorld, QuitGoesThroughTheEngine) {
-    App::Current().Quit();
-    EXPECT_TRUE(App::Current().quitRequested());
+    App::Of(engine).Quit();
+    EXPECT_TRUE(App::Of(engine).quitRequested());
     EXPECT_TRUE(engine.quitRequested());
 }
 
-TEST_F(AppWorld, CurrentInstallsOneRecordOnlyService) {
-    App& app = App::Current();
+TEST_F(AppWorld, OfInstallsOneRecordOnlyService) {
+    App& app = App::Of(engine);
     EXPECT_EQ(&app, engine.Get<App>());
-    EXPECT_EQ(&App::Current(), &app);
+    EXPECT_EQ(&App::Of(engine), &app);
     EXPECT_TRUE(app.recordOnly());
     EXPECT_TRUE(app.OpenURL("https://example.com/"));
     EXPECT_EQ(app.openedAddresses().size(), 1u);
@@ -167,8 +167,13 @@ TEST_F(AppWorld, CurrentInstallsOneRecordOnlyService) {
     Engine other;
     other.logger().SetEcho(false);
     App& mine = App::Install(other, true);
-    EXPECT_EQ(&App::Current(), &mine);
+    EXPECT_EQ(&App::Of(other), &mine);
+    EXPECT_EQ(&App::Of(engine), &app);
     EXPECT_NE(&mine, &app);
+    // Each quits its own engine, whichever is newer.
+    app.Quit();
+    EXPECT_TRUE(engine.quitRequested());
+    EXPECT_FALSE(other.quitRequested());
 }
 
 // ---- settings ----------------------------------------------------------------------------------
@@ -262,7 +267,7 @@ TEST_F(AppWorld, InstallReadsTheAssetsFoldersSettings) {
     App& app = App::Install(withAssets, false);
     EXPECT_EQ(app.version(), "4.2");
     EXPECT_FALSE(app.recordOnly());
-    EXPECT_EQ(App::Current().version(), "4.2");
+    EXPECT_EQ(App::Of(withAssets).version(), "4.2");
 }
 
 // ---- local date and time ------------------------------------------------------------------------

@@ -26,7 +26,7 @@ protected:
         audio.SetBackend(std::make_unique<RecordingBackend>(recorded));
         half = Clip("sfx/half.wav");
         one = Clip("sfx/one.wav");
-        object = GameObject::Create("Radio");
+        object = GameObject::Create(*engine, "Radio");
         source = object->AddComponent<AudioSource>();
     }
     AssetRef<AudioClip> Clip(const std::string& path) {
@@ -65,7 +65,7 @@ class PlayLength : public Sources, public ::testing::WithParamInterface<LengthCa
 
 TEST_P(PlayLength, EndsWhenLengthOverPitchHasPassed) {
     const LengthCase& c = GetParam();
-    Time::SetTimeScale(c.timeScale);
+    Time::SetTimeScale(*engine, c.timeScale);
     source->clip = c.longClip ? one : half;
     source->pitch = c.pitch;
     source->Play();
@@ -103,7 +103,7 @@ TEST_F(Sources, PlayRestartsTheClip) {
     EXPECT_TRUE(source->isPlaying());
     engine->Frame();
     EXPECT_FALSE(source->isPlaying());
-    EXPECT_EQ(engine->Get<Audio>()->voiceCount(), 0u);
+    EXPECT_EQ(Audio::Of(*engine).voiceCount(), 0u);
 }
 
 TEST_F(Sources, LoopingSourceKeepsPlayingUntilTheLoopIsTurnedOff) {
@@ -135,7 +135,7 @@ void PrintTo(const StopCase& c, std::ostream* os) {
 class StopsWhen : public Sources, public ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(StopsWhen, EverySoundOfTheSourceStops) {
-    GameObject* parent = GameObject::Create("House");
+    GameObject* parent = GameObject::Create(*engine, "House");
     object->transform()->SetParent(parent->transform());
     source->clip = half;
     source->loop = true;
@@ -146,7 +146,7 @@ TEST_P(StopsWhen, EverySoundOfTheSourceStops) {
     GetParam().act(*engine, object, source);
     engine->Frame();
     EXPECT_EQ(recorded.Playing(), 0u);
-    EXPECT_EQ(engine->Get<Audio>()->voiceCount(), 0u);
+    EXPECT_EQ(Audio::Of(*engine).voiceCount(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -187,14 +187,14 @@ TEST_F(Sources, OneShotsLayerOverTheClipAndEndOnTheirOwn) {
     source->volume = 0.8f;
     source->Play();
     source->PlayOneShot(half, 0.5f);
-    EXPECT_EQ(engine->Get<Audio>()->voiceCount(), 2u);
+    EXPECT_EQ(Audio::Of(*engine).voiceCount(), 2u);
     EXPECT_FLOAT_EQ(Last().volume, 0.4f);
     // Play restarts the clip and leaves the one-shot alone.
     engine->RunFrames(10);
     source->Play();
-    EXPECT_EQ(engine->Get<Audio>()->voiceCount(), 2u);
+    EXPECT_EQ(Audio::Of(*engine).voiceCount(), 2u);
     engine->RunFrames(20);
-    EXPECT_EQ(engine->Get<Audio>()->voiceCount(), 1u);
+    EXPECT_EQ(Audio::Of(*engine).voiceCount(), 1u);
     EXPECT_NEAR(source->time(), 20.f / kFps, 1e-4f);
     // A one-shot alone counts as playing.
     source->Stop();
@@ -216,17 +216,17 @@ TEST_F(Sources, MasterVolumeMuteAndVolumeReachEveryVoice) {
             if (s.playing) v.push_back(s.volume);
         return v;
     };
-    Audio::SetMasterVolume(0.5f);
-    EXPECT_FLOAT_EQ(Audio::MasterVolume(), 0.5f);
+    Audio::SetMasterVolume(*engine, 0.5f);
+    EXPECT_FLOAT_EQ(Audio::MasterVolume(*engine), 0.5f);
     EXPECT_EQ(volumes(), (std::vector<float>{0.4f, 0.2f}));
-    Audio::SetMasterVolume(3);
-    EXPECT_FLOAT_EQ(Audio::MasterVolume(), 1.f);
-    Audio::SetMasterVolume(-1);
-    EXPECT_FLOAT_EQ(Audio::MasterVolume(), 0.f);
+    Audio::SetMasterVolume(*engine, 3);
+    EXPECT_FLOAT_EQ(Audio::MasterVolume(*engine), 1.f);
+    Audio::SetMasterVolume(*engine, -1);
+    EXPECT_FLOAT_EQ(Audio::MasterVolume(*engine), 0.f);
     EXPECT_EQ(volumes(), (std::vector<float>{0.f, 0.f}));
-    Audio::SetMasterVolume(NAN);
-    EXPECT_FLOAT_EQ(Audio::MasterVolume(), 0.f);
-    Audio::SetMasterVolume(1);
+    Audio::SetMasterVolume(*engine, NAN);
+    EXPECT_FLOAT_EQ(Audio::MasterVolume(*engine), 0.f);
+    Audio::SetMasterVolume(*engine, 1);
     source->mute = true;
     engine->Frame();
     EXPECT_EQ(volumes(), (std::vector<float>{0.f, 0.f}));
@@ -235,7 +235,7 @@ TEST_F(Sources, MasterVolumeMuteAndVolumeReachEveryVoice) {
     engine->Frame();
     EXPECT_EQ(volumes(), (std::vector<float>{0.5f, 0.25f}));
     // A new voice starts at the master volume already set.
-    Audio::SetMasterVolume(0.5f);
+    Audio::SetMasterVolume(*engine, 0.5f);
     source->PlayOneShot(half);
     EXPECT_FLOAT_EQ(Last().volume, 0.25f);
 }
@@ -250,18 +250,18 @@ TEST_F(Sources, TheMuteSilencesWhateverTheVolumeAndGivesItBack) {
             if (s.playing) v.push_back(s.volume);
         return v;
     };
-    Audio::SetMasterVolume(0.5f);
-    Audio::SetMuted(true);
+    Audio::SetMasterVolume(*engine, 0.5f);
+    Audio::SetMuted(*engine, true);
     EXPECT_EQ(playing(), (std::vector<float>{0.f}));
     // Neither a volume set while muted nor a voice started then is heard.
-    Audio::SetMasterVolume(1);
+    Audio::SetMasterVolume(*engine, 1);
     source->PlayOneShot(half);
     EXPECT_FLOAT_EQ(Last().volume, 0.f);
     engine->Frame();
     EXPECT_EQ(playing(), (std::vector<float>{0.f, 0.f}));
-    EXPECT_FLOAT_EQ(Audio::MasterVolume(), 1.f) << "the chosen volume is kept under the mute";
-    Audio::SetMuted(false);
-    EXPECT_FALSE(Audio::Muted());
+    EXPECT_FLOAT_EQ(Audio::MasterVolume(*engine), 1.f) << "the chosen volume is kept under the mute";
+    Audio::SetMuted(*engine, false);
+    EXPECT_FALSE(Audio::Muted(*engine));
     EXPECT_EQ(playing(), (std::vector<float>{0.8f, 0.8f}));
 }
 
@@ -282,13 +282,13 @@ TEST_F(Sources, PausedSoundHoldsItsPlace) {
 
     // The listener's pause holds every voice but they still count as playing.
     source->Play();
-    Audio::SetPaused(true);
-    EXPECT_TRUE(Audio::Paused());
+    Audio::SetPaused(*engine, true);
+    EXPECT_TRUE(Audio::Paused(*engine));
     EXPECT_TRUE(Last().paused);
     engine->RunFor(2);
     EXPECT_TRUE(source->isPlaying());
     EXPECT_EQ(source->time(), 0.f);
-    Audio::SetPaused(false);
+    Audio::SetPaused(*engine, false);
     EXPECT_FALSE(Last().paused);
     engine->RunFrames(30);
     EXPECT_FALSE(source->isPlaying());
@@ -302,7 +302,7 @@ TEST_F(Sources, NothingToPlayIsReported) {
     source->clip = Clip("sfx/empty.wav");
     source->Play();
     EXPECT_FALSE(source->isPlaying());
-    EXPECT_EQ(engine->Get<Audio>()->voiceCount(), 0u);
+    EXPECT_EQ(Audio::Of(*engine).voiceCount(), 0u);
 }
 
 TEST_F(Sources, SceneSourcePlaysOnAwakeWithItsFields) {

@@ -77,10 +77,10 @@ protected:
         EXPECT_TRUE(backend) << "no wave device";
         if (!backend) return {};
         Audio::Of(*engine).SetBackend(std::move(backend));
-        GameObject* camera = GameObject::Create("Main Camera");
+        GameObject* camera = GameObject::Create(*engine, "Main Camera");
         camera->SetTag("MainCamera");
         camera->transform()->SetPosition({0, 0, s.cameraZ});
-        GameObject* speaker = GameObject::Create("Speaker");
+        GameObject* speaker = GameObject::Create(*engine, "Speaker");
         speaker->transform()->SetPosition({0, 0, s.sourceZ});
         auto* source = speaker->AddComponent<AudioSource>();
         source->clip = clip;
@@ -161,7 +161,7 @@ TEST_F(DeviceAudio, NearSourcesAreLouderAndTheEarsFollowTheMainCamera) {
 
 TEST_F(DeviceAudio, MasterVolumeReachesTheDevice) {
     const double full = Rms(Record({false, 0, 0}));
-    Audio::SetMasterVolume(0.25f);
+    Audio::SetMasterVolume(*engine, 0.25f);
     const double quarter = Rms(Record({false, 0, 0}));
     EXPECT_NEAR(quarter / full, 0.25, 0.05);
 }

@@ -41,9 +41,9 @@ public:  // the case table drives the fixture from outside
             pending.push_back(std::move(o));
         return raw;
     }
-    GameObject* Attach() {
+    GameObject* Attach(Engine& e) {
         GameObject* root = pending.front().get();
-        Engine::Current().AddRoot(std::move(pending.front()));
+        e.AddRoot(std::move(pending.front()));
         pending.clear();
         return root;
     }
@@ -73,7 +73,7 @@ TEST_F(LifecycleTest, OrderFollowsHierarchyAndActivation) {
          [](LifecycleTest& t, Engine& e) {
              GameObject* a = t.Make("A");
              t.Make("B", a);
-             t.Attach();
+             t.Attach(e);
              e.Frame();
          },
          {"A:Awake", "A:OnEnable", "B:Awake", "B:OnEnable", "A:Start", "B:Start"}},
@@ -81,7 +81,7 @@ TEST_F(LifecycleTest, OrderFollowsHierarchyAndActivation) {
          [](LifecycleTest& t, Engine& e) {
              GameObject* a = t.Make("A");
              GameObject* b = t.Make("B", a, false);
-             t.Attach();
+             t.Attach(e);
              e.Frame();
              t.Note("--");
              b->SetActive(true);
@@ -93,7 +93,7 @@ TEST_F(LifecycleTest, OrderFollowsHierarchyAndActivation) {
              GameObject* a = t.Make("A");
              GameObject* b = t.Make("B", a);
              t.Make("C", b);
-             t.Attach();
+             t.Attach(e);
              e.Frame();
              t.Take();
              a->SetActive(false);
@@ -105,7 +105,7 @@ TEST_F(LifecycleTest, OrderFollowsHierarchyAndActivation) {
          [](LifecycleTest& t, Engine& e) {
              GameObject* a = t.Make("A");
              t.Make("B", a);
-             t.Attach();
+             t.Attach(e);
              e.Frame();
              t.Take();
              e.Destroy(a);
@@ -117,7 +117,7 @@ TEST_F(LifecycleTest, OrderFollowsHierarchyAndActivation) {
          [](LifecycleTest& t, Engine& e) {
              GameObject* a = t.Make("A");
              a->GetComponent<Recorder>()->SetEnabled(false);
-             t.Attach();
+             t.Attach(e);
              e.Frame();
              t.Note("--");
              a->GetComponent<Recorder>()->SetEnabled(true);
@@ -128,7 +128,7 @@ TEST_F(LifecycleTest, OrderFollowsHierarchyAndActivation) {
          [](LifecycleTest& t, Engine& e) {
              GameObject* a = t.Make("A");
              t.Make("B", a, false);
-             t.Attach();
+             t.Attach(e);
              e.Frame();
              t.Take();
              a->SetActive(false);
@@ -137,7 +137,7 @@ TEST_F(LifecycleTest, OrderFollowsHierarchyAndActivation) {
         {"a never-shown object is destroyed without callbacks",
          [](LifecycleTest& t, Engine& e) {
              GameObject* a = t.Make("A", nullptr, false);
-             t.Attach();
+             t.Attach(e);
              e.Destroy(a);
              e.Frame();
          },
@@ -146,7 +146,7 @@ TEST_F(LifecycleTest, OrderFollowsHierarchyAndActivation) {
          [](LifecycleTest& t, Engine& e) {
              GameObject* a = t.Make("A");
              GameObject* b = t.Make("B", a);
-             t.Attach();
+             t.Attach(e);
              GameObject* hidden = e.CreateObject("Hidden");
              hidden->SetActive(false);
              e.Frame();
@@ -167,7 +167,7 @@ TEST_F(LifecycleTest, OrderFollowsHierarchyAndActivation) {
         {"moving into a tree the engine does not hold takes the object out of the frame",
          [](LifecycleTest& t, Engine& e) {
              GameObject* y = t.Make("Y");
-             t.Attach();
+             t.Attach(e);
              GameObject* detached = t.Make("Detached");
              e.Frame();
              t.Take();

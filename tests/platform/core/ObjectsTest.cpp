@@ -106,15 +106,15 @@ TEST_F(ObjectsTest, PosePassGivesTheTransformsOwnWorldPoses) {
     house->transform()->localPosition = Vec3(3.5f, 0.25f, -7.f);
     house->transform()->localRotation = FromEuler(Vec3(0, 33, 0));
     house->transform()->localScale = Vec3(1.5f, 1.f, 0.75f);
-    GameObject* room = GameObject::Create("Room", house->transform());
+    GameObject* room = GameObject::Create(engine, "Room", house->transform());
     room->transform()->localPosition = Vec3(-2.f, 3.f, 1.25f);
     room->transform()->localRotation = FromEuler(Vec3(5, -20, 2));
-    GameObject* door = GameObject::Create("Door", room->transform());
+    GameObject* door = GameObject::Create(engine, "Door", room->transform());
     door->transform()->localPosition = Vec3(0.4f, 1.1f, 0.f);
     door->transform()->localRotation = FromEuler(Vec3(0, 71, 0));
-    GameObject* leaf = GameObject::Create("Leaf", door->transform());
+    GameObject* leaf = GameObject::Create(engine, "Leaf", door->transform());
     leaf->transform()->localPosition = Vec3(0.45f, 0.f, 0.02f);
-    GameObject* wall = GameObject::Create("Wall", room->transform());
+    GameObject* wall = GameObject::Create(engine, "Wall", room->transform());
     wall->transform()->localPosition = Vec3(0.f, 1.5f, 4.f);
 
     Transform::PosePass pass;
@@ -208,9 +208,9 @@ class RootsWitness : public Component {
     bool spawnOnDestroy = false;
     void OnDestroy() override {
         std::string seen = name() + ":";
-        for (auto& r : Engine::Current().roots()) seen += " " + r->name();
+        for (auto& r : engine().roots()) seen += " " + r->name();
         log->push_back(seen);
-        if (spawnOnDestroy) Engine::Current().CreateObject("Spawned");
+        if (spawnOnDestroy) engine().CreateObject("Spawned");
     }
 };
 EventLog* RootsWitness::log = nullptr;
@@ -307,7 +307,7 @@ class ServiceUser : public Component {
     EventLog* log = nullptr;
     void OnDestroy() override {
         log->push_back(std::string("object gone; later ") +
-                       (Engine::Current().Get<LaterService>() ? "alive" : "gone"));
+                       (engine().Get<LaterService>() ? "alive" : "gone"));
     }
 };
 SH_REFLECT(ServiceUser, "TestServiceUser") {}

@@ -39,14 +39,15 @@ void Recorder::Update() {
     ++updates;
     if (throwInUpdate) throw std::runtime_error("boom");
     if (destroySelfInUpdate) {
-        Engine::Current().Destroy(gameObject());
+        engine().Destroy(gameObject());
         Note("destroying");
     }
 }
 
 std::string Recorder::Stamp() const {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f/%.2f", Time::time(), Time::realtimeSinceStartup());
+    std::snprintf(buf, sizeof buf, "%.2f/%.2f", Time::time(engine()),
+                  Time::realtimeSinceStartup(engine()));
     return buf;
 }
 
@@ -76,7 +77,7 @@ Routine Recorder::Inner() {
 
 Routine Recorder::Frames() {
     for (int i = 0; i < 3; ++i) {
-        Note("frame " + std::to_string(Time::frameCount()));
+        Note("frame " + std::to_string(Time::frameCount(engine())));
         co_await NextFrame();
     }
 }

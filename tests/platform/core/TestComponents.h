@@ -87,7 +87,7 @@ class Finder : public Component {
     SH_COMPONENT(Finder, Component)
     std::string lookFor;
     bool found = false;
-    void Awake() override { found = Engine::Current().FindObject(lookFor) != nullptr; }
+    void Awake() override { found = engine().FindObject(lookFor) != nullptr; }
 };
 
 }  // namespace sh::test

@@ -43,7 +43,7 @@ TEST_F(TimingTest, DelayedCallsAndRoutinesFollowTheirClock) {
     for (const auto& c : cases) {
         SCOPED_TRACE("time scale " + std::to_string(c.scale));
         log.clear();
-        Time::SetTimeScale(c.scale);
+        Time::SetTimeScale(engine, c.scale);
         startReal = engine.clock().unscaledTime;
         rec->Invoke("Ping", 1.0f);
         rec->StartCoroutine(rec->WaitScaled());
@@ -63,7 +63,7 @@ TEST_F(TimingTest, DelayedCallsAndRoutinesFollowTheirClock) {
         const double real = FiredAt("real@");
         EXPECT_GE(real, 1.0 - 1e-6);
         EXPECT_LE(real, 1.0 + frame + 1e-6);
-        Time::SetTimeScale(1);
+        Time::SetTimeScale(engine, 1);
         engine.RunFor(3.0);  // drain what the paused case left pending
         engine.CancelInvoke(*rec);
         engine.StopRoutinesOf(*rec);
@@ -86,7 +86,7 @@ TEST(PhysicsSteps, FixedStepsFollowScaledTimeWhateverTheFrameTime) {
         config.frameTime = c.frameTime;
         Engine engine(config);
         engine.logger().SetEcho(false);
-        Time::SetTimeScale(c.scale);
+        Time::SetTimeScale(engine, c.scale);
         engine.RunFor(2.0);
         const int steps = int(std::lround(engine.clock().fixedTime / 0.02));
         // A 0.1 s frame would need five steps; at most four are taken and the backlog dropped.

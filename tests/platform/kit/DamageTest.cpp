@@ -29,7 +29,7 @@ TEST(PlayerHealth, TheDamageHookComesFirstOnEveryCall) {
         p.health->invulnerable = c.invulnerable;
         p.health->dead = c.dead;
         std::vector<float> seen;
-        KitHooks::For(w.engine()).playerDamaged = [&] { seen.push_back(p.health->hitPoints); };
+        KitHooks::Of(w.engine()).playerDamaged = [&] { seen.push_back(p.health->hitPoints); };
         p.health->ApplyDamage(c.amount, nullptr, true);
         EXPECT_EQ(seen, std::vector<float>{100}) << "called once, before anything was applied";
         EXPECT_EQ(p.health->hitPoints, c.hitPointsAfter);
@@ -44,7 +44,7 @@ TEST(PlayerHealth, DeathLogsStopsThePlayerAndCallsTheDeathHookOnce) {
     HookLog hooks;
     hooks.Install(w.engine());
     bool inputOffAtHook = false;
-    KitHooks::For(w.engine()).playerDied = [&] {
+    KitHooks::Of(w.engine()).playerDied = [&] {
         ++hooks.died;
         inputOffAtHook = !p.input->enabled();
     };
@@ -87,7 +87,7 @@ TEST(CharacterDamage, TheKillHookFiresOnlyOnTheKillingBlowBeforeTheBodyIsHidden)
     enemy.damage->deadForm = corpse;
     int kills = 0;
     bool visibleAtHook = false;
-    KitHooks::For(w.engine()).characterKilled = [&](CharacterDamage& c) {
+    KitHooks::Of(w.engine()).characterKilled = [&](CharacterDamage& c) {
         ++kills;
         EXPECT_EQ(&c, enemy.damage);
         visibleAtHook = c.gameObject()->activeSelf();
@@ -221,7 +221,7 @@ TEST(KitServices, EnginesSideBySideKeepTheirOwnHooksAndNoiseListeners) {
     EXPECT_EQ(newerHooks.damaged, 1);
     EXPECT_EQ(olderHooks.damaged, 0);
 
-    Neighbour::MakeNoise(Vec3(1, 0, 0), 5);
+    Neighbour::MakeNoise(newer.engine(), Vec3(1, 0, 0), 5);
     EXPECT_TRUE(newerNeighbour->lastHeardNoise().has_value());
     EXPECT_FALSE(olderNeighbour->lastHeardNoise().has_value());
 }

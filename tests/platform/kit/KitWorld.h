@@ -22,7 +22,7 @@ struct HookLog {
     std::vector<std::string> order;
 
     void Install(Engine& engine) {
-        KitHooks& hooks = KitHooks::For(engine);
+        KitHooks& hooks = KitHooks::Of(engine);
         hooks.playerDamaged = [this] {
             ++damaged;
             order.push_back("damaged");
@@ -182,7 +182,7 @@ public:
     void Release(KeyCode k) { engine_->input().ReleaseKey(k); }
     // Whole frames of 1/60 s for this long.
     void Run(double seconds) { engine_->RunFor(seconds); }
-    void Step() { engine_->Frame(Time::fixedDeltaTime()); }
+    void Step() { engine_->Frame(Time::fixedDeltaTime(*engine_)); }
 
     // Game and engine lines written so far.
     std::vector<std::string> Log() const { return engine_->logger().CapturedTexts(true); }

@@ -82,12 +82,12 @@ TEST(Neighbour, HearsNoisesWithinTheirRadiusAndGoesToLook) {
     w.Player(Vec3(0, 0, -10));  // behind it, out of sight
     Neighbour* n = w.MakeNeighbour(Vec3(0));
     w.Step();
-    Neighbour::MakeNoise(Vec3(6, 0, 0), 3);
+    Neighbour::MakeNoise(w.engine(), Vec3(6, 0, 0), 3);
     w.Step();
     EXPECT_FALSE(n->lastHeardNoise().has_value());
     EXPECT_EQ(n->state(), NeighbourState::Patrol);
 
-    Neighbour::MakeNoise(Vec3(4, 0, 2), 6);
+    Neighbour::MakeNoise(w.engine(), Vec3(4, 0, 2), 6);
     w.Step();
     EXPECT_EQ(n->state(), NeighbourState::Investigate);
     w.Run(3.5);
@@ -100,8 +100,8 @@ TEST(Neighbour, BadNoisesAreReportedAndIgnored) {
     w.Floor();
     Neighbour* n = w.MakeNeighbour(Vec3(0));
     w.Step();
-    Neighbour::MakeNoise(Vec3(1, 0, 0), std::nanf(""));
-    Neighbour::MakeNoise(Vec3(1, 0, 0), -1);
+    Neighbour::MakeNoise(w.engine(), Vec3(1, 0, 0), std::nanf(""));
+    Neighbour::MakeNoise(w.engine(), Vec3(1, 0, 0), -1);
     w.Step();
     EXPECT_FALSE(n->lastHeardNoise().has_value());
     int reports = 0;
@@ -315,7 +315,7 @@ TEST(KitNavigation, BakesTheStaticSceneryOnly) {
     }
     EXPECT_EQ(up, 2);
 
-    KitNavigation& nav = KitNavigation::For(w.engine());
+    KitNavigation& nav = KitNavigation::Of(w.engine());
     const NavMesh& mesh = nav.Mesh();
     ASSERT_TRUE(mesh.IsBuilt());
     EXPECT_TRUE(mesh.IsReachable(Vec3(-5, 0, -5), Vec3(5, 0, 5)));

@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(Overlay, FieldsShowTheValuesSceneFilesWouldWrite) {
-    GameObject* radio = GameObject::Create("Radio");
+    GameObject* radio = GameObject::Create(engine, "Radio");
     auto* source = radio->AddComponent<AudioSource>();
     source->volume = 0.5f;
     source->loop = true;
@@ -38,8 +38,8 @@ TEST_F(Overlay, FieldsShowTheValuesSceneFilesWouldWrite) {
 
 TEST_F(Overlay, EachToggleFlipsItAndItBuildsGeometryOnlyWhenShown) {
     overlay = std::make_unique<DevOverlay>(engine);
-    GameObject* house = GameObject::Create("House");
-    GameObject::Create("Door", house->transform())->SetActive(false);
+    GameObject* house = GameObject::Create(engine, "House");
+    GameObject::Create(engine, "Door", house->transform())->SetActive(false);
     Frame();
     EXPECT_FALSE(overlay->visible());
     EXPECT_EQ(overlay->drawData(), nullptr);

@@ -34,7 +34,7 @@ class RemoveOnEnter : public Component {
     bool destroy = false;
     void OnTriggerEnter(Collider* o) override {
         if (destroy)
-            Engine::Current().Destroy(o->gameObject());
+            engine().Destroy(o->gameObject());
         else
             o->gameObject()->SetActive(false);
     }
@@ -177,7 +177,7 @@ TEST_F(PhysicsComponents, FastThrowIsStoppedByAThinPaneAndReportsItsSpeed) {
 TEST_F(PhysicsComponents, RaycastFindsTheColliderAndSkipsTriggersUnlessAsked) {
     GameObject* wall = Box("Wall", Vec3(0, 1, 10), Vec3(4, 2, 0.2f));
     GameObject* zone = Box("Zone", Vec3(0, 1, 5), Vec3(2, 2, 2), true);
-    PhysicsSystem& physics = PhysicsSystem::Current();
+    PhysicsSystem& physics = *PhysicsSystem::Of(engine);
     auto hit = physics.Raycast(Vec3(0, 1, 0), Vec3(0, 0, 1), 50);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->gameObject(), wall);
@@ -195,10 +195,10 @@ TEST_F(PhysicsComponents, RaycastFindsTheColliderAndSkipsTriggersUnlessAsked) {
 TEST_F(PhysicsComponents, NoPhysicsStepWhilePaused) {
     GameObject* item = Box("Item", Vec3(0, 5, 0), Vec3(0.2f, 0.2f, 0.2f));
     Body(item);
-    Time::SetTimeScale(0);
+    Time::SetTimeScale(engine, 0);
     engine.RunFor(1.0);
     EXPECT_FLOAT_EQ(item->transform()->position().y, 5.f);
-    Time::SetTimeScale(1);
+    Time::SetTimeScale(engine, 1);
     engine.RunFor(0.5);
     EXPECT_LT(item->transform()->position().y, 5.f);
 }
@@ -267,7 +267,7 @@ TEST_F(PhysicsComponents, ChildColliderOfAScaledBodyIsPlacedInWorldUnits) {
     GameObject* side = engine.CreateObject("Side", cart->transform());
     side->transform()->localPosition = Vec3(1, 0, 0);
     side->AddComponent<BoxCollider>();
-    PhysicsSystem& physics = PhysicsSystem::Current();
+    PhysicsSystem& physics = *PhysicsSystem::Of(engine);
     // World box: centre x = 2, half size 1, so it spans x in [1, 3] and y in [2, 4].
     for (float x : {1.2f, 2.8f}) {
         auto hit = physics.Raycast(Vec3(x, 10, 0), Vec3(0, -1, 0), 20);
@@ -386,7 +386,7 @@ TEST_P(PhysicsBodyRemoval, CollidersStayWhereTheBodyLeftThem) {
         engine.RunFrames(2);
     }
     const float top = cart ? 5.5f : 3.5f;
-    PhysicsSystem& physics = PhysicsSystem::Current();
+    PhysicsSystem& physics = *PhysicsSystem::Of(engine);
     for (GameObject* o : {crate, lid}) {
         const Vec3 p = o->transform()->position();
         EXPECT_NEAR(p.y, top - 0.5f, 1e-3f) << o->name();

@@ -1,6 +1,7 @@
 // Values in memory and through a save and a load in a fresh store object.
 #include "platform/store/PrefsStore.h"
 
+#include "platform/core/Engine.h"
 #include "platform/store/AllocationCounter.h"
 #include "platform/store/PrefsFormat.h"
 #include "platform/store/PrefsTestSupport.h"
@@ -227,13 +228,25 @@ TEST_F(PrefsStoreTest, SaveWithoutLoadKeepsTheFilesAlreadyThere) {
     EXPECT_EQ(std::get<int32_t>(backup.entries.at("Cash")), 104);
 }
 
-TEST_F(PrefsStoreTest, CurrentStoreIsClearedWhenItGoesAway) {
+TEST_F(PrefsStoreTest, AnInstalledStoreIsForgottenWhenEitherSideGoesAway) {
+    Engine engine;
+    engine.logger().SetEcho(false);
     {
         PrefsStore store(dir.Path());
-        PrefsStore::SetCurrent(&store);
-        EXPECT_EQ(PrefsStore::Current(), &store);
+        PrefsStore::Install(engine, &store);
+        EXPECT_EQ(PrefsStore::Of(engine), &store);
     }
-    EXPECT_EQ(PrefsStore::Current(), nullptr);
+    EXPECT_EQ(PrefsStore::Of(engine), nullptr);
+    // The other way round: the engine goes first, and the store must not reach back into it
+    // when it goes (the sanitizer build catches that).
+    PrefsStore store(dir.Path());
+    {
+        Engine shortLived;
+        shortLived.logger().SetEcho(false);
+        PrefsStore::Install(shortLived, &store);
+        PrefsStore::Install(engine, &store);
+    }
+    EXPECT_EQ(PrefsStore::Of(engine), &store);
 }
 
 class DataDirEnv {

@@ -156,11 +156,11 @@ TEST_F(TweenWorld, TimeScaleZeroHoldsTweensUnlessTheyIgnoreIt) {
     tweens.Alpha(held, 0, 1).SetFrom(1);
     tweens.Alpha(free, 0, 1).SetFrom(1).SetIgnoreTimeScale();
     engine.RunFrames(2);
-    Time::SetTimeScale(0);
+    Time::SetTimeScale(engine, 0);
     engine.RunFrames(5);
     EXPECT_NEAR(AlphaOf(held), 0.8f, 1e-5);
     EXPECT_NEAR(AlphaOf(free), 0.3f, 1e-5);
-    Time::SetTimeScale(1);
+    Time::SetTimeScale(engine, 1);
     engine.RunFrames(1);
     EXPECT_NEAR(AlphaOf(held), 0.7f, 1e-5);
 }

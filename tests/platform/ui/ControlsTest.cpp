@@ -86,7 +86,7 @@ class SliderValues : public UiWorld, public ::testing::WithParamInterface<Slider
 
 TEST_P(SliderValues, ClampsAndRounds) {
     const SliderCase& c = GetParam();
-    auto* s = GameObject::Create("Slider")->AddComponent<Slider>();
+    auto* s = GameObject::Create(engine, "Slider")->AddComponent<Slider>();
     s->minValue = c.min;
     s->maxValue = c.max;
     s->wholeNumbers = c.whole;
@@ -327,9 +327,9 @@ TEST(Utf8, PrefixNeverSplitsACharacter) {
 
 TEST_F(UiWorld, TextWithBrokenUtf8IsReportedWithItsPath) {
     GameObject* c = Canvas("Canvas");
-    GameObject* good = GameObject::Create("Tip", c->transform());
+    GameObject* good = GameObject::Create(engine, "Tip", c->transform());
     good->SetActive(false);
-    GameObject* bad = GameObject::Create("Title", c->transform());
+    GameObject* bad = GameObject::Create(engine, "Title", c->transform());
     bad->SetActive(false);
     good->AddComponent<Text>()->text = "小心邻居！";
     bad->AddComponent<Text>()->text = "Sneak\xE5";

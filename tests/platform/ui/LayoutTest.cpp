@@ -39,9 +39,9 @@ class LayoutAtScreenSize : public UiWorld, public ::testing::WithParamInterface<
 
 TEST_P(LayoutAtScreenSize, AnchorsPivotAndSizeFollowTheCanvas) {
     const ScreenCase& c = GetParam();
-    sh::Canvas::SetScreenSize(c.screen);
+    sh::Canvas::SetScreenSize(engine, c.screen);
     // The canvas object has no rect of its own, as some scene files write it.
-    GameObject* root = GameObject::Create("Canvas");
+    GameObject* root = GameObject::Create(engine, "Canvas");
     auto* canvas = root->AddComponent<sh::Canvas>();
     canvas->matchWidthOrHeight = c.match;
     canvas->screenMatchMode = c.mode;
@@ -50,18 +50,18 @@ TEST_P(LayoutAtScreenSize, AnchorsPivotAndSizeFollowTheCanvas) {
     EXPECT_NEAR(canvas->CanvasSize().y, H, 0.01f);
     EXPECT_NEAR(canvas->ScaleFactor() * W, c.screen.x > 0 ? c.screen.x : W, 0.01f);
 
-    auto* corner = Place(GameObject::Create("Corner", root->transform()), {1, 1}, {1, 1}, {1, 1},
-                         {-10, -20}, {100, 50});
-    auto* stretch = Place(GameObject::Create("Panel", root->transform()), {0, 0}, {1, 1},
+    auto* corner = Place(GameObject::Create(engine, "Corner", root->transform()), {1, 1}, {1, 1},
+                         {1, 1}, {-10, -20}, {100, 50});
+    auto* stretch = Place(GameObject::Create(engine, "Panel", root->transform()), {0, 0}, {1, 1},
                           {0.5f, 0.5f}, {0, 0}, {-40, -40});
-    auto* centre = Place(GameObject::Create("Badge", root->transform()), {0.5f, 0.5f}, {0.5f, 0.5f},
-                         {0, 0}, {5, 5}, {100, 100});
-    auto* half = Place(GameObject::Create("Half", stretch->transform()), {0, 0}, {0.5f, 1},
+    auto* centre = Place(GameObject::Create(engine, "Badge", root->transform()), {0.5f, 0.5f},
+                         {0.5f, 0.5f}, {0, 0}, {5, 5}, {100, 100});
+    auto* half = Place(GameObject::Create(engine, "Half", stretch->transform()), {0, 0}, {0.5f, 1},
                        {0.5f, 0.5f}, {0, 0}, {0, 0});
     // An object without a rect between two rects passes its parent's rect through.
-    GameObject* group = GameObject::Create("Group", stretch->transform());
-    auto* inner = Place(GameObject::Create("Inner", group->transform()), {0, 0}, {1, 0}, {0.5f, 0},
-                        {0, 10}, {0, 30});
+    GameObject* group = GameObject::Create(engine, "Group", stretch->transform());
+    auto* inner = Place(GameObject::Create(engine, "Inner", group->transform()), {0, 0}, {1, 0},
+                        {0.5f, 0}, {0, 10}, {0, 30});
 
     ExpectRect(corner, {W - 110, H - 70, 100, 50}, "top-right corner");
     ExpectRect(stretch, {20, 20, W - 40, H - 40}, "stretched panel");
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{{2340, 1080}, 0.5f, {1560, 720}, sh::ScreenMatchMode::Expand}));
 
 TEST_F(UiWorld, CanvasRectAndNestedCanvas) {
-    sh::Canvas::SetScreenSize({1920, 1080});
+    sh::Canvas::SetScreenSize(engine, {1920, 1080});
     GameObject* root = Canvas("Canvas");
     ExpectRect(root->GetComponent<RectTransform>(), {0, 0, 1280, 720}, "root canvas");
     // A canvas nested in a panel is laid out as a rect of that panel, not as a second screen.

@@ -233,7 +233,7 @@ TEST_F(UiWorld, HiddenWhileHoveredGetsItsLeaveOnce) {
     c->SetActive(false);
     engine.Frame();
     EXPECT_EQ(events.back(), "A:exit");
-    EXPECT_EQ(engine.Get<EventSystem>()->hovered(), nullptr);
+    EXPECT_EQ(EventSystem::Of(engine)->hovered(), nullptr);
 }
 
 TEST_F(UiWorld, ButtonThatHidesItselfOnClickStillGetsItsLeave) {
@@ -265,7 +265,7 @@ TEST_F(UiWorld, DestroyedWhileHoveredOrPressedIsForgotten) {
     engine.input().SetPointer({900, 600});
     engine.RunFrames(2);
     EXPECT_EQ(events, (Strings{"A:enter", "A:down"}));
-    EXPECT_EQ(engine.Get<EventSystem>()->hovered(), nullptr);
+    EXPECT_EQ(EventSystem::Of(engine)->hovered(), nullptr);
 }
 
 // ---- canvas groups and buttons ---------------------------------------------------------------
@@ -414,7 +414,7 @@ TEST_F(UiWorld, ClickByPathRefusesWhatCannotBeTapped) {
 TEST_F(UiWorld, MovePointerSendsEnterAndLeaveAtOnce) {
     GameObject* c = Canvas("Canvas");
     Record(Picture("A", c, 100, 100, 200, 200));
-    EventSystem& es = *engine.Get<EventSystem>();
+    EventSystem& es = *EventSystem::Of(engine);
     es.MovePointer({150, 150});
     EXPECT_EQ(events, (Strings{"A:enter"}));
     EXPECT_EQ(es.hovered(), engine.FindObject("Canvas/A"));

@@ -25,7 +25,7 @@ protected:
     }
 
     GameObject* Canvas(const std::string& name, int sortingOrder = 0) {
-        GameObject* o = GameObject::Create(name);
+        GameObject* o = GameObject::Create(engine, name);
         o->AddComponent<sh::Canvas>()->sortingOrder = sortingOrder;
         o->AddComponent<RectTransform>();
         return o;
