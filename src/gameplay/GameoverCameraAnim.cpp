@@ -63,7 +63,8 @@ sh::Routine GameoverCameraAnim::MoveCamera() {
         const sh::Vec3 to = end->transform()->position();
         const sh::Vec3 wanted = t >= 1.f ? to : sh::Lerp(from, to, sh::Clamp01(t));
         sh::Transform* target = lookAtObject.Get();
-        transform()->SetPosition(target ? ClearOfScenery(engine(), target->position(), wanted) : wanted);
+        transform()->SetPosition(target ? ClearOfScenery(engine(), target->position(), wanted)
+                                        : wanted);
         if (target) transform()->LookAt(target);
         co_await sh::WaitForSeconds(sh::Time::deltaTime(engine()));
         if (!(t < 1.f)) co_return;

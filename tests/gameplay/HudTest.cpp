@@ -256,7 +256,7 @@ TEST_F(HudPanels, ThePrerequisitePanelSitsClearOfTheTaskCompletePopup) {
     Build(sh::Json{{"name", "Gameplay"}, {"objects", sh::Json::array({hud})}});
     for (const sh::Vec2 screen : {sh::Vec2(1280, 720), sh::Vec2(720, 1280), sh::Vec2(2400, 1080)}) {
         SCOPED_TRACE(testing::Message() << screen.x << " x " << screen.y);
-        sh::Canvas::SetScreenSize(screen);
+        sh::Canvas::SetScreenSize(*engine, screen);
         engine->RunFrames(1);
         const sh::Vec4 a =
             Object("HUD/TaskNeedToComplete")->GetComponent<sh::RectTransform>()->ScreenRect();
@@ -268,7 +268,7 @@ TEST_F(HudPanels, ThePrerequisitePanelSitsClearOfTheTaskCompletePopup) {
                            << ") popup (" << b.x << ", " << b.y << ", " << b.z << " x " << b.w
                            << ")";
     }
-    sh::Canvas::SetScreenSize(sh::Vec2(0));
+    sh::Canvas::SetScreenSize(*engine, sh::Vec2(0));
 }
 
 // Scene changes: a build list of the fixture play scene (index 0) and a menu (index 1), with

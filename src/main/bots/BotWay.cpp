@@ -111,7 +111,8 @@ bool Mind::Approach(Task& task, std::string& error) {
     };
     auto done = [&] {
         if (IsCarried(task)) return pickupItem::InHand(object.Get()) || offered();
-        if (task.picupItem) return offered() || TaskManager::StoredTaskValue(run_.engine, task.taskNumber) == 1;
+        if (task.picupItem)
+            return offered() || TaskManager::StoredTaskValue(run_.engine, task.taskNumber) == 1;
         return TaskManager::StoredTaskValue(run_.engine, task.taskNumber) == 1;
     };
     if (!Travel(target, 0.3f, error, done)) return false;

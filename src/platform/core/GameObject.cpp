@@ -330,7 +330,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         bound->PutRoot(std::move(owned));
     }
     const bool attachNow = target ? target->attached() : true;
-    if (self->attached() && attachNow) e.index_.OrderChanged();
+    if (bound && self->attached() && attachNow) bound->index_.OrderChanged();
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);

@@ -259,7 +259,8 @@ TEST_F(Sources, TheMuteSilencesWhateverTheVolumeAndGivesItBack) {
     EXPECT_FLOAT_EQ(Last().volume, 0.f);
     engine->Frame();
     EXPECT_EQ(playing(), (std::vector<float>{0.f, 0.f}));
-    EXPECT_FLOAT_EQ(Audio::MasterVolume(*engine), 1.f) << "the chosen volume is kept under the mute";
+    EXPECT_FLOAT_EQ(Audio::MasterVolume(*engine), 1.f)
+        << "the chosen volume is kept under the mute";
     Audio::SetMuted(*engine, false);
     EXPECT_FALSE(Audio::Muted(*engine));
     EXPECT_EQ(playing(), (std::vector<float>{0.8f, 0.8f}));
