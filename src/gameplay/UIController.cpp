@@ -62,14 +62,17 @@ void UIController::Awake() {
     // A scene loaded from a paused screen starts running.
     sh::Time::SetTimeScale(1);
     instence = this;
-    sh::PrefsStore* store = gameplay::Store("UIController");
-    if (store && store->GetInt(kFirstTimeKey, 0) == 0) {
-        store->SetInt(kFirstTimeKey, 1);
-        gameplay::SetShown(popupTasks, true, *this, "popupTasks");
-    }
 }
 
 void UIController::Start() {
+    // The first-time flag is the story's: a level played first must leave it for the story's
+    // first game. Asked here, once every controller of the scene is awake.
+    const LevelsController* level = LevelsController::instence.Get();
+    sh::PrefsStore* store = gameplay::Store("UIController");
+    if (!(level && level->playing()) && store && store->GetInt(kFirstTimeKey, 0) == 0) {
+        store->SetInt(kFirstTimeKey, 1);
+        gameplay::SetShown(popupTasks, true, *this, "popupTasks");
+    }
     gameplay::SetShown(popupGameStart, true, *this, "popupGameStart");
     BuildTaskList();
 }
