@@ -49,6 +49,8 @@ bool LevelsController::levelRequested = false;
 
 namespace {
 
+constexpr int kStartingGun = 1;
+
 sh::GameObject* LevelObject(const LevelsController& c, int index) {
     if (index < 0 || size_t(index) >= c.levels.size()) {
         sh::log::EngineError(c.Path() + ": stored level " + std::to_string(index) +
@@ -75,6 +77,18 @@ std::vector<T*> ComponentsUnder(sh::GameObject* object) {
     return out;
 }
 
+// The gun chosen in the shop. A store written when a gun only looked at was chosen may name
+// a locked one; the starting gun, which every player owns, goes into play instead.
+int OwnedSelectedGun(const LevelsController& c) {
+    const int selected = PrefsManager::getSelectedGun();
+    if (selected == kStartingGun || PrefsManager::getGunStatus(selected) == PrefsManager::unLocked)
+        return selected;
+    sh::log::EngineWarning(c.Path() + ": the selected gun " + std::to_string(selected) +
+                           " is not owned; the level starts with gun " +
+                           std::to_string(kStartingGun));
+    return kStartingGun;
+}
+
 }  // namespace
 
 void LevelsController::Awake() {
@@ -93,7 +107,7 @@ void LevelsController::Awake() {
     }
 
     if (sh::WeaponInventory* inventory = player.Get())
-        inventory->firstWeapon = PrefsManager::getSelectedGun();
+        inventory->firstWeapon = OwnedSelectedGun(*this);
     else
         sh::log::EngineError(Path() + ": no player weapon inventory to arm");
 

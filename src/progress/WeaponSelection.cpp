@@ -107,9 +107,11 @@ void WeaponSelection::OnClickYes() {
         sh::log::EngineError(Path() + ": no gun panel on show to buy");
         return;
     }
+    // The gun on show is the one bought, and now owned it is the one taken into play.
     PrefsManager::setTotalCash(-weapon->gunPrice);
-    PrefsManager::setGunStatus(PrefsManager::getSelectedGun(), PrefsManager::unLocked);
-    weapon->updateGunStatus(PrefsManager::getSelectedGun());
+    PrefsManager::setGunStatus(weapon->gunID, PrefsManager::unLocked);
+    PrefsManager::setSelectedGun(weapon->gunID);
+    weapon->updateGunStatus(weapon->gunID);
     Show(gunBuyPopUp, false);
     SetCanvasInteractable(true);
 }

@@ -13,7 +13,9 @@ SH_REFLECT(WeaponStatus, "WeaponStatus") {
 }
 
 void WeaponStatus::OnEnable() {
-    PrefsManager::setSelectedGun(gunID);
+    // Only a gun the player owns goes into play: a locked one is on show to be bought.
+    if (PrefsManager::getGunStatus(gunID) == PrefsManager::unLocked)
+        PrefsManager::setSelectedGun(gunID);
     updateGunStatus(gunID);
     if (WeaponSelection* shop = WeaponSelection::instance.Get()) shop->selectedWeapon = this;
 }
