@@ -17,6 +17,7 @@ SH_REFLECT(UIController, "UIController") {
     r.Field("popupGameStart", &UIController::popupGameStart);
     r.Field("popuploading", &UIController::popuploading);
     r.Field("popupGameComplete", &UIController::popupGameComplete);
+    r.Field("gameCompleteMessage", &UIController::gameCompleteMessage);
     r.Field("popupTasks", &UIController::popupTasks);
     r.Field("taskcontainer", &UIController::taskcontainer);
     r.Field("taskRowTemplate", &UIController::taskRowTemplate);
