@@ -79,9 +79,9 @@ void TaskManager::ClearStoryProgress(sh::PrefsStore& store) {
 
 std::string TaskManager::GameCompleteMessage(int captures) {
     if (captures <= 0) return "The neighbour never saw you coming.";
-    if (captures == 1) return "The neighbour caught you once, and still every task is done.";
+    if (captures == 1) return "The neighbour caught you once, but you got the job done.";
     return "The neighbour caught you " + std::to_string(captures) +
-           " times, and still every task is done.";
+           " times, but you got the job done.";
 }
 
 void TaskManager::Awake() {

@@ -129,8 +129,8 @@ TEST_F(TaskRegistry, TheGameCompletePopupSaysHowOftenThePlayerWasCaught) {
     };
     const Case cases[] = {
         {0, 0, "The neighbour never saw you coming."},
-        {1, 3, "The neighbour caught you once, and still every task is done."},
-        {3, 1, "The neighbour caught you 3 times, and still every task is done."},
+        {1, 3, "The neighbour caught you once, but you got the job done."},
+        {3, 1, "The neighbour caught you 3 times, but you got the job done."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.captures);
