@@ -43,7 +43,12 @@ void GameOver::VideoEnded() {
     // Other videos (a hint's, the chest's) end through the same listeners.
     if (!videoAsked_) return;
     videoAsked_ = false;
-    if (!videoPaid_) return;
+    if (!videoPaid_) {
+        // The facade ends every video by setting the world running; behind a game-over popup
+        // that is still up it must stand still until one of the popup's buttons is used.
+        if (gameObject()->activeInHierarchy()) sh::Time::SetTimeScale(engine(), 0);
+        return;
+    }
     videoPaid_ = false;
     onVideoWatched.Invoke();
 }

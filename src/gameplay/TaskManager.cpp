@@ -62,6 +62,28 @@ int TaskManager::StoredTaskValue(sh::Engine& engine, int taskNumber) {
     return store ? store->GetInt(TaskKey(taskNumber), 0) : 0;
 }
 
+void TaskManager::ClearStoryProgress(sh::PrefsStore& store) {
+    std::vector<std::string> story;
+    for (const auto& [key, value] : store.entries()) {
+        const std::string_view k = key;
+        // Every task's key, also of tasks a shorter list no longer has.
+        if (k.size() > 4 && k.substr(0, 4) == "Task" &&
+            k.find_first_not_of("0123456789", 4) == std::string_view::npos)
+            story.emplace_back(k);
+    }
+    // "Load" asks the next start to restore a slot; the slots themselves stay.
+    for (const char* key : {"isFirstTime", "isRated", kCapturesKey, "Load"})
+        story.emplace_back(key);
+    for (const std::string& key : story) store.DeleteKey(key);
+}
+
+std::string TaskManager::GameCompleteMessage(int captures) {
+    if (captures <= 0) return "The neighbour never saw you coming.";
+    if (captures == 1) return "The neighbour caught you once, but you got the job done.";
+    return "The neighbour caught you " + std::to_string(captures) +
+           " times, but you got the job done.";
+}
+
 void TaskManager::Awake() {
     // The kit reports to this registry; a front end that installed the hooks already loses
     // nothing by installing them again.
@@ -117,9 +139,16 @@ void TaskManager::TaskComplete(int taskNumber) {
 }
 
 void TaskManager::GameComplete() {
-    if (sh::PrefsStore* store = gameplay::Store(engine(), "GameComplete")) store->DeleteAll();
-    if (UIController* hud = Hud("show the game-complete popup"))
+    int captures = 0;
+    if (sh::PrefsStore* store = gameplay::Store(engine(), "GameComplete")) {
+        captures = store->GetInt(kCapturesKey, 0);
+        ClearStoryProgress(*store);
+    }
+    if (UIController* hud = Hud("show the game-complete popup")) {
+        if (sh::Text* message = hud->gameCompleteMessage.Get())
+            message->text = GameCompleteMessage(captures);
         gameplay::SetShown(hud->popupGameComplete, true, *hud, "popupGameComplete");
+    }
     AskForRating();
 }
 
@@ -140,6 +169,12 @@ void TaskManager::StopPlayerInput() {
 }
 
 void TaskManager::GameOver() {
+    // Every blow of one capture reports here; the capture is counted at its first, while the
+    // neighbour's camera is still off (play resumed or replayed turns it off again).
+    const sh::GameObject* camera = NeighbourCamera.Get();
+    if (!(camera && camera->activeSelf()))
+        if (sh::PrefsStore* store = gameplay::Store(engine(), "GameOver"))
+            store->SetInt(kCapturesKey, store->GetInt(kCapturesKey, 0) + 1);
     StopPlayerInput();
     gameplay::SetShown(NeighbourCamera, true, *this, "NeighbourCamera");
     sh::log::Info("游戏失败插屏广告");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/Core.h"
+#include "platform/store/PrefsStore.h"
 
 #include <string>
 #include <vector>
@@ -33,6 +34,14 @@ class TaskManager : public sh::Component {
     static std::string TaskKey(int taskNumber);
     // The stored value of a task's key (1 done; 0 or absent open), read fresh every time.
     static int StoredTaskValue(sh::Engine& engine, int taskNumber);
+    // The stored count of the times the neighbour caught the player in this story game.
+    static constexpr const char* kCapturesKey = "StoryCaptures";
+    // What a finished story game leaves behind: its own keys go (every task's, the HUD's
+    // first-time flag, the rated flag, the capture count, a pending slot restore); what the
+    // player earned or chose elsewhere stays (cash, guns, levels, settings, save slots ...).
+    static void ClearStoryProgress(sh::PrefsStore& store);
+    // The game-complete popup's line for a game with that many captures.
+    static std::string GameCompleteMessage(int captures);
 
     void Awake() override;
 

@@ -17,6 +17,7 @@ SH_REFLECT(UIController, "UIController") {
     r.Field("popupGameStart", &UIController::popupGameStart);
     r.Field("popuploading", &UIController::popuploading);
     r.Field("popupGameComplete", &UIController::popupGameComplete);
+    r.Field("gameCompleteMessage", &UIController::gameCompleteMessage);
     r.Field("popupTasks", &UIController::popupTasks);
     r.Field("taskcontainer", &UIController::taskcontainer);
     r.Field("taskRowTemplate", &UIController::taskRowTemplate);
@@ -65,14 +66,17 @@ void UIController::Awake() {
     // A scene loaded from a paused screen starts running.
     sh::Time::SetTimeScale(engine(), 1);
     instence = this;
-    sh::PrefsStore* store = gameplay::Store(engine(), "UIController");
-    if (store && store->GetInt(kFirstTimeKey, 0) == 0) {
-        store->SetInt(kFirstTimeKey, 1);
-        gameplay::SetShown(popupTasks, true, *this, "popupTasks");
-    }
 }
 
 void UIController::Start() {
+    // The first-time flag is the story's: a level played first must leave it for the story's
+    // first game. Asked here, once every controller of the scene is awake.
+    const LevelsController* level = LevelsController::instence.Get();
+    sh::PrefsStore* store = gameplay::Store(engine(), "UIController");
+    if (!(level && level->playing()) && store && store->GetInt(kFirstTimeKey, 0) == 0) {
+        store->SetInt(kFirstTimeKey, 1);
+        gameplay::SetShown(popupTasks, true, *this, "popupTasks");
+    }
     gameplay::SetShown(popupGameStart, true, *this, "popupGameStart");
     BuildTaskList();
 }

@@ -22,6 +22,7 @@ class UIController : public sh::Component {
     sh::Ref<sh::GameObject> popupGameStart;
     sh::Ref<sh::GameObject> popuploading;
     sh::Ref<sh::GameObject> popupGameComplete;
+    sh::Ref<sh::Text> gameCompleteMessage;  // how the game went, set when it completes
     sh::Ref<sh::GameObject> popupTasks;
     sh::Ref<sh::GameObject> taskcontainer;
     sh::Ref<sh::GameObject> taskRowTemplate;

@@ -105,6 +105,15 @@ std::string Loading::CounterText(float progress) const {
     return LoadingCounterText(progress, DecimalSeparatorOf(DisplayCulture(engine())));
 }
 
+void Loading::Awake() {
+    sh::Image* bar = loadingBar.Get();
+    if (!bar || bar->type == sh::ImageType::Filled) return;
+    // Any other kind of image is drawn whole, a full bar beside a counter reading "0 %".
+    sh::log::EngineError(Path() + ": the loading bar " + bar->Path() +
+                         " is not a filled image; it is made one so that it shows the load");
+    bar->type = sh::ImageType::Filled;
+}
+
 void Loading::OnEnable() {
     if (sh::Image* bar = loadingBar.Get()) bar->SetFillAmount(0);
     if (sh::Text* counter = LoadingCounter.Get()) counter->text = CounterText(0);

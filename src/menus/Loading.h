@@ -27,7 +27,7 @@ char DecimalSeparatorOf(std::string_view culture);
 class Loading : public sh::Component {
     SH_COMPONENT(Loading, sh::Component)
 
-    sh::Ref<sh::Image> loadingBar;          // may be absent
+    sh::Ref<sh::Image> loadingBar;          // may be absent; a filled image
     sh::Ref<sh::Text> LoadingCounter;       // may be absent
     std::shared_ptr<sh::AsyncOperation> a;  // the running load, once it has started
 
@@ -38,6 +38,7 @@ class Loading : public sh::Component {
     // For button bindings, which pass one argument.
     void OnClickLoad(std::string scene);
 
+    void Awake() override;
     void OnEnable() override;
     void Update() override;
 

@@ -64,6 +64,8 @@ std::optional<int> CompareVersions(const std::string& a, const std::string& b, s
     return 0;
 }
 
+sh::Ref<UpDateGame> UpDateGame::instance;
+
 bool UpDateGame::isUpdateRequire() const {
     const std::string running = sh::App::Of(engine()).version();
     const sh::PrefsStore* store = sh::PrefsStore::Of(engine());
@@ -81,7 +83,13 @@ bool UpDateGame::isUpdateRequire() const {
 }
 
 void UpDateGame::Awake() {
-    engine().DontDestroyOnLoad(gameObject());
+    sh::Engine& engine = this->engine();
+    // Every menu load brings an updater that outlives the menu; the newest checks again and the
+    // one before goes, panel and all, so a due update never stacks panels to cancel.
+    if (UpDateGame* previous = instance.Get(); previous && previous != this)
+        engine.Destroy(previous->gameObject());
+    instance = this;
+    engine.DontDestroyOnLoad(gameObject());
     if (isUpdateRequire()) {
         if (sh::GameObject* panel = upgradePopUp.Get())
             panel->SetActive(true);

@@ -19,6 +19,9 @@ class UpDateGame : public sh::Component {
     sh::Ref<sh::GameObject> upgradePopUp;
     bool restrictUpdate = false;  // Cancel does nothing: the update is mandatory
 
+    // The one updater alive: the newest menu load's.
+    static sh::Ref<UpDateGame> instance;
+
     // The version stored from the remote sheet is newer than the one running.
     bool isUpdateRequire() const;
 

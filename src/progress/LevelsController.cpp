@@ -50,6 +50,8 @@ bool LevelsController::levelRequested = false;
 
 namespace {
 
+constexpr int kStartingGun = 1;
+
 sh::GameObject* LevelObject(const LevelsController& c, int index) {
     if (index < 0 || size_t(index) >= c.levels.size()) {
         sh::log::EngineError(c.Path() + ": stored level " + std::to_string(index) +
@@ -76,6 +78,20 @@ std::vector<T*> ComponentsUnder(sh::GameObject* object) {
     return out;
 }
 
+// The gun chosen in the shop. A store written when a gun only looked at was chosen may name
+// a locked one; the starting gun, which every player owns, goes into play instead.
+int OwnedSelectedGun(const LevelsController& c) {
+    sh::Engine& engine = c.engine();
+    const int selected = PrefsManager::getSelectedGun(engine);
+    if (selected == kStartingGun ||
+        PrefsManager::getGunStatus(engine, selected) == PrefsManager::unLocked)
+        return selected;
+    sh::log::EngineWarning(c.Path() + ": the selected gun " + std::to_string(selected) +
+                           " is not owned; the level starts with gun " +
+                           std::to_string(kStartingGun));
+    return kStartingGun;
+}
+
 }  // namespace
 
 void LevelsController::Awake() {
@@ -94,7 +110,7 @@ void LevelsController::Awake() {
     }
 
     if (sh::WeaponInventory* inventory = player.Get()) {
-        inventory->firstWeapon = PrefsManager::getSelectedGun(engine());
+        inventory->firstWeapon = OwnedSelectedGun(*this);
         // The story is played unarmed: its mouse button only throws, and a gun would let the
         // player shoot the neighbour out of the game.
         if (!playing_) inventory->SetEnabled(false);

@@ -107,10 +107,11 @@ void WeaponSelection::OnClickYes() {
         sh::log::EngineError(Path() + ": no gun panel on show to buy");
         return;
     }
+    // The gun on show is the one bought, and now owned it is the one taken into play.
     PrefsManager::setTotalCash(engine(), -weapon->gunPrice);
-    PrefsManager::setGunStatus(engine(), PrefsManager::getSelectedGun(engine()),
-                               PrefsManager::unLocked);
-    weapon->updateGunStatus(PrefsManager::getSelectedGun(engine()));
+    PrefsManager::setGunStatus(engine(), weapon->gunID, PrefsManager::unLocked);
+    PrefsManager::setSelectedGun(engine(), weapon->gunID);
+    weapon->updateGunStatus(weapon->gunID);
     Show(gunBuyPopUp, false);
     SetCanvasInteractable(true);
 }

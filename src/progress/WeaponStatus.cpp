@@ -13,7 +13,9 @@ SH_REFLECT(WeaponStatus, "WeaponStatus") {
 }
 
 void WeaponStatus::OnEnable() {
-    PrefsManager::setSelectedGun(engine(), gunID);
+    // Only a gun the player owns goes into play: a locked one is on show to be bought.
+    if (PrefsManager::getGunStatus(engine(), gunID) == PrefsManager::unLocked)
+        PrefsManager::setSelectedGun(engine(), gunID);
     updateGunStatus(gunID);
     if (WeaponSelection* shop = WeaponSelection::instance.Get()) shop->selectedWeapon = this;
 }

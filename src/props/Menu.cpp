@@ -5,6 +5,7 @@
 #include "platform/app/App.h"
 #include "platform/audio/Audio.h"
 #include "platform/store/PrefsStore.h"
+#include "progress/LevelsController.h"
 #include "props/LoadSave.h"
 #include "props/SavedTriggers.h"
 
@@ -238,10 +239,15 @@ void Menu::OnLoadLevel() {
     LoadScene* loader = _LoadScene.Get();
     if (loader) loader->isLoading = true;
     if (sh::PrefsStore* store = gameplay::Store(engine(), Path())) store->SetInt("Load", 0);
-    if (loader)
+    if (loader) {
+        // The scene serves the story and the levels alike; a restart from inside a level is
+        // that level again.
+        if (LevelsController* level = LevelsController::instence.Get(); level && level->playing())
+            LevelsController::levelRequested = true;
         loader->StartCoroutine("_Start");
-    else
+    } else {
         sh::log::EngineError(Path() + ": '_LoadScene' is not set; the level is not loaded");
+    }
 }
 
 void Menu::OnLoadGame(int num) {

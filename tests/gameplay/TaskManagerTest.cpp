@@ -1,6 +1,10 @@
 #include "GameplayFixture.h"
 
 #include <set>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
 
 namespace gameplay_test {
 namespace {
@@ -57,8 +61,98 @@ TEST_F(TaskRegistry, TheLastTaskOpensTheTaskPopupAtOnceAndTheGameCompletePopupAS
     EXPECT_TRUE(store->HasKey("isFirstTime"));
     engine->RunFor(0.2);
     EXPECT_TRUE(Shown("HUD/GameComplete"));
-    EXPECT_TRUE(store->entries().empty()) << "every key goes, the HUD's first-play flag included";
+    EXPECT_FALSE(store->HasKey("Task2"));
+    EXPECT_FALSE(store->HasKey("isFirstTime")) << "the next story game is a first one again";
     EXPECT_EQ(RateUS_Popup::instance->rateUScount, rateChecksBefore + 1);
+}
+
+TEST_F(TaskRegistry, GameCompleteClearsTheStorysKeysAndKeepsWhatThePlayerEarned) {
+    // A player who bought, played levels, set the options and saved a slot before finishing.
+    using V = sh::prefs::Value;
+    const std::vector<std::pair<std::string, V>> kept = {
+        {"PlayerTotalCash", V(int32_t(23500))},
+        {"SetGun4Status", V(std::string("Unlocked"))},
+        {"SelectedGun", V(int32_t(4))},
+        {"Level0CompleteStatus", V(std::string("Completed"))},
+        {"Level0Stars", V(int32_t(3))},
+        {"Level0BestTime", V(int32_t(41))},
+        {"CurrentLevel1Status", V(std::string("Unlocked"))},
+        {"CurrentLevel", V(int32_t(1))},
+        {"FirstTimePlayer", V(std::string("No"))},
+        {"Sounds", V(std::string("False"))},
+        {"SliderSound", V(0.25f)},
+        {"HasBeenShowChestPanel", V(int32_t(1))},
+        {"Sav", V(int32_t(1))},
+        {"Saved0", V(int32_t(1))},
+        {"TimeSave0", V(std::string("2027-01-02 10:00"))},
+        {"LoadX0", V(-4.5f)},
+        {"NmN03", V(int32_t(1))},
+        {"NmSav", V(int32_t(0))},
+        // Keys this registry knows nothing of (the kit's, a consent answer) are not its own.
+        {"PrivacyConsent", V(std::string("Disagree"))},
+        {"Tasks", V(int32_t(2))},
+        {"Task1Note", V(std::string("kept"))},
+    };
+    const std::vector<std::string> cleared = {
+        "Task0", "Task1", "Task3", "Task17", "isFirstTime", "isRated", TaskManager::kCapturesKey,
+        "Load"};
+    MarkDone({0, 1, 3});
+    store->SetInt("Task17", 1);  // a task of a longer list
+    store->SetInt("isRated", 1);
+    store->SetInt(TaskManager::kCapturesKey, 2);
+    store->SetInt("Load", 1);
+    for (const auto& [key, value] : kept) {
+        if (const auto* i = std::get_if<int32_t>(&value)) store->SetInt(key, *i);
+        if (const auto* f = std::get_if<float>(&value)) store->SetFloat(key, *f);
+        if (const auto* t = std::get_if<std::string>(&value)) store->SetString(key, *t);
+    }
+    StartPlay();
+    ASSERT_TRUE(store->HasKey("isFirstTime"));
+    Registry().TaskComplete(2);
+    engine->RunFor(1.1);
+    ASSERT_TRUE(Shown("HUD/GameComplete"));
+
+    for (const std::string& key : cleared) EXPECT_FALSE(store->HasKey(key)) << key;
+    for (const auto& [key, value] : kept) {
+        const auto it = store->entries().find(key);
+        ASSERT_NE(it, store->entries().end()) << key << " was wiped";
+        EXPECT_EQ(it->second, value) << key;
+    }
+    EXPECT_EQ(store->entries().size(), kept.size()) << "nothing else was left behind";
+}
+
+TEST_F(TaskRegistry, TheGameCompletePopupSaysHowOftenThePlayerWasCaught) {
+    struct Case {
+        int captures;
+        int blowsEach;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, 0, "The neighbour never saw you coming."},
+        {1, 3, "The neighbour caught you once, but you got the job done."},
+        {3, 1, "The neighbour caught you 3 times, but you got the job done."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.captures);
+        store->DeleteAll();
+        // Each capture is a game over played again from the start: the scene is loaded anew.
+        for (int capture = 0; capture < c.captures; ++capture) {
+            StartPlay();
+            for (int blow = 0; blow < c.blowsEach; ++blow) {
+                Registry().GameOver();
+                engine->RunFor(0.3);
+            }
+            engine->RunFor(1);
+        }
+        MarkDone({0, 1, 2});
+        StartPlay();
+        Object("HUD/GameComplete/Message")->GetComponent<sh::Text>()->text = "old";
+        Registry().TaskComplete(3);
+        engine->RunFor(1.1);
+        ASSERT_TRUE(Shown("HUD/GameComplete"));
+        EXPECT_EQ(TextOf("HUD/GameComplete/Message"), c.message);
+        EXPECT_FALSE(store->HasKey(TaskManager::kCapturesKey)) << "the next game counts afresh";
+    }
 }
 
 TEST_F(TaskRegistry, GameOverShowsTheHintOfTheNextOpenTask) {

@@ -108,6 +108,7 @@ LoadingScreen MakeLoadingScreen(sh::Engine& engine, bool withBar = true, bool wi
     if (withBar) {
         sh::GameObject* bar = sh::GameObject::Create(engine, "Bar", root->transform());
         s.bar = bar->AddComponent<sh::Image>();
+        s.bar->type = sh::ImageType::Filled;
         s.bar->fillAmount = 0.7f;
         s.loading->loadingBar = s.bar;
     }
@@ -223,6 +224,17 @@ TEST_F(LoadingTest, DisplayFollowsTheOperationAndTheScreenGoesWhenItIsDone) {
     op->Complete();
     engine->Frame();
     EXPECT_FALSE(s.root) << "a finished load removes the loading screen";
+}
+
+TEST_F(LoadingTest, ABarThatIsNotAFillIsReportedAndMadeOne) {
+    // Drawn whole, such a bar reads full while the counter says "0 %".
+    ExpectEngineError("LoadingScreen/Bar:Image is not a filled image");
+    LoadingScreen s = MakeLoadingScreen(*engine);
+    s.bar->type = sh::ImageType::Sliced;
+    s.loading->LoadLevel(std::string("Gameplay"), 0.8f);
+    EXPECT_EQ(s.bar->type, sh::ImageType::Filled);
+    EXPECT_EQ(s.bar->fillAmount, 0.f);
+    EXPECT_EQ(s.counter->text, "0 %");
 }
 
 TEST_F(LoadingTest, ScreenWithoutBarOrCounterStillLoads) {

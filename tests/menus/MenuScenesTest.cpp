@@ -61,10 +61,10 @@ TEST_F(MenuScenesTest, SplashToMenuToPlay) {
     EXPECT_EQ(
         engine->FindObject("Canvas/LoadingScreen/LoadingCounter")->GetComponent<sh::Text>()->text,
         "0 %");
-    EXPECT_EQ(engine->FindObject("Canvas/LoadingScreen/LoadingBarBack/LoadingBar")
-                  ->GetComponent<sh::Image>()
-                  ->fillAmount,
-              0.f);
+    const sh::Image* bar = engine->FindObject("Canvas/LoadingScreen/LoadingBarBack/LoadingBar")
+                               ->GetComponent<sh::Image>();
+    EXPECT_EQ(bar->fillAmount, 0.f);
+    EXPECT_EQ(bar->type, sh::ImageType::Filled) << "any other image shows whole at 0 %";
 
     ASSERT_TRUE(RunUntilScene("Gameplay"));
     EXPECT_TRUE(engine->FindObject("GameplayMarker"));

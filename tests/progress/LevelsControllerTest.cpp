@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -164,6 +165,7 @@ TEST_F(LevelsControllerTest, SetsUpTheStoredLevel) {
         const char* name;
         int storedLevel;  // -1: nothing stored
         int storedGun;
+        bool gunOwned;  // the shop lets only an owned gun be chosen
         const char* active;
         const char* inactive;
         int firstWeapon;
@@ -175,6 +177,7 @@ TEST_F(LevelsControllerTest, SetsUpTheStoredLevel) {
         {"a fresh store",
          -1,
          -1,
+         true,
          "Levels/Level0",
          "Levels/Level1",
          1,
@@ -188,9 +191,25 @@ TEST_F(LevelsControllerTest, SetsUpTheStoredLevel) {
         {"the second level with gun 3",
          1,
          3,
+         true,
          "Levels/Level1",
          "Levels/Level0",
          3,
+         0,
+         30,
+         60,
+         1,
+         0,
+         {-7, 0, 3},
+         0},
+        // Written by a shop that chose whatever gun was on show.
+        {"gun 3 chosen but never bought",
+         1,
+         3,
+         false,
+         "Levels/Level1",
+         "Levels/Level0",
+         1,
          0,
          30,
          60,
@@ -206,7 +225,16 @@ TEST_F(LevelsControllerTest, SetsUpTheStoredLevel) {
         SetUp();
         if (c.storedLevel >= 0) PrefsManager::setCurrentLevel(*engine, c.storedLevel);
         if (c.storedGun >= 0) PrefsManager::setSelectedGun(*engine, c.storedGun);
+        if (c.storedGun >= 0 && c.gunOwned)
+            PrefsManager::setGunStatus(*engine, c.storedGun, PrefsManager::unLocked);
         LevelsController* lc = Load();
+        const auto lines = engine->logger().CapturedTexts();
+        EXPECT_EQ(std::any_of(lines.begin(), lines.end(),
+                              [](const std::string& l) {
+                                  return l.find("the selected gun 3 is not owned") !=
+                                         std::string::npos;
+                              }),
+                  !c.gunOwned);
         ASSERT_NE(lc, nullptr);
         EXPECT_EQ(LevelsController::instence.Get(), lc);
         EXPECT_TRUE(Find(c.active)->activeSelf());

@@ -163,7 +163,8 @@ TEST_F(LevelsModeTest, EnemiesHoldFireUntilTheStartButtonThenShootThePlayer) {
 }
 
 TEST_F(LevelsModeTest, ThePlayersGunDropsAnEnemyWithAHeadShot) {
-    // The gun on show in the shop is the one in hand.
+    // The gun chosen in the shop is the one in hand.
+    PrefsManager::setGunStatus(engine(), 3, PrefsManager::unLocked);
     PrefsManager::setSelectedGun(engine(), 3);
     PlayLevel(0);
     EXPECT_EQ(Obj("Player")->GetComponent<WeaponInventory>()->currentWeapon()->name(),

@@ -72,14 +72,18 @@ TEST_F(WeaponShopTest, AFreshStoreIsSeededOnceAndTheStartingGunIsOnShow) {
     engine->Frame();
     EXPECT_EQ(Find("Shop/Panel/Cash")->GetComponent<sh::Text>()->text, "10000");
 
-    // The shop made again: no second seeding, and the last gun on show is shown.
+    // The shop made again: no second seeding, and it shows the gun chosen last among those
+    // owned, not the locked one last looked at.
+    PrefsManager::setGunStatus(*engine, 2, PrefsManager::unLocked);
     shop().OnClickGunButton(2);
+    shop().OnClickGunButton(0);
     PrefsManager::setTotalCash(*engine, -500);
     NewEngine();
     Load(Shop());
     EXPECT_EQ(PrefsManager::getTotalCash(*engine), 9500);
     EXPECT_TRUE(Shown("Shop/Panel/Gun2"));
-    EXPECT_EQ(Marks(2), "x.x");
+    EXPECT_FALSE(Shown("Shop/Panel/Gun0"));
+    EXPECT_EQ(Marks(2), ".x.");
 }
 
 TEST_F(WeaponShopTest, PurchasesAgainstTheStoredCash) {
@@ -104,8 +108,8 @@ TEST_F(WeaponShopTest, PurchasesAgainstTheStoredCash) {
         PrefsManager::setTotalCash(*engine, c.cash - PrefsManager::getTotalCash(*engine));
         Press("Shop/Panel/Tab");  // a tab press: the gun buttons call OnClickGunButton
         shop().OnClickGunButton(c.gun);
-        EXPECT_EQ(PrefsManager::getSelectedGun(*engine), c.gun)
-            << "the gun on show is the selected one";
+        EXPECT_EQ(PrefsManager::getSelectedGun(*engine), 1)
+            << "a locked gun on show is not the one taken into play";
         EXPECT_EQ(Marks(c.gun), "x.x");
 
         shop().OnClickBuy();
@@ -121,6 +125,8 @@ TEST_F(WeaponShopTest, PurchasesAgainstTheStoredCash) {
         EXPECT_FALSE(Shown("Shop/NotEnough"));
         EXPECT_EQ(PrefsManager::getTotalCash(*engine), c.cashAfter);
         EXPECT_EQ(PrefsManager::getGunStatus(*engine, c.gun), c.bought ? "Unlocked" : "");
+        EXPECT_EQ(PrefsManager::getSelectedGun(*engine), c.bought ? c.gun : 1)
+            << "a gun bought is the one taken into play";
         EXPECT_EQ(Marks(c.gun), c.bought ? ".x." : "x.x");
         EXPECT_FALSE(store->dirty()) << "every purchase is saved at once";
     }

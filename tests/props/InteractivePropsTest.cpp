@@ -106,6 +106,74 @@ TEST_F(DoorTest, QDoesNothingUnlessTheRayMeetsTheTagWithinItsLength) {
     }
 }
 
+// The player on a floor, its eye carrying the door's latch, and a 1 m leaf hinged at (0.5, 2)
+// that the open clip swings from pointing west (shut) to pointing north, away from the eye.
+class DoorAgainstPlayerTest : public DoorTest {
+protected:
+    void BuildDoorAndPlayer(Vec3 at) {
+        Build(Json::parse(R"({"name": "t", "objects": [
+          {"name": "Floor", "position": [0, -0.5, 0],
+           "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]},
+          {"name": "Player", "position": [)" +
+                          std::to_string(at.x) + ", 0, " + std::to_string(at.z) + R"(],
+           "components": [{"type": "PlayerController"}, {"type": "PlayerInput"},
+            {"type": "CapsuleCollider", "center": [0, 0.9, 0], "radius": 0.35, "height": 1.8},
+            {"type": "Rigidbody", "isKinematic": true, "useGravity": false}],
+           "children": [{"name": "Eye", "position": [0, 1.6, 0], "components": [
+            {"type": "Door", "_Animation": "Hinge:Animation", "animationOpenClip": "open.anim.json",
+             "animationCloseClip": "close.anim.json", "RayDistance": 3}]}]},
+          {"name": "Hinge", "position": [0.5, 0, 2], "components": [{"type": "Animation"}],
+           "children": [{"name": "Leaf", "children": [{"name": "Board", "position": [-0.5, 1, 0],
+             "components": [{"type": "BoxCollider", "size": [1, 2, 0.1]}]}]}]}]})"));
+        engine->RunFrames(2);
+    }
+    Door& latch() { return Get<Door>("Player/Eye"); }
+    Vec3 PlayerAt() { return Object("Player")->transform()->position(); }
+    static float Flat(Vec3 a, Vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
+};
+
+TEST_F(DoorAgainstPlayerTest, ALeafStopsAtThePlayerAndSwingsOnOnceItIsClear) {
+    struct Case {
+        const char* what;
+        bool closing;  // the leaf starts open and the close clip swings it
+    };
+    const Case cases[] = {{"opening onto the player", false}, {"closing onto the player", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartEngine();
+        // Inside the quarter circle the leaf sweeps, clear of it shut and open.
+        const Vec3 inSwing(-0.1f, 0, 2.6f);
+        BuildDoorAndPlayer(c.closing ? Vec3(-3, 0, 6) : inSwing);
+        if (c.closing) {
+            ASSERT_TRUE(latch().Operate());
+            engine->RunFor(0.6);
+            ASSERT_NEAR(LeafYaw(), 90, 1e-3);
+            Object("Player")->transform()->SetPosition(inSwing);
+            engine->RunFrames(2);
+        }
+        ASSERT_TRUE(latch().Operate());
+        engine->RunFor(1);
+        EXPECT_LT(Flat(PlayerAt(), inSwing), 1e-3f) << "the leaf shoved the player";
+        EXPECT_GT(LeafYaw(), 5);
+        EXPECT_LT(LeafYaw(), 85);
+        EXPECT_TRUE(anim().isPlaying()) << "held, not ended";
+
+        Object("Player")->transform()->SetPosition(Vec3(-3, 0, 6));
+        engine->RunFor(0.6);
+        EXPECT_NEAR(LeafYaw(), c.closing ? 0 : 90, 1e-3);
+    }
+}
+
+TEST_F(DoorAgainstPlayerTest, ALeafSwingingAwayFromAPlayerLeaningOnItGoes) {
+    // Against the shut leaf from the eye's side: the body keeps its skin from the board.
+    BuildDoorAndPlayer(Vec3(0, 0, 1.57f));
+    const Vec3 before = PlayerAt();
+    ASSERT_TRUE(latch().Operate());
+    engine->RunFor(0.6);
+    EXPECT_NEAR(LeafYaw(), 90, 1e-3);
+    EXPECT_LT(Flat(PlayerAt(), before), 0.05f);
+}
+
 // A zone at the origin, a visitor that walks in and out of it, and the object it reveals.
 class EventTrigTest : public PropsFixture {
 protected:

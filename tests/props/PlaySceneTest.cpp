@@ -70,7 +70,8 @@ protected:
 };
 
 TEST_F(PlaySceneTest, QOpensAndClosesTheShedDoorWithItsLockSound) {
-    Place(Vec3(-4.2f, 0, -5), -90);
+    // Facing the leaf from outside its swing: a leaf meeting the player stops there.
+    Place(Vec3(-3.6f, 0, -3.2f), -90);
     auto* anim = Obj("Environment/Garden/ShedDoor")->GetComponent<Animation>();
     auto* sound = Obj("Environment/Garden/ShedDoor")->GetComponent<AudioSource>();
     Tap(KeyCode::Q);

@@ -101,7 +101,7 @@ protected:
     static inline std::filesystem::path folder_;
 };
 
-TEST_F(SoundWindowTest, ANewPlayersWalkIsHeardAndAFinishedGameDoesNotSilenceTheNext) {
+TEST_F(SoundWindowTest, ANewPlayersWalkIsHeardAndAFinishedGameKeepsTheChosenVolume) {
     Start();
     Play();
     const Heard fresh = Walk(3);
@@ -109,12 +109,13 @@ TEST_F(SoundWindowTest, ANewPlayersWalkIsHeardAndAFinishedGameDoesNotSilenceTheN
     // A step every half second: several tenths of the walk carry one.
     EXPECT_GE(fresh.audibleTenths, 4) << "loudest " << fresh.loudest;
 
-    // The game complete wipes the store; the next game is a new player's again.
+    // A game complete clears the story and keeps the chosen sound, which the next game plays at.
     Run("store-set SliderSound 0.5\nstore-set Sounds \"True\"\n");
-    Run("call TaskManager:TaskManager GameComplete\nwait 0.1\nexpect store-empty\n");
+    Run("call TaskManager:TaskManager GameComplete\nwait 0.1\nexpect store SliderSound 0.5\n");
     PlayOn();
     const Heard after = Walk(3);
     EXPECT_GT(after.loudest, kAudible) << "silent after a game complete";
+    EXPECT_LT(after.loudest, fresh.loudest * 0.75f) << "the chosen half volume was not kept";
 }
 
 TEST_F(SoundWindowTest, TheSoundSwitchOffSilencesTheWalkAndOnBringsItBack) {

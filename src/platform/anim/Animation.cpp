@@ -1,5 +1,6 @@
 #include "platform/anim/Animation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sh {
@@ -18,13 +19,17 @@ SH_REFLECT(Animator, "Animator") {
 }
 
 void Animation::Play() {
+    PlayFrom(0);
+}
+
+void Animation::PlayFrom(float time) {
     if (!clip) {
         log::EngineWarning("Play on " + Path() + ": it has no clip");
         return;
     }
-    time_ = 0;
+    time_ = std::isfinite(time) ? std::clamp(time, 0.f, std::max(0.f, clip->length)) : 0.f;
     playing_ = true;
-    clip->SampleInto(*gameObject(), 0);
+    clip->SampleInto(*gameObject(), time_);
 }
 
 void Animation::Stop() {

@@ -15,6 +15,9 @@ class Animation : public Component {
 
     // Starts the current clip from its beginning (restarting it if it plays).
     void Play();
+    // Poses the object at `time` into the current clip (clamped to it) and plays on from there:
+    // a clip held back where it was stopped.
+    void PlayFrom(float time);
     // Leaves the object where the clip had it.
     void Stop();
     bool isPlaying() const { return playing_; }

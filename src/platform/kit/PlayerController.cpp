@@ -86,6 +86,34 @@ std::array<float, 3> WallHeights(const PlayerController& c) {
     return {low, (low + high) * 0.5f, high};
 }
 
+// The deepest reach of what `accept` lets through into the capsule and its skin, felt by rays
+// all round its axis at the wall heights, and the push that undoes it (0 and none when clear).
+float DeepestPress(const Probe& probe, const Vec3& feet, const std::array<float, 3>& heights,
+                   float radius, const kit::HitFilter& accept, Vec3& push) {
+    constexpr int kDirections = 8;
+    float deepest = 0;
+    push = Vec3(0);
+    for (int k = 0; k < kDirections; ++k) {
+        const float a = float(k) * 6.2831853f / kDirections;
+        const Vec3 dir(std::sin(a), 0, std::cos(a));
+        for (float h : heights) {
+            auto hit = kit::FirstHit(probe.physics, feet + Vec3(0, h, 0), dir, radius + kSkin,
+                                     probe.mask, accept);
+            if (!hit) continue;
+            Vec3 n = FlatUnit(hit->normal);
+            if (glm::length(n) == 0) n = -dir;
+            // A ray meeting the wall at a slant is longer than the gap to the wall.
+            const float facing = std::clamp(-glm::dot(n, dir), 0.f, 1.f);
+            const float depth = radius + kSkin - hit->distance * facing;
+            if (depth > deepest) {
+                deepest = depth;
+                push = n * depth;
+            }
+        }
+    }
+    return deepest;
+}
+
 }  // namespace
 
 void PlayerController::Awake() {
@@ -218,31 +246,31 @@ void PlayerController::PushOutOfWalls(Vec3& feet) {
          probe->physics.OverlapSphere(middle, std::max(capsuleRadius + kSkin, band), probe->mask))
         near |= kit::IsSolidScenery(c) && !kit::IsUnder(c->gameObject(), probe->self);
     if (!near) return;
-    constexpr int kDirections = 8;
+    const GameObject* self = probe->self;
+    const auto scenery = [self](const RaycastHit& h) {
+        return kit::IsSolidScenery(h.collider) && !kit::IsUnder(h.gameObject(), self);
+    };
     // One wall per pass, deepest first; a corner takes two passes.
     for (int pass = 0; pass < 3; ++pass) {
-        float deepest = 0;
         Vec3 push(0);
-        for (int k = 0; k < kDirections; ++k) {
-            const float a = float(k) * 6.2831853f / kDirections;
-            const Vec3 dir(std::sin(a), 0, std::cos(a));
-            for (float h : heights) {
-                auto hit = probe->Cast(feet + Vec3(0, h, 0), dir, capsuleRadius + kSkin);
-                if (!hit) continue;
-                Vec3 n = FlatUnit(hit->normal);
-                if (glm::length(n) == 0) n = -dir;
-                // A ray meeting the wall at a slant is longer than the gap to the wall.
-                const float facing = std::clamp(-glm::dot(n, dir), 0.f, 1.f);
-                const float depth = capsuleRadius + kSkin - hit->distance * facing;
-                if (depth > deepest) {
-                    deepest = depth;
-                    push = n * depth;
-                }
-            }
-        }
-        if (deepest <= 1e-5f) return;
+        if (DeepestPress(*probe, feet, heights, capsuleRadius, scenery, push) <= 1e-5f) return;
         feet += push;
     }
+}
+
+float PlayerController::PressFrom(const GameObject& mover) const {
+    auto probe = MakeProbe(*this);
+    if (!probe) return 0;
+    // The mover was posed after this frame's first query.
+    probe->physics.SyncTransforms();
+    const GameObject* self = probe->self;
+    const auto fromMover = [self, &mover](const RaycastHit& h) {
+        return kit::IsSolidScenery(h.collider) && kit::IsUnder(h.gameObject(), &mover) &&
+               !kit::IsUnder(h.gameObject(), self);
+    };
+    Vec3 push(0);
+    return DeepestPress(*probe, transform()->position(), WallHeights(*this), capsuleRadius,
+                        fromMover, push);
 }
 
 void PlayerController::MoveVertically(Vec3& feet, const Vec3& before, bool stayedGrounded,

@@ -44,6 +44,11 @@ class PlayerController : public Component {
 
     // Drops all motion at once (death, teleports); gravity takes over from rest.
     void Stop();
+    // How deep the solid colliders at or under `mover` reach into the room the capsule keeps
+    // around itself, in metres: the distance the body would be pushed out at its next step.
+    // 0 when they are clear of it. Something moved by the game rather than the simulation (a
+    // door's leaf turned by its clip) asks this to stop at the player instead of shoving it.
+    float PressFrom(const GameObject& mover) const;
 
     void Awake() override;
     void OnEnable() override;

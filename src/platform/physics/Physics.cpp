@@ -447,6 +447,10 @@ std::vector<RaycastHit> PhysicsSystem::RaycastAll(const Vec3& origin, const Vec3
     return out;
 }
 
+void PhysicsSystem::SyncTransforms() {
+    scene_->SyncToWorld();
+}
+
 std::vector<Collider*> PhysicsSystem::OverlapSphere(const Vec3& center, float radius,
                                                     uint32_t layerMask, bool hitTriggers) {
     PhysicsScene& s = *scene_;

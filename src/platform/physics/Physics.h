@@ -143,6 +143,10 @@ public:
     std::vector<Collider*> OverlapSphere(const Vec3& center, float radius,
                                          uint32_t layerMask = kAllLayersMask,
                                          bool hitTriggers = false);
+    // Queries see the poses of the frame's first query. Game code that moved colliders since
+    // and asks about them in the same frame (a door's leaf turned by its clip) brings the
+    // world up to date first.
+    void SyncTransforms();
 
 private:
     void Dispatch(const ContactEvent& e);
