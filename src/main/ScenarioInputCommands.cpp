@@ -4,6 +4,7 @@
 #include "main/ScenarioCommands.h"
 #include "platform/core/Numbers.h"
 #include "platform/kit/Kit.h"
+#include "platform/render/Window.h"
 #include "platform/ui/EventSystem.h"
 
 #include <algorithm>
@@ -322,6 +323,12 @@ bool Tap(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     Vec2 p;
     if (!ScreenPoint(run, a, true, p, error)) return false;
     Engine& e = run.engine;
+    // In the window an overlay (the advert stand-in) takes a finger before the game does.
+    if (Window* window = e.Get<Window>(); window && window->CanvasPointFiltered(p, true)) {
+        window->CanvasPointFiltered(p, false);
+        e.Frame();
+        return true;
+    }
     MovePointer(e, p);
     e.input().PressKey(KeyCode::Mouse0);
     e.Frame();

@@ -1,5 +1,6 @@
 // The desktop game's stand-in for the phone activity: it knows the advert contract's methods,
-// records each call, and answers reward adverts after a delay counted in real seconds.
+// records each call, paces interstitials as an advert SDK does, and answers reward adverts
+// after a delay counted in real seconds.
 #pragma once
 
 #include "platform/host/HostBridge.h"
@@ -31,6 +32,14 @@ public:
     const std::vector<std::string>& calls() const { return calls_; }
     void ClearCalls() { calls_.clear(); }
 
+    // What the activity put on screen, in order, by the method that asked for it: every call
+    // but a paced interstitial at once, an interstitial when it has loaded (one per load, none
+    // within the gap after the last). The screen's stand-in draws from this.
+    const std::vector<std::string>& shown() const { return shown_; }
+    // The player's answer to the privacy consent, as the game passed it on: adverts are then
+    // chosen without a profile of the player.
+    bool nonPersonalizedAds() const { return nonPersonalized_; }
+
     // A reward advert is "on screen" until its answer is posted; more may wait behind it.
     bool advertPlaying() const { return !playing_.empty(); }
     // Seconds until the front advert answers; 0 when none plays.
@@ -51,10 +60,16 @@ private:
     };
 
     HostResult<bool> Call(std::string_view method, const std::string_view* text);
+    void AskForInterstitial();
 
     DesktopHostSettings settings_;
     std::vector<std::string> calls_;
+    std::vector<std::string> shown_;
     std::deque<PlayingAdvert> playing_;
+    bool nonPersonalized_ = false;
+    double clock_ = 0;                  // real seconds ticked so far
+    double interstitialDue_ = -1;       // when the loading one shows; negative: none loads
+    double lastInterstitial_ = -1e300;  // when the last one showed
 };
 
 }  // namespace sh

@@ -285,6 +285,15 @@ bool Window::Filtered(Vec2 p, bool down) {
     return false;
 }
 
+bool Window::CanvasPointFiltered(Vec2 canvasPoint, bool down) {
+    const auto canvases = CanvasesInDrawOrder(engine_);
+    const float scale = canvases.empty() ? 1.f : canvases.back()->ScaleFactor();
+    const Vec2 pixel = canvasPoint * scale;
+    for (auto& f : clickFilters)
+        if (f(pixel, down)) return true;
+    return false;
+}
+
 bool Window::KeyFiltered(int scancode, bool down) {
     for (auto& f : keyFilters)
         if (f(scancode, down)) return true;
