@@ -72,3 +72,8 @@ void AdvertisingSystem::ADShowMobileType() {
 void AdvertisingSystem::YinSiZhengCe() {
     CallHost("YinSiZhengCe", "YinSiZhengCe");
 }
+
+void AdvertisingSystem::SetNonPersonalizedAds(bool nonPersonalized) {
+    const char* flag = nonPersonalized ? "true" : "false";
+    CallHost(std::string("SetNonPersonalizedAds:") + flag, "SetNonPersonalizedAds", flag);
+}

@@ -20,6 +20,9 @@ public:
     static void ADShowMoreExciting();
     static void ADShowMobileType();
     static void YinSiZhengCe();
+    // Ours, not the phone SDKs': the player declined the privacy consent, so adverts are to be
+    // chosen without a profile of them. A host that predates it drops the call like any other.
+    static void SetNonPersonalizedAds(bool nonPersonalized);
 
     // Writes `logLine` to the debug log (when not empty), then calls the host's void method,
     // with `text` as its one argument when given. Failures are dropped.
