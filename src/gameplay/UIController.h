@@ -62,5 +62,6 @@ class UIController : public sh::Component {
 
 private:
     void BuildTaskList();
-    void SetRowImage(sh::GameObject* row, const sh::AssetRef<sh::Sprite>& sprite);
+    // Marks a row open or done: its icon and its band.
+    void SetRowImage(sh::GameObject* row, bool done);
 };

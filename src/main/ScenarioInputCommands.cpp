@@ -193,6 +193,17 @@ bool Look(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     return true;
 }
 
+bool Wheel(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
+    double notches;
+    if (!ParseNumber(a[0], notches)) {
+        error = "expected N";
+        return false;
+    }
+    run.engine.input().AddScroll(float(notches));
+    run.engine.Frame();
+    return true;
+}
+
 bool TurnTo(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     Vec3 point;
     if (!ParseVec3(a, 0, point)) {
