@@ -122,6 +122,26 @@ TEST_F(WindowTest, TheTaskListScrollsInsideItsViewOnly) {
     EXPECT_EQ(d.outside, 0) << "rows were drawn outside the list's view";
 }
 
+// A pad's d-pad scrolls the list as the arrow keys do.
+TEST_F(WindowTest, ThePadsDpadScrollsTheTaskList) {
+    Start();
+    Play();
+    Run("click HUD/TasksButton\nwait-frames 2\n");
+    const Scrollbar* bar = Object("HUD/PopupTasks/Panel/TaskScrollbar")->GetComponent<Scrollbar>();
+    ASSERT_FLOAT_EQ(bar->value, 1);
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.cbutton.button = SDL_CONTROLLER_BUTTON_DPAD_DOWN;
+    SDL_PushEvent(&e);
+    window().PumpEvents();
+    engine().RunFrames(1);
+    e.type = SDL_CONTROLLERBUTTONUP;
+    SDL_PushEvent(&e);
+    window().PumpEvents();
+    engine().RunFrames(1);
+    EXPECT_LT(bar->value, 1) << "the d-pad did not scroll";
+}
+
 TEST_F(WindowTest, TaskTextGlyphsAreDrawnInsideTheLabelInLatinAndChinese) {
     Start();
     Play();
