@@ -3,6 +3,7 @@
 #include "ads/AdvertisingSystem.h"
 #include "platform/core/Scene.h"
 #include "platform/host/HostPump.h"
+#include "platform/store/PrefsStore.h"
 #include "platform/ui/Ui.h"
 
 #include <functional>
@@ -36,6 +37,9 @@ SH_REFLECT(AdEmpty, "AdEmpty") {
     r.Method("SetAdTagToTrue", &AdEmpty::SetAdTagToTrue);
     r.Method("Init", &AdEmpty::Init);
     r.Method("Input", &AdEmpty::Input);
+
+    r.Method("BannerOn", &AdEmpty::BannerOn);
+    r.Method("BannerOff", &AdEmpty::BannerOff);
 
     r.Method("Btn_DisableShowBanner", &AdEmpty::Btn_DisableShowBanner);
     r.Method("Btn_EnableShowBanner", &AdEmpty::Btn_EnableShowBanner);
@@ -111,6 +115,9 @@ void AdEmpty::Start() {
     // Release builds carry the debug lines; from here on they stay quiet for the whole run.
     sh::Logger::Current().SetEnabled(false);
     Init();
+    // The host forgets between runs; the answer given once holds for every run after.
+    if (const std::optional<bool> agreed = StoredConsent(engine()))
+        SetNonPersonalizedAds(engine(), !*agreed);
 }
 
 void AdEmpty::Init() {
@@ -230,6 +237,48 @@ void AdEmpty::Btn_EnableShowBanner() {
 
 void AdEmpty::Btn_CloseNativeAd() {
     AdvertisingSystem::CallHost(engine(), "CloseNativeAd", "DestroyNativeAd");
+}
+
+// ---- consent and banner --------------------------------------------------------------------
+
+std::optional<bool> AdEmpty::StoredConsent(sh::Engine& engine) {
+    sh::PrefsStore* store = sh::PrefsStore::Of(engine);
+    if (!store || !store->HasKey(kConsentKey)) return std::nullopt;
+    return store->GetInt(kConsentKey, 0) != 0;
+}
+
+void AdEmpty::RecordConsent(sh::Engine& engine, bool agreed) {
+    const bool firstAnswer = !StoredConsent(engine);
+    if (sh::PrefsStore* store = sh::PrefsStore::Of(engine)) {
+        store->SetInt(kConsentKey, agreed ? 1 : 0);
+        // A setting: a crash straight after must not ask the player again.
+        store->Save();
+    } else {
+        sh::log::EngineError("AdEmpty: no store to keep the privacy consent in");
+    }
+    SetNonPersonalizedAds(engine, !agreed);
+    if (firstAnswer) AdvertisingSystem::ADShowKaiPing(engine);
+}
+
+void AdEmpty::SetNonPersonalizedAds(sh::Engine& engine, bool nonPersonalized) {
+    AdvertisingSystem::SetNonPersonalizedAds(engine, nonPersonalized);
+}
+
+void AdEmpty::BannerOn() {
+    AdEmpty& facade = Published();
+    if (!facade.bannerAsked_) {
+        facade.bannerAsked_ = true;
+        facade.ADShowBanner();
+    } else if (!facade.bannerUp_) {
+        facade.Btn_EnableShowBanner();
+    }
+    facade.bannerUp_ = true;
+}
+
+void AdEmpty::BannerOff() {
+    AdEmpty& facade = Published();
+    if (facade.bannerUp_) facade.Btn_DisableShowBanner();
+    facade.bannerUp_ = false;
 }
 
 // ---- reward dialog ------------------------------------------------------------------------

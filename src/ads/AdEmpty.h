@@ -5,6 +5,7 @@
 
 #include "platform/core/Core.h"
 
+#include <optional>
 #include <string>
 
 namespace sh {
@@ -82,6 +83,21 @@ class AdEmpty : public sh::Component {
     // Shows a loading panel for two real seconds, paused game or not.
     void Input(sh::GameObject* LoadingPanle);
 
+    // The player's answer to the privacy consent, kept in the store under kConsentKey (1 agreed,
+    // 0 declined): nullopt until they answered. Declining asks the host for adverts chosen
+    // without a profile of the player.
+    static constexpr const char* kConsentKey = "PrivacyConsent";
+    static std::optional<bool> StoredConsent(sh::Engine& engine);
+    // Stores the answer and tells the host. The first answer ever also brings the splash advert
+    // that the start held back while nobody had agreed to anything.
+    static void RecordConsent(sh::Engine& engine, bool agreed);
+    static void SetNonPersonalizedAds(sh::Engine& engine, bool nonPersonalized);
+
+    // The banner belongs to the menus and stays off in play: the first BannerOn of a run asks
+    // for it, later ones show it again after a BannerOff.
+    void BannerOn();
+    void BannerOff();
+
     // Host handlers bound to controls.
     void Btn_DisableShowBanner();
     void Btn_EnableShowBanner();
@@ -102,4 +118,6 @@ private:
     sh::Routine ShowLoadingPanel(sh::Ref<sh::GameObject> panel);
 
     bool duplicate_ = false;
+    bool bannerAsked_ = false;
+    bool bannerUp_ = false;
 };

@@ -73,3 +73,8 @@ void AdvertisingSystem::ADShowMobileType(sh::Engine& engine) {
 void AdvertisingSystem::YinSiZhengCe(sh::Engine& engine) {
     CallHost(engine, "YinSiZhengCe", "YinSiZhengCe");
 }
+
+void AdvertisingSystem::SetNonPersonalizedAds(sh::Engine& engine, bool nonPersonalized) {
+    const char* flag = nonPersonalized ? "true" : "false";
+    CallHost(engine, std::string("SetNonPersonalizedAds:") + flag, "SetNonPersonalizedAds", flag);
+}

@@ -24,6 +24,9 @@ public:
     static void ADShowMoreExciting(sh::Engine& engine);
     static void ADShowMobileType(sh::Engine& engine);
     static void YinSiZhengCe(sh::Engine& engine);
+    // Ours, not the phone SDKs': the player declined the privacy consent, so adverts are to be
+    // chosen without a profile of them. A host that predates it drops the call like any other.
+    static void SetNonPersonalizedAds(sh::Engine& engine, bool nonPersonalized);
 
     // Writes `logLine` to the debug log (when not empty), then calls the host's void method,
     // with `text` as its one argument when given. Failures are dropped.

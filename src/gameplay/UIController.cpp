@@ -2,6 +2,7 @@
 
 #include "gameplay/GameplaySupport.h"
 #include "gameplay/ShowHint.h"
+#include "gameplay/TaskList.h"
 #include "gameplay/TaskManager.h"
 #include "platform/store/PrefsStore.h"
 #include "progress/LevelsController.h"
@@ -55,6 +56,7 @@ namespace {
 constexpr const char* kFirstTimeKey = "isFirstTime";
 constexpr float kTaskPopupSeconds = 4.f;
 constexpr float kNeedToCompleteSeconds = 3.f;
+constexpr float kTaskRowGap = 6.f;
 
 sh::Text* LabelOfChild(sh::GameObject* row, size_t index) {
     sh::GameObject* child = row && row->childCount() > index ? row->GetChild(index) : nullptr;
@@ -140,11 +142,7 @@ void UIController::BuildTaskList() {
         sh::GameObject* row = engine().Instantiate(*rowTemplate, container->transform());
         // The template waits hidden in the scene so it never shows as a row of its own.
         row->SetActive(true);
-        // Rows stack downwards from where the template sits.
-        if (auto* place = row->GetComponent<sh::RectTransform>())
-            place->anchoredPosition.y -= float(i) * place->sizeDelta.y;
-        SetRowImage(row,
-                    TaskManager::StoredTaskValue(engine(), i) == 1 ? completedAct : UncompleteAct);
+        SetRowImage(row, TaskManager::StoredTaskValue(engine(), i) == 1);
         if (sh::Text* definition = LabelOfChild(row, 0))
             definition->text = registry->taskInfo[size_t(i)].taskDefination;
         else
@@ -155,14 +153,18 @@ void UIController::BuildTaskList() {
         else
             sh::log::EngineWarning(Path() +
                                    ": the task row template has no text on its second child");
+        // Two languages take two lines or more: each row is as tall as its text.
+        if (auto* place = rowTemplate->GetComponent<sh::RectTransform>())
+            gameplay::FitTaskRow(*row, place->sizeDelta.y);
     }
+    gameplay::StackTaskRows(*container, kTaskRowGap);
 }
 
-void UIController::SetRowImage(sh::GameObject* row, const sh::AssetRef<sh::Sprite>& sprite) {
-    if (sh::Image* image = row ? row->GetComponent<sh::Image>() : nullptr)
-        image->sprite = sprite;
+void UIController::SetRowImage(sh::GameObject* row, bool done) {
+    if (row)
+        gameplay::MarkTaskRow(*row, done, done ? completedAct : UncompleteAct, *this);
     else
-        sh::log::EngineWarning(Path() + ": a task row has no image");
+        sh::log::EngineWarning(Path() + ": no task row to mark");
 }
 
 void UIController::TaskComplete(std::string taskDone, std::string NextTask, int tasknumber) {
@@ -175,7 +177,7 @@ void UIController::TaskComplete(std::string taskDone, std::string NextTask, int 
     gameplay::SetShown(popupTaskComplete, true, *this, "popupTaskComplete");
     sh::GameObject* container = taskcontainer.Get();
     if (container && tasknumber >= 0 && size_t(tasknumber) < container->childCount())
-        SetRowImage(container->GetChild(size_t(tasknumber)), completedAct);
+        SetRowImage(container->GetChild(size_t(tasknumber)), true);
     else
         sh::log::EngineWarning(Path() + ": no task row " + std::to_string(tasknumber) +
                                " to mark done");

@@ -70,7 +70,8 @@ class UIController : public sh::Component {
 private:
     bool PopupOpen() const;
     void BuildTaskList();
-    void SetRowImage(sh::GameObject* row, const sh::AssetRef<sh::Sprite>& sprite);
+    // Marks a row open or done: its icon and its band.
+    void SetRowImage(sh::GameObject* row, bool done);
 
     int neededTask_ = -1;
 };

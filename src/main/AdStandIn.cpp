@@ -65,6 +65,11 @@ void AdStandIn::Follow() {
     rewardPlaying_ = host->advertPlaying();
 }
 
+const char* AdStandIn::Personalisation() const {
+    const DesktopHost* host = Host();
+    return host && host->nonPersonalizedAds() ? " · non-personalised" : "";
+}
+
 Vec4 AdStandIn::CloseButton(int width, int height) const {
     const float u = float(std::min(width, height)) / 720.f;
     return {float(width) - 200 * u, float(height) - 80 * u, 180 * u, 60 * u};
@@ -110,7 +115,8 @@ void AdStandIn::Draw(UiRenderer& ui, int width, int height) {
     if (banner_ && !interstitial_ && !rewardPlaying_) {
         ui.Rect({0, 0, w, 70 * u}, {0.1f, 0.1f, 0.12f, 0.92f});
         ui.Rect({0, 70 * u, w, 3 * u}, kMark);
-        ui.Label("AD STAND-IN · banner", {0, 0, w, 70 * u}, int(28 * u), kMark);
+        ui.Label(std::string("AD STAND-IN · banner") + Personalisation(), {0, 0, w, 70 * u},
+                 int(28 * u), kMark);
     }
     if (native_ && !interstitial_ && !rewardPlaying_) {
         const Vec4 panel{w - 340 * u, 90 * u, 320 * u, 200 * u};
@@ -118,8 +124,8 @@ void AdStandIn::Draw(UiRenderer& ui, int width, int height) {
         ui.Rect({panel.x, panel.y + panel.w - 8 * u, panel.z, 8 * u}, kMark);
         ui.Label("AD STAND-IN", {panel.x, panel.y + 110 * u, panel.z, 60 * u}, int(30 * u),
                  {0.2f, 0.2f, 0.2f, 1});
-        ui.Label("native advert", {panel.x, panel.y + 60 * u, panel.z, 50 * u}, int(24 * u),
-                 {0.3f, 0.3f, 0.3f, 1});
+        ui.Label(std::string("native advert") + Personalisation(),
+                 {panel.x, panel.y + 60 * u, panel.z, 50 * u}, int(24 * u), {0.3f, 0.3f, 0.3f, 1});
         const Vec4 c = NativeClose(width, height);
         ui.Rect(c, {0.3f, 0.3f, 0.3f, 1});
         ui.Label("x", c, int(26 * u), {1, 1, 1, 1});
@@ -138,7 +144,7 @@ void AdStandIn::Draw(UiRenderer& ui, int width, int height) {
             button = "close early";
         } else {
             const double shown = game_.engine().clock().unscaledTime - interstitialShown_;
-            line = interstitialKind_;
+            line = interstitialKind_ + Personalisation();
             if (shown < kCloseAfter) {
                 showButton = false;
                 line += " · close in " + std::to_string(int(std::ceil(kCloseAfter - shown))) + " s";

@@ -33,6 +33,8 @@ private:
     DesktopHost* Host() const;
     void Follow();
     bool Click(Vec2 pixel, bool down);
+    // Marks the adverts when the player declined the privacy consent.
+    const char* Personalisation() const;
     Vec4 CloseButton(int width, int height) const;
     Vec4 NativeClose(int width, int height) const;
 

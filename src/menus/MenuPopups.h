@@ -21,7 +21,7 @@ class DescribedPopup : public sh::Component {
 
     void OnEnable() override;
     virtual void btnYes() = 0;
-    void btnNo();
+    virtual void btnNo();
 };
 
 class popupExit : public DescribedPopup {

@@ -11,8 +11,10 @@ namespace {
 
 using HudPanels = PlayFixture;
 
+// A row's icon (its third child) shows whether its task is done.
 std::string SpriteOf(sh::GameObject* row) {
-    const sh::Image* image = row->GetComponent<sh::Image>();
+    sh::GameObject* icon = row->childCount() > 2 ? row->GetChild(2) : nullptr;
+    const sh::Image* image = icon ? icon->GetComponent<sh::Image>() : nullptr;
     return image && image->sprite ? image->sprite->path : "<none>";
 }
 

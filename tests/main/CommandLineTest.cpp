@@ -1,7 +1,13 @@
 // The command line: values the game cannot use stop it with exit code 2 and the option named.
 #include "main/CommandLine.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <string>
 
 namespace sh::test {
 namespace {
@@ -98,6 +104,17 @@ TEST(CommandLineTest, HelpAndVersionPrintAndStopWithSuccess) {
     EXPECT_FALSE(version.run);
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("sneakhouse ", 0), 0u) << version.out;
+}
+
+// The version the update prompt compares the sheet's with is the one --version prints: a
+// release whose two disagree asks every player to update, or nobody.
+TEST(CommandLineTest, VersionIsTheOneInTheBuildSettings) {
+    std::ifstream file(AssetsDir() + "/settings.json");
+    ASSERT_TRUE(file) << AssetsDir();
+    const nlohmann::json settings = nlohmann::json::parse(file);
+    CommandLine line;
+    const auto version = ParseCommandLine({"--version"}, line);
+    EXPECT_EQ(version.out, "sneakhouse " + settings.at("version").get<std::string>() + "\n");
 }
 
 }  // namespace

@@ -72,7 +72,10 @@ TEST_F(AdStandInTest, AnInterstitialCoversTheGameAndClosesOnlyAfterThreeSeconds)
     const Color cover{0.05f, 0.05f, 0.08f, 1};
     const Vec4 screen{0, 0, float(kWidth), float(kHeight)};
     ASSERT_TRUE(Host().CallVoid("ADShowChaPing").ok());
-    engine().RunFrames(1);
+    // It loads first: what asked for it (a capture) stays on screen meanwhile.
+    engine().RunFor(Desktop().settings().interstitialLoadSeconds - 0.2);
+    EXPECT_FALSE(Ads().Modal());
+    engine().RunFor(0.3);
     EXPECT_TRUE(Ads().Modal());
     EXPECT_GT(Share(Shot(), screen, cover, 0.06f), 0.6f);
     EXPECT_EQ(Share(Shot(), CloseCorner(), {0.85f, 0.85f, 0.85f, 1}), 0.f) << "no button yet";
@@ -88,6 +91,28 @@ TEST_F(AdStandInTest, AnInterstitialCoversTheGameAndClosesOnlyAfterThreeSeconds)
     EXPECT_FALSE(Ads().Modal());
     EXPECT_LT(Share(Shot(), screen, cover, 0.06f), 0.3f);
     EXPECT_EQ(engine().scenes().activeSceneName(), shown) << "the click went to the advert only";
+}
+
+// A capture asks at every blow and again with its popup: the player sees one advert, after the
+// caught sequence, and a scripted tap meanwhile lands on the advert as a finger would.
+TEST_F(AdStandInTest, ACaptureBringsOneInterstitialThatTakesTheTapsOverIt) {
+    Run("call AdEmpty:AdEmpty ADShowChaPing\nwait 0.5\n"
+        "call AdEmpty:AdEmpty ADShowChaPing\nwait 0.5\n"
+        "call AdEmpty:AdEmpty ADShowChaPing\nwait 2.5\n"
+        "call AdEmpty:AdEmpty ADShowChaPing\n"
+        "tap HUD/PauseButton\nwait-frames 2\n"
+        "expect inactive HUD/PopupPause\n");
+    ASSERT_TRUE(Ads().Modal());
+    engine().RunFor(AdStandIn::kCloseAfter);
+    ClickClose();
+    EXPECT_FALSE(Ads().Modal());
+    engine().RunFor(Desktop().settings().interstitialLoadSeconds + 1);
+    EXPECT_FALSE(Ads().Modal()) << "a second interstitial for the same capture";
+    EXPECT_EQ(std::count(Desktop().shown().begin(), Desktop().shown().end(), "ADShowChaPing"), 1);
+    EXPECT_EQ(std::count(Desktop().calls().begin(), Desktop().calls().end(), "ADShowChaPing"), 4);
+
+    // With nothing over it, the same tap reaches the HUD.
+    Run("tap HUD/PauseButton\nwait-frames 2\nexpect active HUD/PopupPause\n");
 }
 
 TEST_F(AdStandInTest, ARewardedVideoCountsDownAndClosingEarlyAnswersFail) {

@@ -23,6 +23,9 @@ constexpr double kAudible = 0.005;
 
 class SoundWindowTest : public WindowTest {
 protected:
+    // What is measured is the game's own sound; the adverts' stand-in would take the taps.
+    SoundWindowTest() { hostKind_ = HostKind::None; }
+
     // OpenAL Soft reads its configuration once per process, before its first device; ctest
     // runs each window test in a process of its own.
     static void SetUpTestSuite() {

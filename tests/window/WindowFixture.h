@@ -84,6 +84,7 @@ protected:
         o.freshData = true;
         o.echoLog = false;
         o.assetsDir = test::AssetsDir();
+        o.host.kind = hostKind_;
         game_ = std::make_unique<Game>(o);
         game_->engine().logger().StartCapture();
         WindowSettings s;
@@ -96,6 +97,10 @@ protected:
         bool shaderFailed = false;
         ASSERT_TRUE(front_->Open(*game_, s, shaderFailed));
     }
+    // The host the game starts with; a test of the game's own screens may want none, since the
+    // desktop host's advert stand-in takes the taps over what it covers.
+    HostKind hostKind_ = HostKind::Desktop;
+
     void TearDown() override {
         front_.reset();
         game_.reset();

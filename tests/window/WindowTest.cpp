@@ -105,6 +105,43 @@ TEST_F(WindowTest, ThePickupButtonIsDrawnWhereItsRectSaysInItsColour) {
     EXPECT_EQ(d.outside, 0);
 }
 
+// The task list's rows are drawn only inside their view: scrolling changes no pixel outside it
+// and its scrollbar, though the rows run far below the panel.
+TEST_F(WindowTest, TheTaskListScrollsInsideItsViewOnly) {
+    Start();
+    Play();
+    Run("click HUD/TasksButton\nwait-frames 2\n");
+    const Vec4 view = WindowRect("HUD/PopupTasks/Panel/TaskContainer");
+    const Vec4 bar = WindowRect("HUD/PopupTasks/Panel/TaskScrollbar");
+    const Vec4 both{view.x, std::min(view.y, bar.y), bar.x + bar.z - view.x,
+                    std::max(view.w, bar.w)};
+    const Picture top = Shot();
+    Run("press DownArrow\npress DownArrow\npress DownArrow\nwait-frames 2\n");
+    const Difference d = Compare(top, Shot(), {both.x - 1, both.y - 1, both.z + 2, both.w + 2});
+    EXPECT_GT(d.changed, int(view.z * view.w * 0.05f)) << "the rows did not move";
+    EXPECT_EQ(d.outside, 0) << "rows were drawn outside the list's view";
+}
+
+// A pad's d-pad scrolls the list as the arrow keys do.
+TEST_F(WindowTest, ThePadsDpadScrollsTheTaskList) {
+    Start();
+    Play();
+    Run("click HUD/TasksButton\nwait-frames 2\n");
+    const Scrollbar* bar = Object("HUD/PopupTasks/Panel/TaskScrollbar")->GetComponent<Scrollbar>();
+    ASSERT_FLOAT_EQ(bar->value, 1);
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.cbutton.button = SDL_CONTROLLER_BUTTON_DPAD_DOWN;
+    SDL_PushEvent(&e);
+    window().PumpEvents();
+    engine().RunFrames(1);
+    e.type = SDL_CONTROLLERBUTTONUP;
+    SDL_PushEvent(&e);
+    window().PumpEvents();
+    engine().RunFrames(1);
+    EXPECT_LT(bar->value, 1) << "the d-pad did not scroll";
+}
+
 TEST_F(WindowTest, TaskTextGlyphsAreDrawnInsideTheLabelInLatinAndChinese) {
     Start();
     Play();

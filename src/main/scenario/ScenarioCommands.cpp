@@ -23,6 +23,8 @@ const ScenarioCommand kCommands[] = {
     {"key-up", "key-up KEY", "let a held key go", 1, KeyUp},
     {"press", "press KEY", "hold a key for one frame", 1, Press},
     {"look", "look DX DY", "move the mouse by DX DY (the view's units) for one frame", 2, Look},
+    {"wheel", "wheel N", "turn the mouse wheel N notches (positive: away from you) for one frame",
+     1, Wheel},
     {"turn-to", "turn-to X Y Z", "look at a world point, over several frames of mouse moves", 3,
      TurnTo},
     {"walk-to", "walk-to X Z [Ts]",

@@ -65,6 +65,7 @@ bool KeyDown(ScenarioRun&, ScenarioArgs&, std::string&);
 bool KeyUp(ScenarioRun&, ScenarioArgs&, std::string&);
 bool Press(ScenarioRun&, ScenarioArgs&, std::string&);
 bool Look(ScenarioRun&, ScenarioArgs&, std::string&);
+bool Wheel(ScenarioRun&, ScenarioArgs&, std::string&);
 bool TurnTo(ScenarioRun&, ScenarioArgs&, std::string&);
 bool WalkTo(ScenarioRun&, ScenarioArgs&, std::string&);
 bool Pointer(ScenarioRun&, ScenarioArgs&, std::string&);

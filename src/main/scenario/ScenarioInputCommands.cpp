@@ -4,6 +4,7 @@
 #include "main/scenario/ScenarioCommands.h"
 #include "platform/core/Numbers.h"
 #include "platform/kit/Kit.h"
+#include "platform/render/Window.h"
 #include "platform/ui/EventSystem.h"
 
 #include <algorithm>
@@ -192,6 +193,17 @@ bool Look(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     return true;
 }
 
+bool Wheel(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
+    double notches;
+    if (!ParseNumber(a[0], notches)) {
+        error = "expected N";
+        return false;
+    }
+    run.engine.input().AddScroll(float(notches));
+    run.engine.Frame();
+    return true;
+}
+
 bool TurnTo(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     Vec3 point;
     if (!ParseVec3(a, 0, point)) {
@@ -322,6 +334,12 @@ bool Tap(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     Vec2 p;
     if (!ScreenPoint(run, a, true, p, error)) return false;
     Engine& e = run.engine;
+    // In the window an overlay (the advert stand-in) takes a finger before the game does.
+    if (Window* window = e.Get<Window>(); window && window->CanvasPointFiltered(p, true)) {
+        window->CanvasPointFiltered(p, false);
+        e.Frame();
+        return true;
+    }
     MovePointer(e, p);
     e.input().PressKey(KeyCode::Mouse0);
     e.Frame();

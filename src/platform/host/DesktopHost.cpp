@@ -27,6 +27,9 @@ constexpr std::array<std::string_view, 13> kPlainMethods = {
     "DestroyNativeAd",
 };
 constexpr std::string_view kRewardMethod = "ADShowReward";
+// Ours, not the phone SDKs': "true" when the player declined the privacy consent.
+constexpr std::string_view kNonPersonalizedMethod = "SetNonPersonalizedAds";
+constexpr std::string_view kInterstitialMethod = "ADShowChaPing";
 constexpr std::string_view kRewardReply = "ReceiveRewardFromAndroid";
 
 bool IsPlainMethod(std::string_view method) {
@@ -46,7 +49,8 @@ HostResult<bool> DesktopHost::CallVoid(std::string_view method, std::string_view
 }
 
 HostResult<bool> DesktopHost::Call(std::string_view method, const std::string_view* text) {
-    const bool known = text ? method == kRewardMethod : IsPlainMethod(method);
+    const bool known =
+        text ? method == kRewardMethod || method == kNonPersonalizedMethod : IsPlainMethod(method);
     if (!known) {
         // Worded like the JVM bridge's failure, so logs read the same on both.
         std::string error = "no method " + std::string(method) +
@@ -54,9 +58,14 @@ HostResult<bool> DesktopHost::Call(std::string_view method, const std::string_vi
         log::EngineWarning("host: " + error);
         return HostError{std::move(error)};
     }
-    if (text) {
+    if (text && method == kNonPersonalizedMethod) {
         log::EngineInfo("host: " + std::string(method) + "(" + std::string(*text) + ")");
         calls_.push_back(std::string(method) + ":" + std::string(*text));
+        nonPersonalized_ = *text == "true";
+    } else if (text) {
+        log::EngineInfo("host: " + std::string(method) + "(" + std::string(*text) + ")");
+        calls_.push_back(std::string(method) + ":" + std::string(*text));
+        shown_.push_back(std::string(method));
         const double delay = std::isfinite(settings_.rewardDelaySeconds)
                                  ? std::max(0.0, settings_.rewardDelaySeconds)
                                  : 0.0;
@@ -64,12 +73,16 @@ HostResult<bool> DesktopHost::Call(std::string_view method, const std::string_vi
     } else {
         log::EngineInfo("host: " + std::string(method));
         calls_.emplace_back(method);
-        Show(method);
+        if (method == kInterstitialMethod)
+            AskForInterstitial();
+        else
+            Show(method);
     }
     return true;
 }
 
 void DesktopHost::Show(std::string_view method) {
+    shown_.emplace_back(method);
     if (method == "ADShowBanner" || method == "EnableShowBanner")
         adverts_.banner = true;
     else if (method == "DisableShowBanner")
@@ -86,6 +99,25 @@ void DesktopHost::Show(std::string_view method) {
     }
 }
 
+void DesktopHost::AskForInterstitial() {
+    // A capture asks at each blow and again with its popup; a player should see one advert
+    // for it, and only once what happened is on screen.
+    if (interstitialDue_ >= 0) {
+        log::EngineInfo("host: an interstitial is already loading; this request joins it");
+        return;
+    }
+    const double since = clock_ - lastInterstitial_;
+    if (since < settings_.interstitialGapSeconds) {
+        log::EngineInfo("host: interstitial skipped, the last one showed " +
+                        std::to_string(int(since)) + " s ago");
+        return;
+    }
+    const double load = std::isfinite(settings_.interstitialLoadSeconds)
+                            ? std::max(0.0, settings_.interstitialLoadSeconds)
+                            : 0.0;
+    interstitialDue_ = clock_ + load;
+}
+
 HostResult<std::string> DesktopHost::GetStaticString(std::string_view field) {
     if (field == "platformName" && settings_.platformName) return *settings_.platformName;
     return HostError{"no static field " + std::string(field) + " on the desktop activity"};
@@ -97,9 +129,15 @@ HostResult<bool> DesktopHost::GetBool(std::string_view field) {
 }
 
 void DesktopHost::Tick(double realDeltaSeconds) {
-    if (playing_.empty()) return;
     // A rewound or broken clock must not answer early.
     double left = std::isfinite(realDeltaSeconds) ? std::max(0.0, realDeltaSeconds) : 0.0;
+    clock_ += left;
+    if (interstitialDue_ >= 0 && clock_ >= interstitialDue_) {
+        interstitialDue_ = -1;
+        lastInterstitial_ = clock_;
+        Show(kInterstitialMethod);
+        log::EngineInfo("host: interstitial shown");
+    }
     // A phone shows one advert at a time: the next one starts playing when the front one ends,
     // and a long frame carries its remaining time over to it.
     while (!playing_.empty()) {

@@ -1,6 +1,6 @@
 // The desktop game's stand-in for the phone activity: it knows the advert contract's methods,
-// records each call, keeps what its adverts have on screen for the window to draw, and answers
-// reward adverts after a delay counted in real seconds.
+// records each call, paces interstitials as an advert SDK does, keeps what its adverts have on
+// screen for the window to draw, and answers reward adverts after a delay counted in real seconds.
 #pragma once
 
 #include "platform/host/HostBridge.h"
@@ -49,6 +49,13 @@ public:
     void ClearCalls() { calls_.clear(); }
 
     const DesktopAdverts& adverts() const { return adverts_; }
+    // What the activity put on screen, in order, by the method that asked for it: every call
+    // but a paced interstitial at once, an interstitial when it has loaded (one per load, none
+    // within the gap after the last). The screen's stand-in draws from this.
+    const std::vector<std::string>& shown() const { return shown_; }
+    // The player's answer to the privacy consent, as the game passed it on: adverts are then
+    // chosen without a profile of the player.
+    bool nonPersonalizedAds() const { return nonPersonalized_; }
 
     // A reward advert is "on screen" until its answer is posted; more may wait behind it.
     bool advertPlaying() const { return !playing_.empty(); }
@@ -76,11 +83,17 @@ private:
 
     HostResult<bool> Call(std::string_view method, const std::string_view* text);
     void Show(std::string_view method);
+    void AskForInterstitial();
 
     DesktopHostSettings settings_;
     std::vector<std::string> calls_;
+    std::vector<std::string> shown_;
     DesktopAdverts adverts_;
     std::deque<PlayingAdvert> playing_;
+    bool nonPersonalized_ = false;
+    double clock_ = 0;                  // real seconds ticked so far
+    double interstitialDue_ = -1;       // when the loading one shows; negative: none loads
+    double lastInterstitial_ = -1e300;  // when the last one showed
 };
 
 }  // namespace sh

@@ -54,6 +54,10 @@ struct DesktopHostSettings {
     std::string rewardAnswer = "Reward";       // what a reward advert answers ("fail" to refuse)
     double rewardDelaySeconds = 1.0;           // real seconds a reward advert "plays"
     std::string facadeObjectName = "AdEmpty";  // the object the answer is addressed to
+    // Interstitials are paced as a phone's advert SDK paces them: one loads for a while before
+    // it shows (requests meanwhile join it), and none shows within the gap after the last.
+    double interstitialLoadSeconds = 2.5;
+    double interstitialGapSeconds = 30.0;
 };
 
 // The real activity through JNI. Class names use slashes, as JNI does. The class path and the

@@ -3,6 +3,7 @@
 #include "platform/render/Shaders.h"
 #include "platform/text/Text.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/ScrollView.h"
 
 #include <stb_image.h>
 
@@ -117,11 +118,12 @@ bool UiRenderer::Init(std::string& error) {
 
 UiBatch& UiRenderer::BatchFor(GLuint texture, int atlasPage) {
     const bool fits =
-        !batches_.empty() &&
+        !batches_.empty() && batches_.back().clip == clip_ &&
         (!texture || !batches_.back().texture || batches_.back().texture == texture) &&
         (atlasPage < 0 || batches_.back().atlasPage < 0 || batches_.back().atlasPage == atlasPage);
     if (!fits) batches_.push_back({});
     UiBatch& b = batches_.back();
+    b.clip = clip_;
     if (texture) b.texture = texture;
     if (atlasPage >= 0) b.atlasPage = atlasPage;
     return b;
@@ -291,7 +293,18 @@ void UiRenderer::DrawObject(const GameObject* o, float scale, float alpha, Pose 
             }
         }
     }
+    const Vec4 outer = clip_;
+    if (const RectMask* mask = o->GetComponent<RectMask>(); mask && mask->enabled()) {
+        if (const RectTransform* rt = o->GetComponent<RectTransform>()) {
+            const Vec4 cr = rt->ScreenRect();
+            const Vec4 own(cr.x * scale * pose.scale.x + pose.offset.x,
+                           cr.y * scale * pose.scale.y + pose.offset.y, cr.z * scale * pose.scale.x,
+                           cr.w * scale * pose.scale.y);
+            clip_ = outer.z < 0 ? own : Intersect(outer, own);
+        }
+    }
     for (const auto& child : o->children()) DrawObject(child.get(), scale, alpha, pose);
+    clip_ = outer;
 }
 
 void UiRenderer::Render(Engine& engine, int width, int height) {
@@ -361,7 +374,15 @@ void UiRenderer::Flush(int width, int height) {
         GLuint page = white_;
         if (b.atlasPage >= 0)
             page = size_t(b.atlasPage) < atlasPages_.size() ? atlasPages_[size_t(b.atlasPage)] : 0;
+        if (page && b.clip.z >= 0 && (b.clip.z < 0.5f || b.clip.w < 0.5f)) page = 0;
         if (page) {
+            if (b.clip.z >= 0) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(GLint(std::floor(b.clip.x)), GLint(std::floor(b.clip.y)),
+                          GLsizei(std::ceil(b.clip.z)), GLsizei(std::ceil(b.clip.w)));
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
             glActiveTexture(GL_TEXTURE1);
             glBindTexture(GL_TEXTURE_2D, page);
             glActiveTexture(GL_TEXTURE0);
@@ -372,6 +393,7 @@ void UiRenderer::Flush(int width, int height) {
         offset += b.vertices.size();
     }
     glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     batches_.clear();
 }

@@ -1,6 +1,7 @@
 // Draws the UI toolkit's canvases over the world, in the toolkit's draw order: images (sprites,
 // colour, horizontal, vertical and radial fill, sliced borders), texts through the text room,
-// canvas-group opacity, each root canvas scaled from its reference resolution to the window.
+// canvas-group opacity, masks that clip their children (a scroll view's viewport), each root
+// canvas scaled from its reference resolution to the window.
 // Overlays (the advert stand-in) add their own rectangles and texts through the same batcher.
 #pragma once
 
@@ -29,8 +30,9 @@ struct UiVertex {
 // Triangles drawn with one sprite texture and one glyph atlas page bound, in draw order. Plain
 // colour fits any batch, so a new batch starts only where a second sprite or page is needed.
 struct UiBatch {
-    GLuint texture = 0;  // 0: no sprite yet
-    int atlasPage = -1;  // -1: no glyphs yet; else the page (its red channel is the alpha)
+    GLuint texture = 0;       // 0: no sprite yet
+    int atlasPage = -1;       // -1: no glyphs yet; else the page (its red channel is the alpha)
+    Vec4 clip{0, 0, -1, -1};  // window pixels a mask above lets show; a negative width: all
     std::vector<UiVertex> vertices;
 };
 
@@ -87,6 +89,7 @@ private:
     std::vector<GLuint> atlasPages_;
     std::vector<uint64_t> atlasVersions_;
     std::vector<UiBatch> batches_;
+    Vec4 clip_{0, 0, -1, -1};  // the clip of what is being drawn now (a RectMask's)
     int drawCalls_ = 0;
 };
 

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace sh {
 
@@ -101,7 +103,29 @@ struct Window::Sdl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool videoStarted = false;
+    bool padsStarted = false;
+    std::vector<SDL_GameController*> pads;
 };
+
+namespace {
+
+// A pad's d-pad works as the arrow keys (it scrolls lists); nothing else of a pad is bound.
+std::optional<KeyCode> MapPadButton(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return KeyCode::UpArrow;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return KeyCode::DownArrow;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return KeyCode::LeftArrow;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return KeyCode::RightArrow;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
 
 // Touch controls: a finger on UI presses it; else the left half is the stick, the right half
 // looks around.
@@ -148,6 +172,8 @@ Window* Window::Open(Engine& engine, const WindowOptions& options, std::string& 
         return nullptr;
     }
     w->sdl_->videoStarted = true;
+    // Without pad support the game still plays with the keyboard, mouse and touch.
+    w->sdl_->padsStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -200,6 +226,8 @@ Window::~Window() {
         ui_.reset();
     }
     if (sdl_->window) SDL_DestroyWindow(sdl_->window);
+    for (SDL_GameController* pad : sdl_->pads) SDL_GameControllerClose(pad);
+    if (sdl_->padsStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (sdl_->videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -285,6 +313,15 @@ bool Window::Filtered(Vec2 p, bool down) {
     return false;
 }
 
+bool Window::CanvasPointFiltered(Vec2 canvasPoint, bool down) {
+    const auto canvases = CanvasesInDrawOrder(engine_);
+    const float scale = canvases.empty() ? 1.f : canvases.back()->ScaleFactor();
+    const Vec2 pixel = canvasPoint * scale;
+    for (auto& f : clickFilters)
+        if (f(pixel, down)) return true;
+    return false;
+}
+
 bool Window::KeyFiltered(int scancode, bool down) {
     for (auto& f : keyFilters)
         if (f(scancode, down)) return true;
@@ -322,6 +359,16 @@ void Window::PumpEvents() {
             case SDL_KEYUP:
                 if (KeyFiltered(e.key.keysym.scancode, false)) break;
                 if (auto k = MapKey(e.key.keysym.scancode)) in.ReleaseKey(*k);
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+                    sdl_->pads.push_back(pad);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+                if (auto k = MapPadButton(e.cbutton.button)) in.PressKey(*k);
+                break;
+            case SDL_CONTROLLERBUTTONUP:
+                if (auto k = MapPadButton(e.cbutton.button)) in.ReleaseKey(*k);
                 break;
             case SDL_MOUSEMOTION:
                 if (touch_) {

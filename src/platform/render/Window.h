@@ -100,6 +100,9 @@ public:
 
     // Window pixels (y down, as SDL reports them) to canvas pixels (y up).
     Vec2 WindowToCanvas(Vec2 windowPoint) const;
+    // Offers a press or release at a canvas point to the click filters, as a real click there
+    // would be; true when one kept it (a scripted tap must not reach what an overlay covers).
+    bool CanvasPointFiltered(Vec2 canvasPoint, bool down);
 
     WorldRenderer& world() { return *world_; }
     UiRenderer& ui() { return *ui_; }

@@ -1,5 +1,7 @@
 #include "platform/ui/EventSystem.h"
 
+#include "platform/ui/ScrollView.h"
+
 #include <algorithm>
 
 namespace sh {
@@ -130,7 +132,12 @@ bool LetsPointerThrough(const GameObject* o) {
 // Drawing order is parent first, then children in order, so the last hit found is on top.
 void Visit(const GameObject* o, Vec2 p, const GameObject*& best) {
     if (!o->activeInHierarchy() || LetsPointerThrough(o)) return;
-    if (IsTarget(o) && o->GetComponent<RectTransform>()->Contains(p)) best = o;
+    const RectTransform* rt = o->GetComponent<RectTransform>();
+    const bool inside = rt && rt->Contains(p);
+    if (IsTarget(o) && inside) best = o;
+    // What a mask hides (a list's rows scrolled out of its view) cannot be hit either.
+    if (const RectMask* mask = o->GetComponent<RectMask>(); mask && mask->enabled() && !inside)
+        return;
     for (auto& child : o->children()) Visit(child.get(), p, best);
 }
 

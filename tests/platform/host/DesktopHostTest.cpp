@@ -250,8 +250,12 @@ TEST_F(DesktopHostTest, WhatIsOnScreenFollowsTheCallsAndThePlayersCloses) {
          F::Quit,
          1},
     };
+    // Pacing has its own table; here every interstitial shows at the next tick.
+    DesktopHostSettings unpaced;
+    unpaced.interstitialLoadSeconds = 0;
+    unpaced.interstitialGapSeconds = 0;
     for (const Case& c : cases) {
-        DesktopHost host;
+        DesktopHost host(unpaced);
         std::string played;
         for (const std::string& step : c.steps) {
             played += step + "; ";
@@ -264,6 +268,7 @@ TEST_F(DesktopHostTest, WhatIsOnScreenFollowsTheCallsAndThePlayersCloses) {
             } else {
                 host.CallVoid(step);
             }
+            host.Tick(0);
         }
         const DesktopAdverts& shown = host.adverts();
         EXPECT_EQ(shown.banner, c.banner) << played;
@@ -274,9 +279,12 @@ TEST_F(DesktopHostTest, WhatIsOnScreenFollowsTheCallsAndThePlayersCloses) {
 }
 
 TEST_F(DesktopHostTest, ClearingTheCallRecordLeavesWhatIsOnScreen) {
-    DesktopHost host;
+    DesktopHostSettings unpaced;
+    unpaced.interstitialLoadSeconds = 0;
+    DesktopHost host(unpaced);
     ASSERT_TRUE(host.CallVoid("ADShowBanner").ok());
     ASSERT_TRUE(host.CallVoid("ADShowChaPing").ok());
+    host.Tick(0);
     host.ClearCalls();
     EXPECT_TRUE(host.adverts().banner);
     EXPECT_EQ(host.adverts().fullScreen, FullScreenAdvert::Interstitial);
@@ -297,6 +305,52 @@ TEST_F(DesktopHostTest, BrokenClockNeverAnswersEarly) {
     ASSERT_TRUE(nanDelay.CallVoid("ADShowReward", "x").ok());
     nanDelay.Tick(0.0);
     EXPECT_THAT(nanDelay.TakeMessages(), ElementsAre(RewardAnswer("AdEmpty", "Reward")));
+}
+
+// Interstitials as an advert SDK paces them: each loads before it shows, requests meanwhile
+// join it, and none shows within the gap after the last one.
+TEST_F(DesktopHostTest, InterstitialsShowAfterLoadingOneAtATimeAndNotTooOften) {
+    struct Case {
+        const char* label;
+        std::vector<double> requests;  // real seconds
+        std::vector<double> shown;     // when each went on screen
+    };
+    const Case cases[] = {
+        {"one request", {0}, {2.5}},
+        {"a capture: three blows and the popup", {0, 0.7, 1.0, 1.4}, {2.5}},
+        {"again within the gap", {0, 20}, {2.5}},
+        {"again after the gap", {0, 33}, {2.5, 35.5}},
+        {"asked while the gap runs, then after it", {0, 10, 40}, {2.5, 42.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        DesktopHost host;
+        std::vector<double> shown;
+        size_t next = 0, seen = 0;
+        for (int tick = 0; tick <= 600; ++tick) {
+            const double now = tick * 0.1;
+            while (next < c.requests.size() && c.requests[next] <= now + 1e-9) {
+                ASSERT_TRUE(host.CallVoid("ADShowChaPing").ok());
+                ++next;
+            }
+            host.Tick(0.1);
+            for (; seen < host.shown().size(); ++seen)
+                if (host.shown()[seen] == "ADShowChaPing") shown.push_back(now + 0.1);
+        }
+        ASSERT_EQ(shown.size(), c.shown.size()) << ::testing::PrintToString(shown);
+        for (size_t i = 0; i < shown.size(); ++i) EXPECT_NEAR(shown[i], c.shown[i], 0.11);
+        EXPECT_EQ(host.calls().size(), c.requests.size()) << "every request is still recorded";
+    }
+}
+
+TEST_F(DesktopHostTest, TheConsentAnswerTurnsPersonalisedAdvertsOffAndOn) {
+    DesktopHost host;
+    EXPECT_FALSE(host.nonPersonalizedAds());
+    ASSERT_TRUE(host.CallVoid("SetNonPersonalizedAds", "true").ok());
+    EXPECT_TRUE(host.nonPersonalizedAds());
+    ASSERT_TRUE(host.CallVoid("SetNonPersonalizedAds", "false").ok());
+    EXPECT_FALSE(host.nonPersonalizedAds());
+    EXPECT_FALSE(host.advertPlaying()) << "it is no video";
 }
 
 TEST(HostBridgeTest, PostFromManyThreadsLosesNothing) {

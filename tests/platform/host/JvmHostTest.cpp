@@ -333,6 +333,28 @@ TEST_F(JvmHostTest, DesktopActivityTakesTheWholeContractAndAnswersLater) {
     EXPECT_THAT(WaitForMessages(*host_, 1), ElementsAre(RewardAnswer("AdEmpty", "fail")));
 }
 
+TEST_F(JvmHostTest, DesktopActivityPacesInterstitialsAndTakesTheConsentAnswer) {
+    jobject activity = Show(kDesktop);
+    ASSERT_NE(activity, nullptr);
+    SetLong(activity, "interstitialLoadMillis", 200);
+    // A capture's four requests come within the load: one advert for them.
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(host_->CallVoid("ADShowChaPing").ok());
+    EXPECT_EQ(GetInt(activity, "interstitialsShown"), 0) << "shown before it loaded";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (GetInt(activity, "interstitialsShown") == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(GetInt(activity, "interstitialsShown"), 1);
+    // Within the gap after it, a new request shows nothing.
+    ASSERT_TRUE(host_->CallVoid("ADShowChaPing").ok());
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(GetInt(activity, "interstitialsShown"), 1);
+
+    ASSERT_TRUE(host_->CallVoid("SetNonPersonalizedAds", "true").ok());
+    EXPECT_EQ(host_->GetBool("nonPersonalizedAds").value, true);
+    EXPECT_THAT(JvmWarnings(), IsEmpty());
+}
+
 TEST_F(JvmHostTest, RepeatedCallsReleaseEveryLocalReference) {
     // -Xcheck:jni warns when a frame holds more local references than it asked room for (plus
     // a margin of its own). First make sure it does see a leak here, or the check below proves
