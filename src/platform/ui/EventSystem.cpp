@@ -356,8 +356,9 @@ void EventSystem::SendMoves() {
                                                       {KeyCode::RightArrow, MoveDirection::Right},
                                                       {KeyCode::UpArrow, MoveDirection::Up},
                                                       {KeyCode::DownArrow, MoveDirection::Down}};
-    for (const auto& [key, direction] : keys) {
-        if (!in.GetKeyDown(key)) continue;
+    for (const auto& pressed : keys) {
+        if (!in.GetKeyDown(pressed.first)) continue;
+        const MoveDirection direction = pressed.second;
         // A hidden or switched-off control keeps no focus: the keys go back to the game.
         if (!focus_.Get() || !focus_.Get()->activeInHierarchy() ||
             BlockedByCanvasGroup(focus_.Get())) {
