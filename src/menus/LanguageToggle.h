@@ -8,5 +8,7 @@
 class LanguageToggle : public sh::Component {
     SH_COMPONENT(LanguageToggle, sh::Component)
 
+    // The menu is where a wiped store (a finished game, a new one) comes back to.
+    void Awake() override;
     void OnClickToggle();
 };

@@ -2,7 +2,9 @@
 // dialogs) in both languages: it changes with the language, and it fits its box on a landscape
 // and a portrait screen.
 #include "main/Game.h"
+#include "menus/LanguageToggle.h"
 #include "platform/locale/Language.h"
+#include "platform/store/PrefsStore.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Ui.h"
 #include "support/TempDir.h"
@@ -45,6 +47,9 @@ protected:
         game = std::make_unique<Game>(o);
         const auto problems = game->engine().scenes().LoadNow(GetParam());
         ASSERT_TRUE(problems.empty()) << problems.front().Format();
+        // The first frames write the texts that come from code: the task list's rows, the
+        // level status, the menu's labels.
+        game->engine().RunFrames(2);
         for (const auto& root : game->engine().roots()) CollectTexts(root.get(), texts);
         ASSERT_GT(texts.size(), 20u);
     }
@@ -72,6 +77,27 @@ TEST_P(EveryTextInBothLanguagesTest, EveryTextChangesWithTheLanguage) {
     }
     EXPECT_TRUE(same.str().empty()) << "shown alike in both languages:" << same.str();
     EXPECT_GT(changed, 10);
+}
+
+TEST_P(EveryTextInBothLanguagesTest, TheTaskListsRowsSpeakTheChosenLanguageOnly) {
+    if (std::string(GetParam()) != "Gameplay") GTEST_SKIP() << "the task list is in play";
+    Language& language = Language::Of(game->engine());
+    int rows = 0;
+    for (Text* t : texts) {
+        if (t->text.rfind("任务 # ", 0) != 0) continue;
+        ++rows;
+        language.Set(LanguageCode::English);
+        EXPECT_EQ(t->Shown(), "Task # " + t->text.substr(std::string("任务 # ").size()));
+        language.Set(LanguageCode::Chinese);
+        EXPECT_EQ(t->Shown(), t->text) << "the source is shown as written";
+    }
+    EXPECT_EQ(rows, 13) << "one row per task";
+    Text* first = nullptr;
+    for (Text* t : texts)
+        if (t->text == "潜入邻居的花园") first = first ? first : t;
+    ASSERT_NE(first, nullptr) << "the first task's row";
+    language.Set(LanguageCode::English);
+    EXPECT_EQ(first->Shown(), "Sneak into the neighbour's garden");
 }
 
 TEST_P(EveryTextInBothLanguagesTest, EveryTextFitsItsBoxInBothLanguagesAndShapes) {
@@ -111,6 +137,29 @@ TEST_P(EveryTextInBothLanguagesTest, EveryTextFitsItsBoxInBothLanguagesAndShapes
         }
     }
     EXPECT_TRUE(cut.str().empty()) << "cut or overflowing:" << cut.str();
+}
+
+TEST_P(EveryTextInBothLanguagesTest, TheMenusSwitchCyclesTheLanguagesAndNamesTheOneSpoken) {
+    if (std::string(GetParam()) != "Main") GTEST_SKIP() << "the switch is in the menu";
+    Engine& engine = game->engine();
+    auto* toggle = engine.FindObjectOfType<LanguageToggle>(true);
+    ASSERT_NE(toggle, nullptr);
+    const Text* label =
+        engine.FindObject("Canvas/TopBar/LanguageButton/Label")->GetComponent<Text>();
+    const Text* play = engine.FindObject("Canvas/PlayButton/Label")->GetComponent<Text>();
+    ASSERT_EQ(Language::Of(engine).current(), LanguageCode::Chinese) << "from the locale zh_CN";
+    EXPECT_EQ(label->Shown(), "中文");
+    toggle->OnClickToggle();
+    EXPECT_EQ(label->Shown(), "English");
+    EXPECT_EQ(play->Shown(), "Play");
+    EXPECT_EQ(game->store().GetString(Language::kStoreKey), "en");
+    toggle->OnClickToggle();
+    EXPECT_EQ(label->Shown(), "中文");
+    EXPECT_EQ(play->Shown(), "开始游戏");
+    // A finished game wipes the store; the menu it comes back to keeps the choice.
+    game->store().DeleteAll();
+    engine.scenes().LoadNow("Main");
+    EXPECT_EQ(game->store().GetString(Language::kStoreKey), "zh");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, EveryTextInBothLanguagesTest,

@@ -111,6 +111,10 @@ void Language::Set(LanguageCode language) {
     ++version_;
 }
 
+void Language::KeepChoice() {
+    if (store_ && !store_->HasKey(kStoreKey)) store_->SetString(kStoreKey, Code(current_));
+}
+
 void Language::LoadCatalogue() {
     messages_.clear();
     if (folder_.empty()) return;

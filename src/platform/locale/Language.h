@@ -48,6 +48,9 @@ public:
     // Switches at once and keeps the choice in the store given to Start. A catalogue that is
     // missing or broken is logged (naming the file) and its texts show in the source language.
     void Set(LanguageCode language);
+    // Writes the choice into the store again when a wipe of the progress took it away, so a
+    // finished game keeps speaking the player's language.
+    void KeepChoice();
     // Moves on every switch, for whoever caches texts.
     uint64_t version() const { return version_; }
 
