@@ -34,9 +34,9 @@ bool WantsTranslation(const std::string& text) {
     return std::regex_search(text, chinese) != std::regex_search(text, latin);
 }
 
-class EveryTextInBothLanguagesTest : public ::testing::TestWithParam<const char*> {
+class SceneTextsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void Load(const char* scene) {
         GameOptions o;
         o.assetsDir = AssetsDir();
         o.dataDir = dir.File("data");
@@ -45,7 +45,7 @@ protected:
         o.startFirstScene = false;
         o.preferredLocales = {"zh_CN"};
         game = std::make_unique<Game>(o);
-        const auto problems = game->engine().scenes().LoadNow(GetParam());
+        const auto problems = game->engine().scenes().LoadNow(scene);
         ASSERT_TRUE(problems.empty()) << problems.front().Format();
         // The first frames write the texts that come from code: the task list's rows, the
         // level status, the menu's labels.
@@ -58,6 +58,12 @@ protected:
     TempDir dir;
     std::unique_ptr<Game> game;
     std::vector<Text*> texts;
+};
+
+class EveryTextInBothLanguagesTest : public SceneTextsTest,
+                                     public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override { Load(GetParam()); }
 };
 
 TEST_P(EveryTextInBothLanguagesTest, EveryTextChangesWithTheLanguage) {
@@ -79,8 +85,8 @@ TEST_P(EveryTextInBothLanguagesTest, EveryTextChangesWithTheLanguage) {
     EXPECT_GT(changed, 10);
 }
 
-TEST_P(EveryTextInBothLanguagesTest, TheTaskListsRowsSpeakTheChosenLanguageOnly) {
-    if (std::string(GetParam()) != "Gameplay") GTEST_SKIP() << "the task list is in play";
+TEST_F(SceneTextsTest, TheTaskListsRowsSpeakTheChosenLanguageOnly) {
+    Load("Gameplay");
     Language& language = Language::Of(game->engine());
     int rows = 0;
     for (Text* t : texts) {
@@ -139,8 +145,8 @@ TEST_P(EveryTextInBothLanguagesTest, EveryTextFitsItsBoxInBothLanguagesAndShapes
     EXPECT_TRUE(cut.str().empty()) << "cut or overflowing:" << cut.str();
 }
 
-TEST_P(EveryTextInBothLanguagesTest, TheMenusSwitchCyclesTheLanguagesAndNamesTheOneSpoken) {
-    if (std::string(GetParam()) != "Main") GTEST_SKIP() << "the switch is in the menu";
+TEST_F(SceneTextsTest, TheMenusSwitchCyclesTheLanguagesAndNamesTheOneSpoken) {
+    Load("Main");
     Engine& engine = game->engine();
     auto* toggle = engine.FindObjectOfType<LanguageToggle>(true);
     ASSERT_NE(toggle, nullptr);

@@ -132,10 +132,6 @@ const std::string& Language::Translate(const std::string& source) const {
     return it == messages_.end() ? source : it->second;
 }
 
-std::string Language::Translate(std::string_view source) const {
-    return Translate(std::string(source));
-}
-
 std::string Language::TranslateComposed(const std::string& source) const {
     const std::string& whole = Translate(source);
     if (&whole != &source || messages_.empty()) return whole;

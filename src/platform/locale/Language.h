@@ -56,7 +56,6 @@ public:
 
     // The text as the current language shows it: its translation, else the text itself.
     const std::string& Translate(const std::string& source) const;
-    std::string Translate(std::string_view source) const;
     // For texts the game composes from words and numbers ("任务 # 3", "剩余 12  敌人 2"): the
     // whole text's translation when there is one, else each stretch between the numbers and
     // the wide gaps (two spaces or more) translated on its own, without the spaces round it.
