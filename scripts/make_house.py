@@ -257,45 +257,34 @@ def item(name, centre, number, depends=(), primitive="Box", size=(0.3, 0.3, 0.3)
 
 
 # ---- the tasks --------------------------------------------------------------------------------
-# (definition, hint); the list's index is the task number. The texts carry the game's two
-# languages, Chinese first as the game's own log lines do.
+# (definition, hint); the list's index is the task number. The texts are the game's source
+# language; their English is in assets/locale/en.po.
 TASKS = [
-    ("潜入邻居的花园 Sneak into the neighbour's garden",
-     "The garden gate is straight ahead of you. Walk through it. 花园的门就在正前方，走进去。"),
-    ("从花园小屋偷走钥匙 Steal the key from the garden shed",
-     "The shed stands on the left of the garden. Open its door with Q and take the key inside. "
+    ("潜入邻居的花园",
+     "花园的门就在正前方，走进去。"),
+    ("从花园小屋偷走钥匙",
      "小屋在花园左边，按 Q 开门，拿走里面的钥匙。"),
-    ("从前门进屋 Get into the house through the front door",
-     "The front door is boarded up; bring the shed key to open it. 前门被木板封住了，带上小屋的钥匙。"),
-    ("从厨房偷饼干 Pinch the biscuits from the kitchen",
-     "The kitchen is the door on the right of the hall; the biscuits are on the counter. "
+    ("从前门进屋",
+     "前门被木板封住了，带上小屋的钥匙。"),
+    ("从厨房偷饼干",
      "厨房在门厅右边，饼干在台面上。"),
-    ("把花园小矮人搬到地下室 Carry the garden gnome down to the basement",
-     "The gnome stands in the living room. Pick it up, go through the cellar door on the left of "
-     "the hall and down the steps. 小矮人在客厅里，拿起来，从门厅左边的地窖门走下楼梯。"),
-    ("从地下室拿走保险丝 Take the fuse from the basement fuse box",
-     "The fuse box hangs on the basement's east wall. 保险丝盒挂在地下室东墙上。"),
-    ("把球扔出浴室的窗户 Throw the ball through the bathroom window",
-     "The ball lies in the living room. Carry it to the bathroom at the back of the hall, hold "
-     "the throw button facing the window, let go, then step up to it. "
+    ("把花园小矮人搬到地下室",
+     "小矮人在客厅里，拿起来，从门厅左边的地窖门走下楼梯。"),
+    ("从地下室拿走保险丝",
+     "保险丝盒挂在地下室东墙上。"),
+    ("把球扔出浴室的窗户",
      "球在客厅里，拿到门厅后面的浴室，对着窗户按住投掷键再松开，然后走到窗前。"),
-    ("在邻居的床上蹦一蹦 Bounce on the neighbour's bed",
-     "Up the stairs, the bedroom is the door on the left. Jump onto the bed. "
+    ("在邻居的床上蹦一蹦",
      "上楼，卧室在左边，跳到床上。"),
-    ("把书房桌上的奖杯碰倒 Knock the trophy off the study desk",
-     "Up the stairs, the study is the door on the right; the trophy stands on the desk. "
+    ("把书房桌上的奖杯碰倒",
      "上楼，书房在右边，奖杯在书桌上。"),
-    ("偷走邻居的日记 Steal the neighbour's diary",
-     "The diary lies on the shelf by the study window. 日记在书房窗边的架子上。"),
-    ("爬上阁楼的天窗 Climb up through the attic hatch",
-     "The narrow steps at the back of the upstairs landing lead to the attic hatch. "
+    ("偷走邻居的日记",
+     "日记在书房窗边的架子上。"),
+    ("爬上阁楼的天窗",
      "楼上走廊后面的窄楼梯通往阁楼天窗。"),
-    ("用闹钟砸碎阁楼的窗户 Break the attic window with the alarm clock",
-     "The alarm clock stands on the bedroom's night table. Carry it up to the attic and throw it "
-     "at the window in the back wall, then step up to it. "
+    ("用闹钟砸碎阁楼的窗户",
      "闹钟在卧室的床头柜上，拿到阁楼，朝后墙的窗户扔过去，然后走到窗前。"),
-    ("逃回街上 Get back out to the street",
-     "Leave the way you came: through the garden gate and out past the fence. "
+    ("逃回街上",
      "原路返回：穿过花园的门，走出篱笆。"),
 ]
 

@@ -31,33 +31,33 @@ from scene_format import format_scene  # noqa: E402
 LEVELS = [
     {"type": "LevelTimeTrial", "levelsTime": 90, "timeFor3Star": 60, "timeFor2Star": 30,
      "start": "Start0", "headShots": 0, "cash": 100,
-     "message": "限时关卡：打倒院子里的两个坏蛋！ · Against the clock: take down the two thugs ahead!",
+     "message": "限时关卡：打倒院子里的两个坏蛋！",
      "waves": [[("enemy", -2.5, 6.5), ("enemy", 2.5, 7.5)]]},
     {"type": "LevelFreeTime", "timeFor3Star": 60, "timeFor2Star": 120,
      "start": "Start1", "headShots": 0, "cash": 150,
-     "message": "慢慢来，但别打到穿绿衣服的朋友。 · Take your time, but don't hit your friends in green.",
+     "message": "慢慢来，但别打到穿绿衣服的朋友。",
      "waves": [[("enemy", -3, 7), ("friend", 0, 8), ("enemy", 3, 7)],
                [("enemy", -4, -6), ("enemy", 4, -7)]]},
     {"type": "LevelTimeTrial", "levelsTime": 100, "timeFor3Star": 60, "timeFor2Star": 30,
      "start": "Start2", "headShots": 2, "cash": 200,
-     "message": "限时关卡：至少爆头两次。 · Against the clock: land at least two head shots.",
+     "message": "限时关卡：至少爆头两次。",
      "waves": [[("enemy", -2, 7), ("enemy", 3, 8)],
                [("enemy", -6, 2), ("friend", 6, 3), ("enemy", 7, 1)]]},
     {"type": "LevelFreeTime", "timeFor3Star": 90, "timeFor2Star": 180,
      "start": "Start0", "headShots": 0, "cash": 250,
-     "message": "三波敌人，一波接一波。 · Three waves of thugs, one after another.",
+     "message": "三波敌人，一波接一波。",
      "waves": [[("enemy", -3, 7), ("friend", 1, 7.5), ("enemy", 4, 7)],
                [("enemy", -6, -5), ("enemy", 6, -5), ("friend", 0, -7)],
                [("enemy", -7, 3), ("enemy", 0, 9), ("enemy", 7, 3), ("friend", -3, 9)]]},
     {"type": "LevelTimeTrial", "levelsTime": 120, "timeFor3Star": 75, "timeFor2Star": 40,
      "start": "Start1", "headShots": 3, "cash": 300,
-     "message": "限时关卡：爆头三次，保护好朋友。 · Against the clock: three head shots, and keep your friends safe.",
+     "message": "限时关卡：爆头三次，保护好朋友。",
      "waves": [[("enemy", -3, 7), ("enemy", 0, 8.5), ("enemy", 3, 7), ("friend", 5, 8)],
                [("enemy", -6, -4), ("friend", -2, -6), ("enemy", 2, -6), ("enemy", 6, -4),
                 ("friend", 7, 2)]]},
     {"type": "LevelFreeTime", "timeFor3Star": 120, "timeFor2Star": 240,
      "start": "Start2", "headShots": 6, "cash": 400,
-     "message": "他们穿着护甲：只有爆头才能打倒他们。 · They wear armour: only a head shot brings them down.",
+     "message": "他们穿着护甲：只有爆头才能打倒他们。",
      "waves": [[("armoured", -3, 7), ("friend", 0, 8), ("armoured", 3, 7)],
                [("armoured", -6, -4), ("armoured", 6, -4), ("friend", 0, -6)],
                [("armoured", -5, 5), ("armoured", 5, 5), ("friend", -2, 9), ("friend", 2, 9)]]},
@@ -215,7 +215,7 @@ def status_strip():
                  "color": [0.7, 0.22, 0.2, 0.85]},
                 {"type": "FireButton", "inventory": "Player:WeaponInventory"}],
              "children": [{"name": "Label", "components": [rect(None, None, None, True),
-                                                           text("开火 · Fire", 28)]}]}]}
+                                                           text("开火", 28)]}]}]}
 
 
 def result_popup():
@@ -234,9 +234,9 @@ def result_popup():
             {"name": "Stars", "components": [rect([0.5, 0.5], [0, 0], [0, 0])], "children": stars},
             label("Time", [0, -30], [600, 40], "", 26),
             label("Reward", [0, -72], [600, 40], "", 26, GOLD),
-            button("RetryButton", [-235, -170], "重试 · Retry", "OnClickRetry", [0.45, 0.35, 0.2, 1]),
-            button("NextButton", [0, -170], "下一关 · Next", "OnClickNext", [0.25, 0.45, 0.3, 1]),
-            button("MenuButton", [235, -170], "菜单 · Menu", "OnClickMenu", [0.25, 0.3, 0.45, 1]),
+            button("RetryButton", [-235, -170], "重试", "OnClickRetry", [0.45, 0.35, 0.2, 1]),
+            button("NextButton", [0, -170], "下一关", "OnClickNext", [0.25, 0.45, 0.3, 1]),
+            button("MenuButton", [235, -170], "菜单", "OnClickMenu", [0.25, 0.3, 0.45, 1]),
         ]}
     p = "HUD/LevelResult/Panel/"
     return {"name": "LevelResult", "active": False, "components": [

@@ -5,6 +5,7 @@
 #include "gameplay/GameplaySupport.h"
 #include "gameplay/TaskManager.h"
 #include "gameplay/UIController.h"
+#include "platform/locale/Language.h"
 
 SH_REFLECT(ShowHint, "ShowHint") {
     r.Field("HintTextForEachTask", &ShowHint::HintTextForEachTask);
@@ -34,7 +35,7 @@ void ShowHint::ShowHintPopup() {
         gameplay::SetShown(hud->popupAskHint, true, *hud, "popupAskHint");
     sh::log::Info("ShowHintPopup");
     auto& chest = Orvane::AdModule::AdModuleManager::Instance();
-    chest.AddChestPanelReward(sh::Callback(this, &ShowHint::RewardHint), "恭喜你获得提示");
+    chest.AddChestPanelReward(sh::Callback(this, &ShowHint::RewardHint), SH_TEXT("恭喜你获得提示"));
     chest.ShowChestPanel(kChestDelay);
 }
 

@@ -4,6 +4,7 @@
 #include "gameplay/ShowHint.h"
 #include "gameplay/TaskList.h"
 #include "gameplay/TaskManager.h"
+#include "platform/locale/Language.h"
 #include "platform/store/PrefsStore.h"
 #include "progress/LevelsController.h"
 
@@ -149,7 +150,7 @@ void UIController::BuildTaskList() {
             sh::log::EngineWarning(Path() +
                                    ": the task row template has no text on its first child");
         if (sh::Text* number = LabelOfChild(row, 1))
-            number->text = "任务 # " + std::to_string(i);
+            number->text = SH_TEXT("任务 # ") + std::to_string(i);
         else
             sh::log::EngineWarning(Path() +
                                    ": the task row template has no text on its second child");

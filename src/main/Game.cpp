@@ -2,6 +2,7 @@
 
 #include "platform/app/App.h"
 #include "platform/core/Paths.h"
+#include "platform/locale/Language.h"
 #include "platform/store/DataFolderLock.h"
 #include "platform/store/PrefsStore.h"
 
@@ -9,6 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#ifndef SH_DEFAULT_LOCALE_DIR
+#define SH_DEFAULT_LOCALE_DIR "locale"
+#endif
 #ifndef SH_DEFAULT_ASSETS_DIR
 #define SH_DEFAULT_ASSETS_DIR "assets"
 #endif
@@ -21,6 +25,12 @@ std::string Game::DefaultAssetsDir() {
     if (const char* env = std::getenv("SH_ASSETS_DIR"); env && *env) return env;
     if (!InstalledPath("scenes/build.json").empty()) return InstalledPath("");
     return SH_DEFAULT_ASSETS_DIR;
+}
+
+std::string Game::DefaultLocaleDir() {
+    if (const char* env = std::getenv("SH_LOCALE_DIR"); env && *env) return env;
+    if (!InstalledPath("locale/en.mo").empty()) return InstalledPath("locale");
+    return SH_DEFAULT_LOCALE_DIR;
 }
 
 namespace {
@@ -122,6 +132,9 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     store_ = std::make_unique<PrefsStore>(options_.dataDir);
     store_->Load();
     PrefsStore::Install(*engine_, store_.get());
+    Language::Of(*engine_).Start(DefaultLocaleDir(), store_.get(),
+                                 options_.preferredLocales.empty() ? Language::EnvironmentLocales()
+                                                                   : options_.preferredLocales);
     if (options_.writesFiles) {
         // Unsaved writes (task progress, the first-time and rated flags, save slots) must
         // survive.

@@ -29,6 +29,8 @@ struct GameOptions {
     bool startFirstScene = true;
     // False for a validation run (--check-scenes): no data folder, log file, lock or save.
     bool writesFiles = true;
+    // The system's language wishes, most wanted first; empty: the environment's.
+    std::vector<std::string> preferredLocales;
 };
 
 class Game {
@@ -59,6 +61,9 @@ public:
     static bool WipeDataDir(const std::string& dir, std::string& why);
 
     static std::string DefaultAssetsDir();
+    // Where the compiled catalogues are: SH_LOCALE_DIR, else installed beside the assets, else
+    // the build tree's.
+    static std::string DefaultLocaleDir();
 
 private:
     // Installs every room's services and systems (Rooms.cpp).

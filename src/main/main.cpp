@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
             options.headless = true;
         }
     }
+    if (!options.headless) options.preferredLocales = sh::Window::PreferredLocales();
     if (options.headless && !window.screenshot.empty())
         std::fprintf(stderr, "sneakhouse: --screenshot needs the window; none is written\n");
 

@@ -1,5 +1,7 @@
 #include "menus/ExtraInfoModule.h"
 
+#include "platform/locale/Language.h"
+
 SH_REFLECT(ExtraInfoModule, "ExtraInfoModule") {
     r.Field("btnCloseExtraInfoPanel", &ExtraInfoModule::btnCloseExtraInfoPanel);
     r.Field("btnCloseShowInfoPanel", &ExtraInfoModule::btnCloseShowInfoPanel);
@@ -13,7 +15,8 @@ SH_REFLECT(ExtraInfoModule, "ExtraInfoModule") {
 }
 
 sh::Ref<ExtraInfoModule> ExtraInfoModule::instance;
-const char* const ExtraInfoModule::kNotLoadedText = "抱歉，该内容暂时无法加载，请稍后再试。";
+const char* const ExtraInfoModule::kNotLoadedText =
+    SH_TEXT("抱歉，该内容暂时无法加载，请稍后再试。");
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "progress/LevelResult.h"
 
+#include "platform/locale/Language.h"
 #include "progress/PrefsManager.h"
 
 #include <algorithm>
@@ -40,15 +41,15 @@ std::string LevelResult::Clock(int seconds) {
 std::string LevelResult::ReasonText(LevelEnd end) {
     switch (end) {
         case LevelEnd::Complete:
-            return "敌人全部倒下 · Every enemy is down";
+            return SH_TEXT("敌人全部倒下");
         case LevelEnd::Died:
-            return "你被打倒了 · You were shot down";
+            return SH_TEXT("你被打倒了");
         case LevelEnd::TimeUp:
-            return "时间到了 · Time is up";
+            return SH_TEXT("时间到了");
         case LevelEnd::FriendliesHit:
-            return "误伤了太多朋友 · Too many friends were hit";
+            return SH_TEXT("误伤了太多朋友");
         case LevelEnd::HeadShotsMissing:
-            return "爆头次数不够 · Not enough head shots";
+            return SH_TEXT("爆头次数不够");
         case LevelEnd::None:
             break;
     }
@@ -58,13 +59,14 @@ std::string LevelResult::ReasonText(LevelEnd end) {
 void LevelResult::Show(LevelEnd end, int starsKept, int seconds, int reward, bool hasNext) {
     const bool complete = end == LevelEnd::Complete;
     gameObject()->SetActive(true);
-    SetText(title, complete ? "关卡完成 · Level complete" : "关卡失败 · Level failed");
+    SetText(title, complete ? SH_TEXT("关卡完成") : SH_TEXT("关卡失败"));
     SetText(reason, ReasonText(end));
     const int lit = complete ? std::clamp(starsKept, 0, int(stars.size())) : 0;
     for (size_t i = 0; i < stars.size(); ++i)
         if (sh::GameObject* star = stars[i].Get()) star->SetActive(int(i) < lit);
-    SetText(timeText, "用时 · Time  " + Clock(seconds));
-    SetText(rewardText, complete ? "奖励 · Reward  +" + std::to_string(reward) : "");
+    SetText(timeText, SH_TEXT("用时") + std::string("  ") + Clock(seconds));
+    SetText(rewardText,
+            complete ? SH_TEXT("奖励") + std::string("  +") + std::to_string(reward) : "");
     if (sh::GameObject* next = nextButton.Get()) next->SetActive(complete && hasNext);
     // The enemies stop where they stand while the player reads the result.
     sh::Time::SetTimeScale(engine(), 0);

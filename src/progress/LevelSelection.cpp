@@ -1,5 +1,6 @@
 #include "progress/LevelSelection.h"
 
+#include "platform/locale/Language.h"
 #include "progress/LevelsController.h"
 #include "progress/PrefsManager.h"
 
@@ -52,8 +53,8 @@ void LevelSelection::Refresh() {
     if (button) button->interactable = true;
 
     if (PrefsManager::getLevelCompleteStatus(engine(), levelNo) == PrefsManager::completed) {
-        SetText(levelTimeText,
-                std::to_string(PrefsManager::getLevelBestTime(engine(), levelNo)) + " 秒");
+        SetText(levelTimeText, std::to_string(PrefsManager::getLevelBestTime(engine(), levelNo)) +
+                                   " " SH_TEXT("秒"));
         Show(starPanel, true);
         for (const auto& s : star) Show(s, false);
         // A stored count above the images lights them all and no more.

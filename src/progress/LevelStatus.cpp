@@ -1,6 +1,7 @@
 #include "progress/LevelStatus.h"
 
 #include "platform/kit/Kit.h"
+#include "platform/locale/Language.h"
 #include "progress/LevelResult.h"
 #include "progress/LevelsController.h"
 
@@ -17,14 +18,14 @@ std::string LevelStatus::Line(LevelsController& level) {
     for (int i = 0; i < 3; ++i) stars += i < held ? "★" : "☆";
     Level* current = level.currentLevel.Get();
     const bool countsDown = current && current->mode() == LevelMode::TimeTrial;
-    std::string line = std::string(countsDown ? "剩余 · Left " : "用时 · Time ") +
+    std::string line = std::string(countsDown ? SH_TEXT("剩余") : SH_TEXT("用时")) + " " +
                        LevelResult::Clock(level.levelsTime) + "    " + stars +
-                       "    敌人 · Enemies " + std::to_string(level.enemiesLeft());
+                       "    " SH_TEXT("敌人") " " + std::to_string(level.enemiesLeft());
     if (sh::GameObject* body = level.ourPlayer.Get())
         if (auto* health = body->GetComponent<sh::PlayerHealth>())
-            line += "    生命 · Health " + std::to_string(int(std::ceil(health->hitPoints)));
+            line += "    " SH_TEXT("生命") " " + std::to_string(int(std::ceil(health->hitPoints)));
     if (current && current->headShotCount > 0)
-        line += "    爆头 · Head shots " + std::to_string(level.levelsHeadshot) + "/" +
+        line += "    " SH_TEXT("爆头") " " + std::to_string(level.levelsHeadshot) + "/" +
                 std::to_string(current->headShotCount);
     return line;
 }

@@ -3,6 +3,7 @@
 #include "gameplay/ShowHint.h"
 #include "gameplay/Task.h"
 #include "platform/kit/EnemyGunner.h"
+#include "platform/locale/Language.h"
 #include "platform/store/PrefsStore.h"
 #include "progress/LevelProgress.h"
 #include "progress/LevelResult.h"
@@ -180,8 +181,7 @@ void LevelsController::Start() {
     HideStory();
     if (sh::GameObject* status = levelStatus.Get()) status->SetActive(true);
     if (sh::Text* title = startTitle.Get())
-        title->text = "第 " + std::to_string(levelIndex_ + 1) + " 关 · Level " +
-                      std::to_string(levelIndex_ + 1);
+        title->text = SH_TEXT("关卡") + std::string(" ") + std::to_string(levelIndex_ + 1);
     if (sh::Text* message = startMessage.Get()) message->text = level->LevelStartMessage;
 }
 

@@ -3,6 +3,7 @@
 #include "gameplay/GameplaySupport.h"
 #include "gameplay/TaskManager.h"
 #include "platform/app/App.h"
+#include "platform/locale/Language.h"
 #include "platform/store/PrefsStore.h"
 #include "props/Menu.h"
 #include "props/SavedTriggers.h"
@@ -56,5 +57,5 @@ void LoadSave::PlayerSaved(int numSaved) {
         triggers->SaveNums(numSaved);
     }
     if (sh::Text* label = ButtonsSaved[size_t(numSaved)].Get())
-        label->text = "Saved: " + std::string(store->GetString("TimeSave" + n));
+        label->text = SH_TEXT("Saved:") " " + std::string(store->GetString("TimeSave" + n));
 }

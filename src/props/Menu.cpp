@@ -4,6 +4,7 @@
 #include "menus/StoredOptions.h"
 #include "platform/app/App.h"
 #include "platform/audio/Audio.h"
+#include "platform/locale/Language.h"
 #include "platform/store/PrefsStore.h"
 #include "progress/LevelsController.h"
 #include "props/LoadSave.h"
@@ -124,7 +125,7 @@ void Menu::Start() {
         const std::string n = std::to_string(i);
         if (store->GetInt("Saved" + n) == 0) continue;
         if (sh::Text* label = ButtonsSaved[i].Get())
-            label->text = "Saved: " + std::string(store->GetString("TimeSave" + n));
+            label->text = SH_TEXT("Saved:") " " + std::string(store->GetString("TimeSave" + n));
     }
     // Read once, so a damaged value is reported once.
     const Options options = ReadOptions(*store);

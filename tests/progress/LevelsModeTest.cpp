@@ -138,10 +138,9 @@ TEST_F(LevelsModeTest, TheStoryKeepsTheLevelsHiddenAndALevelHidesTheStory) {
     EXPECT_FALSE(Shown("Neighbour"));
     EXPECT_FALSE(Shown("HUD/TasksButton"));
     EXPECT_TRUE(Shown("HUD/LevelStatus"));
-    EXPECT_EQ(TextOf("HUD/LevelStatus/Strip/Label"),
-              "用时 · Time 0:00    ★★★    敌人 · Enemies 4    生命 · Health 100");
+    EXPECT_EQ(TextOf("HUD/LevelStatus/Strip/Label"), "用时 0:00    ★★★    敌人 4    生命 100");
     EXPECT_TRUE(Shown("HUD/PopupGameStart"));
-    EXPECT_EQ(TextOf("HUD/PopupGameStart/Panel/Title"), "第 2 关 · Level 2");
+    EXPECT_EQ(TextOf("HUD/PopupGameStart/Panel/Title"), "关卡 2");
     EXPECT_EQ(TextOf("HUD/PopupGameStart/Panel/Message"),
               Controller().currentLevel->LevelStartMessage);
     // The level's start point stands over the story's random one.
@@ -195,22 +194,22 @@ TEST_F(LevelsModeTest, TheResultPopupTellsHowTheLevelEnded) {
     };
     const Case cases[] = {
         {"cleared at once", 0, [](LevelsModeTest& t) { t.ClearLevel(0, false); }, true,
-         "敌人全部倒下 · Every enemy is down", 3},
+         "敌人全部倒下", 3},
         {"a friend hit first", 1,
          [](LevelsModeTest& t) {
              t.HitFriend(1, 0);
              t.ClearLevel(1, false);
          },
-         true, "敌人全部倒下 · Every enemy is down", 2},
+         true, "敌人全部倒下", 2},
         {"armoured foes taken by head shots", 5, [](LevelsModeTest& t) { t.ClearLevel(5, true); },
-         true, "敌人全部倒下 · Every enemy is down", 3},
+         true, "敌人全部倒下", 3},
         {"the clock ran out", 0, [](LevelsModeTest& t) { t.engine().RunFor(92); }, false,
-         "时间到了 · Time is up", 0},
+         "时间到了", 0},
         {"shot down", 0,
          [](LevelsModeTest& t) {
              t.Obj("Player")->GetComponent<PlayerHealth>()->ApplyDamage(1000, nullptr, false);
          },
-         false, "你被打倒了 · You were shot down", 0},
+         false, "你被打倒了", 0},
         {"every friend hit", 3,
          [](LevelsModeTest& t) {
              for (int w = 0; w < 3; ++w) {
@@ -218,9 +217,9 @@ TEST_F(LevelsModeTest, TheResultPopupTellsHowTheLevelEnded) {
                  t.ClearWave(3, w, false);
              }
          },
-         false, "误伤了太多朋友 · Too many friends were hit", 0},
+         false, "误伤了太多朋友", 0},
         {"the head shots missing", 2, [](LevelsModeTest& t) { t.ClearLevel(2, false); }, false,
-         "爆头次数不够 · Not enough head shots", 0},
+         "爆头次数不够", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,8 +232,7 @@ TEST_F(LevelsModeTest, TheResultPopupTellsHowTheLevelEnded) {
             Obj("Player")->GetComponent<PlayerHealth>()->invulnerable = true;
         c.play(*this);
         ASSERT_TRUE(RunUntil([&] { return Shown("HUD/LevelResult"); }, 3));
-        EXPECT_EQ(TextOf("HUD/LevelResult/Panel/Title"),
-                  c.complete ? "关卡完成 · Level complete" : "关卡失败 · Level failed");
+        EXPECT_EQ(TextOf("HUD/LevelResult/Panel/Title"), c.complete ? "关卡完成" : "关卡失败");
         EXPECT_EQ(TextOf("HUD/LevelResult/Panel/Reason"), c.reason);
         EXPECT_EQ(LitStars(), c.stars);
         EXPECT_EQ(Shown("HUD/LevelResult/Panel/NextButton"), c.complete && c.level < 5)
@@ -256,8 +254,8 @@ TEST_F(LevelsModeTest, TheTimeShownIsTheTimeTheLevelTook) {
     engine().RunFor(34.5);  // 35 ticks: the third star went when 60 s were left
     ClearLevel(0, false);
     ASSERT_TRUE(RunUntil([&] { return Shown("HUD/LevelResult"); }, 3));
-    EXPECT_EQ(TextOf("HUD/LevelResult/Panel/Time"), "用时 · Time  0:35");
-    EXPECT_EQ(TextOf("HUD/LevelResult/Panel/Reward"), "奖励 · Reward  +100");
+    EXPECT_EQ(TextOf("HUD/LevelResult/Panel/Time"), "用时  0:35");
+    EXPECT_EQ(TextOf("HUD/LevelResult/Panel/Reward"), "奖励  +100");
     EXPECT_EQ(LitStars(), 2);
     EXPECT_EQ(PrefsManager::getLevelBestTime(engine(), 0), 35);
     EXPECT_EQ(PrefsManager::getLevelsStars(engine(), 0), 2);

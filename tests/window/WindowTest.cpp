@@ -1,6 +1,7 @@
 // The game window on a real OpenGL ES context (Mesa under Xvfb): shaders, what each screen
 // shows, and SDL events standing in for the player's keys, mouse and fingers.
 #include "WindowFixture.h"
+#include "platform/locale/Language.h"
 
 namespace sh::test {
 namespace {
@@ -150,6 +151,8 @@ TEST_F(WindowTest, TaskTextGlyphsAreDrawnInsideTheLabelInLatinAndChinese) {
     ASSERT_NE(text, nullptr);
     text->color = {1, 1, 1, 1};
     text->fontSize = 40;
+    // Each text as written: Chinese shows its source, and the Latin words have no translation.
+    Language::Of(engine()).Set(LanguageCode::Chinese);
     const Vec4 r = WindowRect(label);
     for (const char* words : {"Sneak into the garden", "潜入邻居的花园"}) {
         text->text = "";

@@ -302,8 +302,7 @@ bool Gunner::Clear(Outcome& outcome, std::string& error) {
 
     const LevelResult* popup = level->resultPopup.Get();
     const std::string title = popup->title.Get() ? popup->title.Get()->text : "";
-    if (level->ending() != LevelEnd::Complete ||
-        title.find("Level complete") == std::string::npos) {
+    if (level->ending() != LevelEnd::Complete || title.find("关卡完成") == std::string::npos) {
         error = "level " + std::to_string(outcome.index) + " ended \"" + title + "\" (" +
                 (popup->reason.Get() ? popup->reason.Get()->text : "") + ") at " + V(world_.Feet());
         return false;

@@ -239,7 +239,8 @@ void UiRenderer::DrawImage(const Image& image, Vec4 r, float scale, float alpha)
 
 void UiRenderer::DrawText(const Text& text, Vec4 r, float scale, float alpha) {
     const Color color = Faded(text.color, alpha);
-    if (color.a <= 0 || text.text.empty()) return;
+    const std::string& shown = text.Shown();
+    if (color.a <= 0 || shown.empty()) return;
     text::Font* font = text::Font::Default();
     if (!font) return;
     text::TextStyle style;
@@ -249,7 +250,7 @@ void UiRenderer::DrawText(const Text& text, Vec4 r, float scale, float alpha) {
     style.rectSize = Vec2(r.z, r.w);
     style.minSize = std::max(1, int(std::lround(10 * scale)));
     style.maxSize = style.fontSize;
-    const text::TextLayout layout = text::Layout(font, text.text, style);
+    const text::TextLayout layout = text::Layout(font, shown, style);
     for (const auto& q : layout.quads)
         Quad(0, q.page, {r.x + q.rect.x, r.y + q.rect.y, q.rect.z, q.rect.w}, q.uv, color);
 }

@@ -151,6 +151,16 @@ bool Window::DisplayAvailable(std::string& why) {
     return true;
 }
 
+std::vector<std::string> Window::PreferredLocales() {
+    std::vector<std::string> out;
+    SDL_Locale* locales = SDL_GetPreferredLocales();
+    if (!locales) return out;
+    for (const SDL_Locale* l = locales; l->language; ++l)
+        out.push_back(std::string(l->language) + (l->country ? std::string("_") + l->country : ""));
+    SDL_free(locales);
+    return out;
+}
+
 Window::Window(Engine& engine, const WindowOptions& options)
     : engine_(engine),
       options_(options),

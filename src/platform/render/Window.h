@@ -56,6 +56,9 @@ public:
                         bool* shaderFailed = nullptr);
     // Whether a display can be opened at all (SDL's video subsystem starts).
     static bool DisplayAvailable(std::string& why);
+    // The system's preferred locales, most wanted first ("zh_CN", "en_GB"); empty when it names
+    // none.
+    static std::vector<std::string> PreferredLocales();
 
     ~Window() override;
     Window(const Window&) = delete;

@@ -78,7 +78,7 @@ void ScrollRect::OnPointerDown(const PointerEventData& e) {
 }
 
 void ScrollRect::Update() {
-    const Input& in = Engine::Current().input();
+    const Input& in = engine().input();
     const RectTransform* view = gameObject()->GetComponent<RectTransform>();
     if (dragging_) {
         // The content follows the finger: a drag upwards shows what is below.

@@ -1,5 +1,6 @@
 #include "platform/ui/Ui.h"
 
+#include "platform/locale/Language.h"
 #include "platform/text/Utf8.h"
 
 #include <algorithm>
@@ -188,11 +189,25 @@ bool RectTransform::Contains(Vec2 p) const {
     return p.x >= r.x && p.y >= r.y && p.x <= r.x + r.z && p.y <= r.y + r.w;
 }
 
+const std::string& Text::Shown() const {
+    // Looked up at each draw rather than kept, so a language switch reaches every live text
+    // without anyone walking the scenes.
+    Engine* engine = gameObject() ? gameObject()->engine() : nullptr;
+    if (!engine || text.empty()) return text;
+    const Language& language = Language::Of(*engine);
+    if (shownVersion_ != language.version() || shownSource_ != text) {
+        shown_ = language.TranslateComposed(text);
+        shownSource_ = text;
+        shownVersion_ = language.version();
+    }
+    return shown_;
+}
+
 std::u32string Text::Characters() const {
-    return DecodeUtf8(text);
+    return DecodeUtf8(Shown());
 }
 size_t Text::characterCount() const {
-    return Utf8Length(text);
+    return Utf8Length(Shown());
 }
 
 void Text::Awake() {

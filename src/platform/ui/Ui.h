@@ -5,6 +5,7 @@
 #include "platform/core/Core.h"
 #include "platform/text/TextAlignment.h"
 
+#include <cstdint>
 #include <string>
 
 namespace sh {
@@ -76,15 +77,23 @@ class Graphic : public Component {
 class Text : public Graphic {
     SH_COMPONENT(Text, Graphic)
 
-    std::string text;  // UTF-8
+    std::string text;  // UTF-8, in the game's source language
     int fontSize = 24;
     TextAlignment alignment = TextAlignment::MiddleCenter;
 
+    // What the screen shows: `text` in the language the player chose.
+    const std::string& Shown() const;
     // The characters (code points) to draw; broken UTF-8 shows as U+FFFD.
     std::u32string Characters() const;
     size_t characterCount() const;
 
     void Awake() override;
+
+private:
+    // The last translation, redone when the text or the language changes: the HUD's labels are
+    // drawn every frame and mostly stay the same.
+    mutable std::string shownSource_, shown_;
+    mutable uint64_t shownVersion_ = 0;
 };
 
 enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
