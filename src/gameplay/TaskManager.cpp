@@ -3,6 +3,7 @@
 #include "ads/AdEmpty.h"
 #include "gameplay/GameHooks.h"
 #include "gameplay/GameplaySupport.h"
+#include "gameplay/MusicCues.h"
 #include "gameplay/UIController.h"
 #include "menus/RateUS_Popup.h"
 #include "platform/kit/Kit.h"
@@ -117,6 +118,7 @@ void TaskManager::TaskComplete(int taskNumber) {
 }
 
 void TaskManager::GameComplete() {
+    PlayMusicSting(MusicSting::Complete);
     if (sh::PrefsStore* store = gameplay::Store("GameComplete")) store->DeleteAll();
     if (UIController* hud = Hud("show the game-complete popup"))
         gameplay::SetShown(hud->popupGameComplete, true, *hud, "popupGameComplete");
@@ -141,6 +143,7 @@ void TaskManager::StopPlayerInput() {
 
 void TaskManager::GameOver() {
     StopPlayerInput();
+    PlayMusicSting(MusicSting::Caught);
     gameplay::SetShown(NeighbourCamera, true, *this, "NeighbourCamera");
     sh::log::Info("游戏失败插屏广告");
     RequestInterstitial();

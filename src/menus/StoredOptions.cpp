@@ -30,11 +30,16 @@ float StoredVolume(const sh::PrefsStore& store, const std::string& who) {
     return StoredSliderValue(store, "SliderSound", 1, 0, 1, who);
 }
 
+float StoredMusicVolume(const sh::PrefsStore& store, const std::string& who) {
+    return StoredSliderValue(store, kMusicVolumeKey, 1, 0, 1, who);
+}
+
 bool StoredSoundOn(const sh::PrefsStore* store) {
     return store == nullptr || store->GetString("Sounds", "True") == "True";
 }
 
 void ApplyStoredSound(const sh::PrefsStore* store, const std::string& who) {
     sh::Audio::SetMasterVolume(store ? StoredVolume(*store, who) : 1.f);
+    sh::Audio::SetMusicVolume(store ? StoredMusicVolume(*store, who) : 1.f);
     sh::Audio::SetMuted(!StoredSoundOn(store));
 }

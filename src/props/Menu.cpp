@@ -150,6 +150,7 @@ Menu::Options Menu::ReadOptions(const sh::PrefsStore& store) const {
 
 void Menu::ApplyOptions(const sh::PrefsStore& store, const Options& options) {
     sh::Audio::SetMasterVolume(options.volume);
+    sh::Audio::SetMusicVolume(StoredMusicVolume(store, Path()));
     // Silent whatever the volume while the sound switch is off.
     sh::Audio::SetMuted(!StoredSoundOn(&store));
     sh::App& app = sh::App::Current();
