@@ -72,7 +72,7 @@ def theme():
             for i, n in enumerate(melody[bar % 4].split()):
                 if n != "-":
                     notes.append((at + i * 0.5, 1.2, 2, pitch(n), 58))
-    return {"tempo": 76, "beats": 32, "loop": True,
+    return {"tempo": 76, "beats": 32, "loop": True, "loudness": 0.07,
             "programs": {0: PIANO, 1: SLOW_STRINGS, 2: CELESTA}, "notes": notes}
 
 
@@ -90,7 +90,7 @@ def ambient():
            (21, "A5"), (22, "G5"), (25.5, "D5"), (29, "A4"), (30.5, "C#5")]
     for beat, n in box:
         notes.append((beat, 2, 2, pitch(n), 40))
-    return {"tempo": 60, "beats": 32, "loop": True,
+    return {"tempo": 60, "beats": 32, "loop": True, "loudness": 0.05,
             "programs": {0: PAD_WARM, 1: CONTRABASS, 2: MUSIC_BOX}, "notes": notes}
 
 
@@ -115,7 +115,7 @@ def chase():
         for b in (1, 3):
             notes.append((at + b, 0.25, DRUMS, SNARE, 70))
         notes.append((at, 1, 2, root, 84))
-    return {"tempo": 150, "beats": 32, "loop": True,
+    return {"tempo": 150, "beats": 32, "loop": True, "loudness": 0.12,
             "programs": {0: STRINGS, 1: BRASS, 2: TIMPANI}, "notes": notes}
 
 
@@ -129,7 +129,7 @@ def caught():
     for i in range(12):
         notes.append((i * 0.125, 0.125, 1, pitch("C2"), 60 + i * 3))
     notes.append((1.5, 2, 1, pitch("F#1"), 100))
-    return {"tempo": 100, "beats": 5, "loop": False,
+    return {"tempo": 100, "beats": 5, "loop": False, "loudness": 0.14,
             "programs": {0: BRASS, 1: TIMPANI}, "notes": notes}
 
 
@@ -142,7 +142,7 @@ def complete():
         notes.append((1.5, 3, 1, pitch(n), 70))
         notes.append((1.5, 3, 2, pitch(n) - 12, 72))
     notes.append((1.5, 0.25, DRUMS, CRASH, 80))
-    return {"tempo": 110, "beats": 6, "loop": False,
+    return {"tempo": 110, "beats": 6, "loop": False, "loudness": 0.12,
             "programs": {0: CELESTA, 1: CHOIR, 2: FRENCH_HORN}, "notes": notes}
 
 
@@ -225,6 +225,13 @@ def render(name, score, work):
         at = i * channels
         s = sum(pcm[at:at + channels]) / channels if at + channels <= len(pcm) else 0
         mono.append(int(s))
+    # Each track at the loudness its part calls for (the chase above the calm house), whatever
+    # the sound font's own levels, and never near clipping.
+    rms = (sum(v * v for v in mono) / max(1, len(mono))) ** 0.5
+    peak = max((abs(v) for v in mono), default=0)
+    if rms > 0:
+        gain = min(score["loudness"] * 32767 / rms, 0.8 * 32767 / peak)
+        mono = [int(round(v * gain)) for v in mono]
     if not loop:  # no click where the ring-out is cut
         fade = min(len(mono), RATE // 5)
         for i in range(fade):
@@ -255,7 +262,8 @@ def ogg_frames(data):
 
 
 def manifest_entry(score, length):
-    return {"frames": length, "rate": RATE, "channels": 1, "loop": score["loop"]}
+    return {"frames": length, "rate": RATE, "channels": 1, "loop": score["loop"],
+            "loudness": score["loudness"]}
 
 
 def main():
