@@ -97,8 +97,8 @@ bool WalkPages(const std::vector<uint8_t>& bytes, std::string& error) {
 std::string VorbisError(int code) {
     switch (code) {
         case VORBIS_outofmem:
-            return "the decoder needs more than its " +
-                   std::to_string(OggStream::kArenaBytes / 1024) + " KB";
+            return "its decoder would need more than the " +
+                   std::to_string(OggStream::kDecoderBytes / 1024) + " KB a stream may use";
         case VORBIS_feature_not_supported:
             return "it uses a Vorbis feature this decoder lacks (floor 0)";
         case VORBIS_too_many_channels:
@@ -120,16 +120,26 @@ std::string VorbisError(int code) {
     }
 }
 
-stb_vorbis* OpenDecoder(const MusicTrack& track, char* arena, int& error) {
-    stb_vorbis_alloc alloc{arena, int(OggStream::kArenaBytes)};
+// The decoder takes its tables from the heap: its fixed-arena mode miscounts the sizes a crafted
+// header asks for and writes past the arena, where the heap mode refuses them. The bound is
+// kept by refusing a stream whose tables would outgrow it.
+stb_vorbis* OpenDecoder(const MusicTrack& track, int& error) {
     error = 0;
-    return stb_vorbis_open_memory(track.bytes->data(), int(track.bytes->size()), &error, &alloc);
+    stb_vorbis* v =
+        stb_vorbis_open_memory(track.bytes->data(), int(track.bytes->size()), &error, nullptr);
+    if (!v) return nullptr;
+    const stb_vorbis_info info = stb_vorbis_get_info(v);
+    if (size_t(info.setup_memory_required) + info.temp_memory_required > OggStream::kDecoderBytes) {
+        stb_vorbis_close(v);
+        error = VORBIS_outofmem;
+        return nullptr;
+    }
+    return v;
 }
 
 }  // namespace
 
-std::shared_ptr<MusicTrack> ParseOgg(std::vector<uint8_t> bytes, std::string& error,
-                                     bool checkPages) {
+std::shared_ptr<MusicTrack> ParseOgg(std::vector<uint8_t> bytes, std::string& error) {
     if (bytes.empty()) {
         error = "the file is empty";
         return nullptr;
@@ -138,12 +148,11 @@ std::shared_ptr<MusicTrack> ParseOgg(std::vector<uint8_t> bytes, std::string& er
         error = "the file is larger than 2 GB";
         return nullptr;
     }
-    if (checkPages && !WalkPages(bytes, error)) return nullptr;
+    if (!WalkPages(bytes, error)) return nullptr;
     auto track = std::make_shared<MusicTrack>();
     track->bytes = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
-    auto arena = std::make_unique<char[]>(OggStream::kArenaBytes);
     int code = 0;
-    stb_vorbis* v = OpenDecoder(*track, arena.get(), code);
+    stb_vorbis* v = OpenDecoder(*track, code);
     if (!v) {
         error = VorbisError(code);
         return nullptr;
@@ -183,9 +192,8 @@ OggStream::OggStream(AssetRef<MusicTrack> track, bool loop)
         Fail("no track");
         return;
     }
-    arena_ = std::make_unique<char[]>(kArenaBytes);
     int code = 0;
-    decoder_ = OpenDecoder(*track_, arena_.get(), code);
+    decoder_ = OpenDecoder(*track_, code);
     if (!decoder_) {
         Fail(VorbisError(code));
         return;
@@ -205,7 +213,6 @@ void OggStream::Fail(const std::string& why) {
     ended_ = true;
     if (decoder_) stb_vorbis_close(decoder_);
     decoder_ = nullptr;
-    arena_.reset();
 }
 
 size_t OggStream::Read(int16_t* out, size_t frames) {

@@ -1,6 +1,6 @@
 // Music read from Ogg Vorbis files and decoded a block at a time while it plays: a track keeps
-// only the file's compressed bytes, and each stream of it a decoder whose memory is one fixed
-// arena, so what a playing track costs does not grow with its length.
+// only the file's compressed bytes, and each stream of it a decoder whose tables are capped, so
+// what a playing track costs does not grow with its length.
 #pragma once
 
 #include "platform/core/Assets.h"
@@ -26,18 +26,19 @@ struct MusicTrack : Asset {
 
 // Checks an Ogg Vorbis file held in memory page by page (capture pattern, page sizes, each
 // page's checksum, an end-of-stream page last) and reads its Vorbis headers. Null with `error`
-// saying what is wrong and where when it is damaged, truncated or not Vorbis. `checkPages`
-// false skips the page walk, so a fuzzer reaches the decoder with bytes whose sums are wrong.
-std::shared_ptr<MusicTrack> ParseOgg(std::vector<uint8_t> bytes, std::string& error,
-                                     bool checkPages = true);
+// saying what is wrong and where when it is damaged, truncated or not Vorbis. The page walk
+// is what stands between the decoder and damaged bytes: the system's stb_vorbis can crash on
+// crafted headers, so nothing reaches it unchecked.
+std::shared_ptr<MusicTrack> ParseOgg(std::vector<uint8_t> bytes, std::string& error);
 // Reads the file through the same reader as the sound effects and parses it.
 std::shared_ptr<MusicTrack> LoadOggFile(const std::string& path, std::string& error);
 
 // One playing pass over a track: 16-bit interleaved samples decoded on demand.
 class OggStream {
 public:
-    // The decoder's arena: its set-up tables and scratch space live here and nowhere else.
-    static constexpr size_t kArenaBytes = 192 * 1024;
+    // The most a stream's decoder may hold (its set-up tables and scratch space); a file whose
+    // headers ask for more is refused. The game's own tracks need about 170 KB.
+    static constexpr size_t kDecoderBytes = 256 * 1024;
 
     // A stream that yields nothing (and says why) when the track cannot be decoded.
     OggStream(AssetRef<MusicTrack> track, bool loop);
@@ -63,7 +64,6 @@ private:
 
     AssetRef<MusicTrack> track_;
     bool loop_;
-    std::unique_ptr<char[]> arena_;
     stb_vorbis* decoder_ = nullptr;
     int channels_ = 0, frequency_ = 0;
     bool ended_ = false;

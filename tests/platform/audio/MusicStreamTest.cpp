@@ -143,14 +143,10 @@ TEST(OggStreamTest, DecodesBlockByBlockWithinTheBlockAskedFor) {
     }
 }
 
-// Bytes that pass no page check reach the decoder as they would from a file that was damaged
-// after it was checked: the stream says why and yields nothing.
+// A track whose bytes the decoder cannot open (here a WAV file's, as if the file changed after
+// it was checked): the stream says why and yields nothing.
 TEST(OggStreamTest, ADecoderThatCannotOpenYieldsSilenceAndAReason) {
-    auto bytes = Committed("chase.ogg");
-    for (size_t i = 0; i < 120 && i < bytes.size(); ++i) bytes[i] = uint8_t(i * 37);
-    std::string error;
-    auto track = ParseOgg(bytes, error, false);
-    EXPECT_FALSE(track);
+    const auto bytes = Tone(0.5);
     auto raw = std::make_shared<MusicTrack>();
     raw->path = "music/scrambled.ogg";
     raw->bytes = std::make_shared<const std::vector<uint8_t>>(bytes);
