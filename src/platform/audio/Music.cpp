@@ -105,6 +105,11 @@ StreamId Music::StreamOf(const std::string& channel) const {
     return it == channels_.end() ? 0 : it->second.stream;
 }
 
+AssetRef<MusicTrack> Music::TrackOf(const std::string& channel) const {
+    auto it = channels_.find(channel);
+    return it == channels_.end() ? nullptr : it->second.track;
+}
+
 void Music::OnAfterUpdate(Engine& engine) {
     const float dt = float(engine.clock().unscaledDeltaTime);
     Audio& audio = Audio::Of(engine_);

@@ -45,6 +45,7 @@ public:
     // Whether the channel has a track that is still heard (a sting that ended is not).
     bool Playing(const std::string& channel) const;
     StreamId StreamOf(const std::string& channel) const;
+    AssetRef<MusicTrack> TrackOf(const std::string& channel) const;
 
     void OnAfterUpdate(Engine& engine) override;
 
