@@ -5,6 +5,10 @@
 
 #include "GameplayFixture.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 namespace sh::test {
 namespace {
 
@@ -76,6 +80,37 @@ TEST_F(MusicCuesTest, AStingHushesTheHouseUntilTheEndOfGamePopupGoes) {
         Run(0.1);
         EXPECT_FLOAT_EQ(music.Weight("ambient"), 1);
     }
+}
+
+// A damaged track in the game's assets: its load is refused with a line naming the file and
+// what is wrong with it, the house stays silent, and the game goes on.
+TEST_F(MusicCuesTest, ADamagedTrackIsNamedInTheLogAndStaysSilent) {
+    const std::filesystem::path assets = dir.File("assets");
+    std::filesystem::create_directories(assets / "music");
+    for (const auto& entry : std::filesystem::directory_iterator(sh::test::AssetsDir()))
+        if (entry.path().filename() != "music")
+            std::filesystem::create_directory_symlink(entry.path(),
+                                                      assets / entry.path().filename());
+    std::ifstream in(std::string(sh::test::AssetsDir()) + "/music/ambient.ogg", std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes[bytes.size() / 3] ^= 0x21;
+    std::ofstream(assets / "music/ambient.ogg", std::ios::binary)
+        .write(bytes.data(), std::streamsize(bytes.size()));
+
+    StartEngine(5489u, true, assets.string());
+    Build(gameplay_test::ReadFixture("play.json"));
+    engine->RunFrames(1);
+    MusicCues::Of(*engine);
+    Run(1);
+    EXPECT_FALSE(Music::Of(*engine).Playing("ambient"));
+    EXPECT_EQ(Audio::Of(*engine).streamCount(), 0u);
+    int lines = 0;
+    for (const std::string& line : engine->logger().CapturedTexts())
+        if (line.find("music/ambient.ogg") != std::string::npos) {
+            ++lines;
+            EXPECT_NE(line.find("fails its checksum"), std::string::npos) << line;
+        }
+    EXPECT_EQ(lines, 1) << "the damaged track is reported once, not every frame";
 }
 
 }  // namespace
