@@ -62,6 +62,11 @@ HOUSE_Z = (0.0, 12.0)
 DOOR_W, DOOR_H = 1.3, 2.1
 
 
+
+# Doors and windows sound from where they are: full within a couple of steps (the player's own
+# hand on them), fading with distance past that, so a door the neighbour opens upstairs is far.
+IN_THE_ROOM = {"spatialBlend": 1, "minDistance": 2, "maxDistance": 30}
+
 def r(v):
     """Rounds away float noise so the file stays readable and stable."""
     if isinstance(v, list):
@@ -190,7 +195,7 @@ def door(name, centre, yaw, width=DOOR_W, mirror=False):
          "NameTagLock": "Player"},
     ])
     return obj(name, centre, [
-        {"type": "AudioSource", "volume": 0.8},
+        dict({"type": "AudioSource", "volume": 0.8}, **IN_THE_ROOM),
         trigger_box([width + 0.4, 2.0, 3.0], [0, 1.0, 0]),
         {"type": "NeighbourDoor", "door": f"{base}/Latch:Door"},
     ], [hinge, latch], rotation=[0, yaw, 0])
@@ -200,8 +205,8 @@ def window(path, centre, yaw, width, height, task=None, sill_trigger=None):
     """Glass that breaks (tag "Glass") into a broken form that sounds the glass clip; with a
     task, stepping up to the broken window completes it."""
     name = path.rsplit("/", 1)[1]
-    broken_comps = [{"type": "AudioSource", "clip": "sounds/glass_break.wav", "playOnAwake": True,
-                     "volume": 1}]
+    broken_comps = [dict({"type": "AudioSource", "clip": "sounds/glass_break.wav",
+                          "playOnAwake": True, "volume": 1}, **IN_THE_ROOM)]
     if task is not None:
         broken_comps.insert(0, trigger_box(sill_trigger or [width, 2.0, 2.4], [0, -0.5, -1.0]))
         broken_comps.insert(1, dict({"type": "Task"}, **task))
@@ -510,7 +515,8 @@ def garden():
     leaf = obj("Leaf", [0, 1.1, 2], [{"type": "BoxCollider", "size": [0.1, 2.2, 4]},
                                      look(DARK_WOOD, static=False, center=[0, 0, 0], size=[0.1, 2.2, 4])],
                tag="ShedDoor")
-    parts.append(obj("ShedDoor", [-6, 0, -7], [{"type": "Animation"}, {"type": "AudioSource", "volume": 0.8}],
+    parts.append(obj("ShedDoor", [-6, 0, -7], [{"type": "Animation"},
+                                                     dict({"type": "AudioSource", "volume": 0.8}, **IN_THE_ROOM)],
                      [leaf]))
     parts.append(obj("ShedLightZone", [-7.5, 1, -5], [
         trigger_box([3, 2, 3.6]),

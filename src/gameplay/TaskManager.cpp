@@ -3,6 +3,7 @@
 #include "ads/AdEmpty.h"
 #include "gameplay/GameHooks.h"
 #include "gameplay/GameplaySupport.h"
+#include "gameplay/MusicCues.h"
 #include "gameplay/UIController.h"
 #include "menus/RateUS_Popup.h"
 #include "platform/kit/Kit.h"
@@ -139,6 +140,7 @@ void TaskManager::TaskComplete(int taskNumber) {
 }
 
 void TaskManager::GameComplete() {
+    PlayMusicSting(engine(), MusicSting::Complete);
     int captures = 0;
     if (sh::PrefsStore* store = gameplay::Store(engine(), "GameComplete")) {
         captures = store->GetInt(kCapturesKey, 0);
@@ -176,6 +178,7 @@ void TaskManager::GameOver() {
         if (sh::PrefsStore* store = gameplay::Store(engine(), "GameOver"))
             store->SetInt(kCapturesKey, store->GetInt(kCapturesKey, 0) + 1);
     StopPlayerInput();
+    PlayMusicSting(engine(), MusicSting::Caught);
     gameplay::SetShown(NeighbourCamera, true, *this, "NeighbourCamera");
     sh::log::Info("游戏失败插屏广告");
     RequestInterstitial();

@@ -1,4 +1,5 @@
 #include "gameplay/GameHooks.h"
+#include "gameplay/MusicCues.h"
 #include "main/Game.h"
 #include "platform/anim/AnimationClip.h"
 #include "platform/audio/Audio.h"
@@ -16,6 +17,7 @@ void Game::InstallRooms() {
     EventSystem::Install(e);
     PhysicsSystem::Install(e);
     InstallGameHooks(e);
+    MusicCues::Of(e);
 }
 
 }  // namespace sh

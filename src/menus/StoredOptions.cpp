@@ -30,11 +30,16 @@ float StoredVolume(const sh::PrefsStore& store, const std::string& who) {
     return StoredSliderValue(store, "SliderSound", 1, 0, 1, who);
 }
 
+float StoredMusicVolume(const sh::PrefsStore& store, const std::string& who) {
+    return StoredSliderValue(store, kMusicVolumeKey, 1, 0, 1, who);
+}
+
 bool StoredSoundOn(const sh::PrefsStore* store) {
     return store == nullptr || store->GetString("Sounds", "True") == "True";
 }
 
 void ApplyStoredSound(sh::Engine& engine, const sh::PrefsStore* store, const std::string& who) {
     sh::Audio::SetMasterVolume(engine, store ? StoredVolume(*store, who) : 1.f);
+    sh::Audio::SetMusicVolume(engine, store ? StoredMusicVolume(*store, who) : 1.f);
     sh::Audio::SetMuted(engine, !StoredSoundOn(store));
 }

@@ -23,9 +23,13 @@ float StoredSliderValue(const sh::PrefsStore& store, const std::string& key, flo
 // one, so a new player hears the game.
 float StoredVolume(const sh::PrefsStore& store, const std::string& who);
 
+// The music's own volume under the master volume, kept under "MusicVolume": full when never set.
+inline constexpr const char* kMusicVolumeKey = "MusicVolume";
+float StoredMusicVolume(const sh::PrefsStore& store, const std::string& who);
+
 // The sound switch ("Sounds"): on when it holds "True" or was never set, and with no store.
 bool StoredSoundOn(const sh::PrefsStore* store);
 
-// Sets the master volume to the stored one and mutes the game when the switch is off, so the
-// switch wins over any volume. With no store the game plays at full volume.
+// Sets the master and music volumes to the stored ones and mutes the game when the switch is off,
+// so the switch wins over any volume. With no store the game plays at full volume.
 void ApplyStoredSound(sh::Engine& engine, const sh::PrefsStore* store, const std::string& who);

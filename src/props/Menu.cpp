@@ -151,6 +151,7 @@ Menu::Options Menu::ReadOptions(const sh::PrefsStore& store) const {
 
 void Menu::ApplyOptions(const sh::PrefsStore& store, const Options& options) {
     sh::Audio::SetMasterVolume(engine(), options.volume);
+    sh::Audio::SetMusicVolume(engine(), StoredMusicVolume(store, Path()));
     // Silent whatever the volume while the sound switch is off.
     sh::Audio::SetMuted(engine(), !StoredSoundOn(&store));
     sh::App& app = sh::App::Of(engine());

@@ -1,11 +1,13 @@
 // What a player hears: the windowed game plays through OpenAL Soft's file-writing output, and
 // the recording of a walk through the garden is measured. A new player hears it, a finished
 // game (which wipes the store) does not silence the next one, and the menu's sound switch set
-// to off silences it whatever the volume, until it is set on again.
+// to off silences it whatever the volume, until it is set on again. The house's music grows
+// louder while the neighbour chases.
 #include "WindowFixture.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/DeviceAudio.h"
+#include "platform/kit/Neighbour.h"
 
 #include <cmath>
 #include <csignal>
@@ -47,11 +49,20 @@ protected:
     struct Heard {
         double loudest = 0;  // the RMS of the loudest tenth of a second
         int audibleTenths = 0;
+        double lateLevel = 0;  // the RMS over the second half, when fades are done
     };
 
-    // Walks forward for `seconds` of the wall clock, the game stepping by the real time that
-    // passed as the window does, on a fresh recording, and measures it.
+    // The footsteps alone: the music, which would be heard anyway, is turned down for the walk.
     Heard Walk(double seconds) {
+        Audio::SetMusicVolume(engine(), 0);
+        const Heard h = Listen(seconds, true);
+        Audio::SetMusicVolume(engine(), 1);
+        return h;
+    }
+
+    // Plays for `seconds` of the wall clock (walking forward if asked), the game stepping by
+    // the real time that passed as the window does, on a fresh recording, and measures it.
+    Heard Listen(double seconds, bool walk) {
         Audio& audio = Audio::Of(engine());
         audio.SetBackend(nullptr);  // the device that recorded the set-up closes its file
         auto device = MakeDeviceAudioBackend();
@@ -61,10 +72,10 @@ protected:
             return {};
         }
         audio.SetBackend(std::move(device));
-        engine().input().PressKey(KeyCode::W);
+        if (walk) engine().input().PressKey(KeyCode::W);
         const volatile std::sig_atomic_t stop = 0;
         front_->Play(-1, seconds, stop);
-        engine().input().ReleaseKey(KeyCode::W);
+        if (walk) engine().input().ReleaseKey(KeyCode::W);
         engine().Frame(1.0 / 60);
         audio.SetBackend(nullptr);  // closing the device finishes the file
         std::string error;
@@ -83,7 +94,15 @@ protected:
             h.loudest = std::max(h.loudest, rms);
             h.audibleTenths += rms > kAudible;
         }
-        std::printf("heard: loudest tenth %.4f, %d audible tenths\n", h.loudest, h.audibleTenths);
+        const size_t half = recorded->data.size() / 2;
+        double late = 0;
+        for (size_t i = half; i < recorded->data.size(); ++i)
+            late += double(recorded->data[i]) * recorded->data[i];
+        h.lateLevel = recorded->data.size() > half
+                          ? std::sqrt(late / double(recorded->data.size() - half))
+                          : 0;
+        std::printf("heard: loudest tenth %.4f, %d audible tenths, second half %.4f\n", h.loudest,
+                    h.audibleTenths, h.lateLevel);
         return h;
     }
 
@@ -135,6 +154,47 @@ TEST_F(SoundWindowTest, TheSoundSwitchOffSilencesTheWalkAndOnBringsItBack) {
     const Heard on = Walk(3);
     EXPECT_GT(on.loudest, kAudible) << "the switch is on again but the walk is silent";
     EXPECT_GE(on.audibleTenths, 4);
+}
+
+}  // namespace
+}  // namespace sh::test
+
+namespace sh::test {
+namespace {
+
+// The house's ambient loop plays under a player standing still; when the neighbour sees the
+// player and gives chase, the chase cue takes over and the music grows louder, and when he
+// loses the player it falls back.
+TEST_F(SoundWindowTest, TheChaseRaisesTheMusicAndItFallsBackWhenHeGivesUp) {
+    Start();
+    Play();
+    GameObject* body = Object("Neighbour");
+    ASSERT_TRUE(body);
+    auto* neighbour = body->GetComponent<Neighbour>();
+    ASSERT_TRUE(neighbour);
+    // He gives chase where he stands and never reaches the player: a catch would end the game
+    // and play the sting instead.
+    Run("field-set Neighbour:Neighbour chaseSpeed 0\nfield-set Neighbour:Neighbour attackReach "
+        "0.5\n");
+    const Heard calm = Listen(3, false);
+    EXPECT_GT(calm.lateLevel, 0.01) << "the house's music is not heard";
+    EXPECT_NE(neighbour->state(), NeighbourState::Chase);
+
+    // In plain view, a few steps in front of him, on his floor.
+    const Vec3 at = body->transform()->position();
+    const Vec3 ahead = Forward(body->transform()->rotation());
+    const Vec3 feet = at + 3.f * Vec3(ahead.x, 0, ahead.z);
+    Run("set-position Player " + std::to_string(feet.x) + " " + std::to_string(at.y) + " " +
+        std::to_string(feet.z) + "\nwait 0.2\n");
+    ASSERT_TRUE(Neighbour::AnyChasing(engine())) << "the neighbour did not give chase";
+    const Heard chased = Listen(3, false);
+    EXPECT_GT(chased.lateLevel, 1.5 * calm.lateLevel) << "the chase did not raise the music";
+
+    // Out of his sight for good: he gives up and searches.
+    Run("field-set Player:PlayerController invisible true\nwait 0.2\n");
+    EXPECT_FALSE(Neighbour::AnyChasing(engine()));
+    const Heard after = Listen(4, false);
+    EXPECT_LT(after.lateLevel, 0.8 * chased.lateLevel) << "the chase cue did not fade out";
 }
 
 }  // namespace

@@ -31,11 +31,77 @@ AudioBackend::Placement PlacementOf(const AudioSource& s) {
 
 }  // namespace
 
+void SilentBackend::OpenStream(StreamId id, int channels, int frequency, float volume) {
+    Queued& q = streams_[id];
+    q = Queued{};
+    q.heard.channels = channels;
+    q.heard.frequency = frequency;
+    q.heard.volume = volume;
+}
+
+size_t SilentBackend::StreamQueued(StreamId id) {
+    auto it = streams_.find(id);
+    if (it == streams_.end() || it->second.heard.channels <= 0) return 0;
+    const Queued& q = it->second;
+    return (q.samples.size() - q.head) / size_t(q.heard.channels);
+}
+
+void SilentBackend::QueueStream(StreamId id, const int16_t* interleaved, size_t frames) {
+    auto it = streams_.find(id);
+    if (it == streams_.end() || it->second.heard.channels <= 0) return;
+    Queued& q = it->second;
+    // What was heard goes before more is kept, so the queue stays as short as the service keeps
+    // the device's.
+    q.samples.erase(q.samples.begin(), q.samples.begin() + std::ptrdiff_t(q.head));
+    q.head = 0;
+    q.samples.insert(q.samples.end(), interleaved, interleaved + frames * size_t(q.heard.channels));
+}
+
+void SilentBackend::SetStreamVolume(StreamId id, float volume) {
+    if (auto it = streams_.find(id); it != streams_.end()) it->second.heard.volume = volume;
+}
+
+void SilentBackend::SetStreamPaused(StreamId id, bool paused) {
+    if (auto it = streams_.find(id); it != streams_.end()) it->second.heard.paused = paused;
+}
+
+void SilentBackend::CloseStream(StreamId id) {
+    streams_.erase(id);
+}
+
+void SilentBackend::Advance(double seconds) {
+    if (!(seconds > 0)) return;
+    for (auto& [id, q] : streams_) {
+        Heard& h = q.heard;
+        if (h.paused || h.channels <= 0) continue;
+        const size_t want = size_t(std::llround(seconds * h.frequency)) * size_t(h.channels);
+        const size_t n = std::min(want, q.samples.size() - q.head);
+        double sum = 0;
+        for (size_t i = q.head; i < q.head + n; ++i) {
+            const double x = q.samples[i] / 32768.0;
+            sum += x * x;
+        }
+        // Running dry is heard as silence for the rest of the time.
+        h.level = want > 0 ? std::sqrt(sum / double(want)) * h.volume : 0.0;
+        q.head += n;
+        h.playedFrames += int64_t(n / size_t(h.channels));
+    }
+}
+
+const SilentBackend::Heard* SilentBackend::Stream(StreamId id) const {
+    auto it = streams_.find(id);
+    return it == streams_.end() ? nullptr : &it->second.heard;
+}
+
 Audio& Audio::Install(Engine& engine) {
     if (Audio* a = engine.Get<Audio>()) return *a;
     engine.assets().RegisterLoader<AudioClip>(
         [](const std::string& full, std::string& error) -> std::shared_ptr<Asset> {
             return LoadWavFile(full, error);
+        });
+    engine.assets().RegisterLoader<MusicTrack>(
+        [](const std::string& full, std::string& error) -> std::shared_ptr<Asset> {
+            return LoadOggFile(full, error);
         });
     Audio* a = engine.Install(std::make_shared<Audio>(engine));
     engine.AddSystem(a);
@@ -55,6 +121,7 @@ void Audio::SetMasterVolume(Engine& engine, float volume) {
     a.master_ = Clamp01(volume);
     for (Voice& v : a.voices_)
         if (auto* s = static_cast<AudioSource*>(Object::Resolve(v.source))) a.Sync(v, *s);
+    a.PumpStreams(0);
 }
 
 float Audio::MasterVolume(Engine& engine) {
@@ -67,6 +134,7 @@ void Audio::SetPaused(Engine& engine, bool paused) {
     if (a.paused_ == paused) return;
     a.paused_ = paused;
     for (Voice& v : a.voices_) a.backend_->SetPaused(v.id, v.paused || paused);
+    for (auto& [id, s] : a.streams_) a.backend_->SetStreamPaused(id, paused);
 }
 
 bool Audio::Paused(Engine& engine) {
@@ -80,6 +148,22 @@ void Audio::SetMuted(Engine& engine, bool muted) {
     a.muted_ = muted;
     for (Voice& v : a.voices_)
         if (auto* s = static_cast<AudioSource*>(Object::Resolve(v.source))) a.Sync(v, *s);
+    a.PumpStreams(0);
+}
+
+void Audio::SetMusicVolume(Engine& engine, float volume) {
+    if (!std::isfinite(volume)) {
+        log::EngineWarning("music volume " + FixedText(volume) + " ignored");
+        return;
+    }
+    Audio& a = Of(engine);
+    a.music_ = Clamp01(volume);
+    a.PumpStreams(0);
+}
+
+float Audio::MusicVolume(Engine& engine) {
+    const Audio* a = engine.Get<Audio>();
+    return a ? a->music_ : 1.f;
 }
 
 bool Audio::Muted(Engine& engine) {
@@ -91,13 +175,20 @@ Audio::Audio(Engine& engine) : engine_(engine), backend_(std::make_unique<Silent
 
 Audio::~Audio() {
     for (const Voice& v : voices_) backend_->StopVoice(v.id);
+    for (const auto& [id, s] : streams_) backend_->CloseStream(id);
     engine_.RemoveSystem(this);
 }
 
 void Audio::SetBackend(std::unique_ptr<AudioBackend> backend) {
     if (!backend) backend = std::make_unique<SilentBackend>();
     for (const Voice& v : voices_) backend_->StopVoice(v.id);
+    for (const auto& [id, s] : streams_) backend_->CloseStream(id);
     backend_ = std::move(backend);
+    // Music goes on from what was decoded next; the little the old queue held is skipped.
+    for (auto& [id, s] : streams_) {
+        backend_->OpenStream(id, s.decoder->channels(), s.decoder->frequency(), s.sentVolume);
+        if (paused_) backend_->SetStreamPaused(id, true);
+    }
     // What plays carries on in the new backend from where it is.
     for (Voice& v : voices_) {
         backend_->SetPlacement(v.id, v.sentPlacement);
@@ -195,8 +286,84 @@ double Audio::MainTime(const AudioSource& source) const {
     return 0;
 }
 
+float Audio::StreamGain(const Stream& s) const {
+    if (muted_) return 0.f;
+    return Clean01(s.volume) * music_ * master_;
+}
+
+StreamId Audio::PlayStream(const AssetRef<MusicTrack>& track, bool loop, float volume) {
+    const std::string path = track ? track->path : std::string("(no track)");
+    auto decoder = std::make_unique<OggStream>(track, loop);
+    if (!decoder->fault().empty()) {
+        log::EngineWarning("music: " + path + " cannot be played (" + decoder->fault() +
+                           "); that track stays silent");
+        return 0;
+    }
+    const StreamId id = nextStream_++;
+    Stream& s = streams_[id];
+    s.decoder = std::move(decoder);
+    s.path = path;
+    s.volume = std::isfinite(volume) ? volume : 0.f;
+    s.sentVolume = StreamGain(s);
+    backend_->OpenStream(id, s.decoder->channels(), s.decoder->frequency(), s.sentVolume);
+    if (paused_) backend_->SetStreamPaused(id, true);
+    PumpStreams(0);
+    return id;
+}
+
+void Audio::SetStreamVolume(StreamId id, float volume) {
+    auto it = streams_.find(id);
+    if (it == streams_.end()) return;
+    Stream& s = it->second;
+    s.volume = std::isfinite(volume) ? volume : 0.f;
+    const float gain = StreamGain(s);
+    if (gain != s.sentVolume) backend_->SetStreamVolume(id, s.sentVolume = gain);
+}
+
+void Audio::StopStream(StreamId id) {
+    if (streams_.erase(id)) backend_->CloseStream(id);
+}
+
+bool Audio::StreamPlaying(StreamId id) const {
+    return streams_.count(id) != 0;
+}
+
+void Audio::PumpStreams(double dt) {
+    if (dt > 0) backend_->Advance(dt);
+    for (auto it = streams_.begin(); it != streams_.end();) {
+        const StreamId id = it->first;
+        Stream& s = it->second;
+        const float gain = StreamGain(s);
+        if (gain != s.sentVolume) backend_->SetStreamVolume(id, s.sentVolume = gain);
+        const size_t channels = size_t(s.decoder->channels());
+        block_.resize(kStreamBlockFrames * channels);
+        size_t queued = backend_->StreamQueued(id);
+        while (!s.decoder->ended() &&
+               queued + kStreamBlockFrames <= kStreamBlockFrames * kStreamBlocks) {
+            const size_t got = s.decoder->Read(block_.data(), kStreamBlockFrames);
+            if (got == 0) break;
+            backend_->QueueStream(id, block_.data(), got);
+            queued += got;
+        }
+        if (!s.decoder->fault().empty()) {
+            log::EngineWarning("music: " + s.path + " is damaged (" + s.decoder->fault() +
+                               "); that track falls silent");
+            backend_->CloseStream(id);
+            it = streams_.erase(it);
+            continue;
+        }
+        if (s.decoder->ended() && queued == 0) {
+            backend_->CloseStream(id);
+            it = streams_.erase(it);
+            continue;
+        }
+        ++it;
+    }
+}
+
 void Audio::OnInput(Engine& engine) {
     const double dt = paused_ ? 0.0 : engine.clock().unscaledDeltaTime;
+    if (!streams_.empty()) PumpStreams(dt);
     const int64_t frame = engine.clock().frameCount;
     // Only a playing voice needs ears, so a quiet scene does not search for its camera.
     if (!voices_.empty()) UpdateListener();

@@ -2,13 +2,16 @@
 // backend that makes them heard. Playback time is counted in real (unscaled) frame time, so a
 // sound keeps playing when the game's time scale is 0, as pause menus expect; only Audio's
 // own pause holds it. The headless runner uses the silent backend; the window plugs a device
-// backend in through AudioBackend.
+// backend in through AudioBackend. Music plays as streams: the service decodes each a block at a
+// time and keeps the backend's short queue topped up, so a track is never held decoded.
 #pragma once
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/OggStream.h"
 #include "platform/core/Engine.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -17,6 +20,7 @@ namespace sh {
 class AudioSource;
 
 using VoiceId = uint64_t;
+using StreamId = uint64_t;
 
 // What a device needs to hear a voice. The service owns the timing; a backend only starts,
 // stops and adjusts what it is told.
@@ -43,8 +47,22 @@ public:
     virtual void SetPlacement(VoiceId id, const Placement& placement) {}
     // The ears: the main camera's place and facing, sent each frame one is found.
     virtual void SetListener(const Vec3& position, const Vec3& forward, const Vec3& up) {}
+
+    // Streams: sound handed over a block at a time, heard at the listener, in order. A stream
+    // plays what it was given and falls quiet when it runs dry until more comes.
+    virtual void OpenStream(StreamId id, int channels, int frequency, float volume) {}
+    // Sample frames given to the stream and not yet heard.
+    virtual size_t StreamQueued(StreamId id) { return 0; }
+    virtual void QueueStream(StreamId id, const int16_t* interleaved, size_t frames) {}
+    virtual void SetStreamVolume(StreamId id, float volume) {}
+    virtual void SetStreamPaused(StreamId id, bool paused) {}
+    virtual void CloseStream(StreamId id) {}
+    // The frame's real time, for a backend with no sound card to keep time for it.
+    virtual void Advance(double seconds) {}
 };
 
+// Hears nothing, but plays streams on the frame clock so that what would be heard, and when,
+// can be asked.
 class SilentBackend : public AudioBackend {
 public:
     void StartVoice(VoiceId, const AssetRef<AudioClip>&, float, float, bool, double) override {}
@@ -53,6 +71,34 @@ public:
     void SetPitch(VoiceId, float) override {}
     void SetLoop(VoiceId, bool) override {}
     void SetPaused(VoiceId, bool) override {}
+
+    void OpenStream(StreamId id, int channels, int frequency, float volume) override;
+    size_t StreamQueued(StreamId id) override;
+    void QueueStream(StreamId id, const int16_t* interleaved, size_t frames) override;
+    void SetStreamVolume(StreamId id, float volume) override;
+    void SetStreamPaused(StreamId id, bool paused) override;
+    void CloseStream(StreamId id) override;
+    void Advance(double seconds) override;
+
+    struct Heard {
+        int channels = 0, frequency = 0;
+        float volume = 0;
+        bool paused = false;
+        int64_t playedFrames = 0;
+        // The RMS of what was heard over the last Advance, at the stream's volume: what a
+        // player would hear of it, on a 0..1 scale.
+        double level = 0;
+    };
+    // Null once the stream is closed.
+    const Heard* Stream(StreamId id) const;
+
+private:
+    struct Queued {
+        Heard heard;
+        std::vector<int16_t> samples;  // not yet heard, interleaved
+        size_t head = 0;               // samples of it already heard
+    };
+    std::map<StreamId, Queued> streams_;
 };
 
 class Audio : public EngineSystem {
@@ -71,6 +117,9 @@ public:
     // when lifted: a sound switch that the volume setting cannot overrule.
     static void SetMuted(Engine& engine, bool muted);
     static bool Muted(Engine& engine);
+    // The music's own volume (0..1) under the master volume, apart from the effects'.
+    static void SetMusicVolume(Engine& engine, float volume);
+    static float MusicVolume(Engine& engine);
 
     explicit Audio(Engine& engine);
     ~Audio() override;
@@ -92,6 +141,19 @@ public:
     double MainTime(const AudioSource& source) const;
     size_t voiceCount() const { return voices_.size(); }
 
+    // Music: plays `track` from its start (and over again when `loop`) at `volume` (0..1, the
+    // track's own share, under the music and master volumes). A track that cannot be decoded,
+    // or turns out damaged while it plays, logs a line naming it and is silent.
+    StreamId PlayStream(const AssetRef<MusicTrack>& track, bool loop, float volume);
+    void SetStreamVolume(StreamId id, float volume);
+    void StopStream(StreamId id);
+    // Until an unlooped track has been heard to its end (or stopped, or failed).
+    bool StreamPlaying(StreamId id) const;
+    size_t streamCount() const { return streams_.size(); }
+    // Sample frames a stream keeps decoded ahead of the listener, at most.
+    static constexpr size_t kStreamBlockFrames = 4096;
+    static constexpr size_t kStreamBlocks = 4;
+
 private:
     struct Voice {
         VoiceId id;
@@ -110,6 +172,14 @@ private:
     float EffectiveVolume(const AudioSource& s, const Voice& v) const;
     void Sync(Voice& v, const AudioSource& s);
     void Remove(size_t index);
+    struct Stream {
+        std::unique_ptr<OggStream> decoder;
+        std::string path;
+        float volume = 1;
+        float sentVolume = 0;
+    };
+    float StreamGain(const Stream& s) const;
+    void PumpStreams(double dt);
 
     Engine& engine_;
     std::unique_ptr<AudioBackend> backend_;
@@ -118,7 +188,11 @@ private:
     float master_ = 1;
     bool paused_ = false;
     bool muted_ = false;
-    Handle listener_{};  // the object tagged MainCamera, found again when it goes
+    float music_ = 1;
+    std::map<StreamId, Stream> streams_;
+    StreamId nextStream_ = 1;
+    std::vector<int16_t> block_;  // one block of decoded samples, reused by every stream
+    Handle listener_{};           // the object tagged MainCamera, found again when it goes
 };
 
 }  // namespace sh

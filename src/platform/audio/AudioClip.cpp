@@ -199,18 +199,23 @@ std::shared_ptr<AudioClip> ParseWav(const uint8_t* bytes, size_t size, std::stri
     return clip;
 }
 
-std::shared_ptr<AudioClip> LoadWavFile(const std::string& path, std::string& error) {
+bool ReadAudioFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "no such sound file";
-        return nullptr;
+        return false;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) {
         error = "cannot read the sound file";
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+std::shared_ptr<AudioClip> LoadWavFile(const std::string& path, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!ReadAudioFile(path, bytes, error)) return nullptr;
     std::string why;
     auto clip = ParseWav(bytes.data(), bytes.size(), why);
     if (!clip) error = "bad WAV file: " + why;

@@ -27,6 +27,9 @@ struct AudioClip : Asset {
 // Parses a whole WAV file held in memory. Null with `error` saying what is wrong when the bytes
 // are not a WAV file this game can play.
 std::shared_ptr<AudioClip> ParseWav(const uint8_t* bytes, size_t size, std::string& error);
+// The bytes of a sound file (effects and music alike), with `error` saying why when it cannot
+// be read.
+bool ReadAudioFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 std::shared_ptr<AudioClip> LoadWavFile(const std::string& path, std::string& error);
 
 // The bytes of a PCM WAV file (16-bit integer samples unless `bits` says otherwise; 32 with

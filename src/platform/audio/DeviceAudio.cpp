@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <unordered_map>
 
@@ -41,6 +42,7 @@ public:
 
     ~OpenAlBackend() override {
         for (auto& [id, v] : voices_) DropSource(v);
+        for (auto& [id, st] : streams_) DropStream(st);
         for (ALuint source : draining_) {
             alSourceStop(source);
             alDeleteSources(1, &source);
@@ -144,7 +146,119 @@ public:
         alListenerfv(AL_ORIENTATION, o);
     }
 
+    void OpenStream(StreamId id, int channels, int frequency, float volume) override {
+        CloseStream(id);
+        Stream st;
+        st.channels = channels;
+        st.frequency = frequency;
+        alGetError();
+        alGenSources(1, &st.source);
+        if (alGetError() != AL_NO_ERROR) {
+            log::EngineWarning("audio: the device has no free source for music; it is not heard");
+            return;
+        }
+        const ALfloat zero[3] = {0, 0, 0};
+        alSourcei(st.source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSourcefv(st.source, AL_POSITION, zero);
+        alSourcef(st.source, AL_ROLLOFF_FACTOR, 0.f);
+        alSourcef(st.source, AL_GAIN, std::max(0.f, volume));
+        streams_[id] = std::move(st);
+    }
+
+    size_t StreamQueued(StreamId id) override {
+        Stream* st = FindStream(id);
+        if (!st) return 0;
+        Reclaim(*st);
+        size_t frames = 0;
+        for (const auto& [buffer, n] : st->queued) frames += n;
+        ALint at = 0;
+        alGetSourcei(st->source, AL_SAMPLE_OFFSET, &at);
+        return frames - std::min(frames, size_t(std::max(0, at)));
+    }
+
+    void QueueStream(StreamId id, const int16_t* interleaved, size_t frames) override {
+        Stream* st = FindStream(id);
+        if (!st || frames == 0) return;
+        Reclaim(*st);
+        ALuint buffer = 0;
+        if (!st->spare.empty()) {
+            buffer = st->spare.back();
+            st->spare.pop_back();
+        } else {
+            alGenBuffers(1, &buffer);
+        }
+        alGetError();
+        alBufferData(buffer, st->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, interleaved,
+                     ALsizei(frames * size_t(st->channels) * sizeof(int16_t)), st->frequency);
+        if (alGetError() != AL_NO_ERROR) {
+            st->spare.push_back(buffer);
+            return;
+        }
+        alSourceQueueBuffers(st->source, 1, &buffer);
+        st->queued.emplace_back(buffer, frames);
+        // A new stream starts here, and one that ran dry (a long frame) starts again.
+        ALint state = 0;
+        alGetSourcei(st->source, AL_SOURCE_STATE, &state);
+        if (state != AL_PLAYING && !st->paused) alSourcePlay(st->source);
+    }
+
+    void SetStreamVolume(StreamId id, float volume) override {
+        if (Stream* st = FindStream(id)) alSourcef(st->source, AL_GAIN, std::max(0.f, volume));
+    }
+
+    void SetStreamPaused(StreamId id, bool paused) override {
+        Stream* st = FindStream(id);
+        if (!st || st->paused == paused) return;
+        st->paused = paused;
+        if (paused)
+            alSourcePause(st->source);
+        else if (!st->queued.empty())
+            alSourcePlay(st->source);
+    }
+
+    void CloseStream(StreamId id) override {
+        auto it = streams_.find(id);
+        if (it == streams_.end()) return;
+        DropStream(it->second);
+        streams_.erase(it);
+    }
+
 private:
+    struct Stream {
+        ALuint source = 0;
+        int channels = 1, frequency = 0;
+        bool paused = false;
+        std::deque<std::pair<ALuint, size_t>> queued;  // buffer, sample frames; oldest first
+        std::vector<ALuint> spare;                     // heard, ready to be filled again
+    };
+
+    Stream* FindStream(StreamId id) {
+        auto it = streams_.find(id);
+        return it == streams_.end() || !it->second.source ? nullptr : &it->second;
+    }
+
+    // Buffers the device has played go back to be filled again.
+    void Reclaim(Stream& st) {
+        ALint done = 0;
+        alGetSourcei(st.source, AL_BUFFERS_PROCESSED, &done);
+        while (done-- > 0 && !st.queued.empty()) {
+            ALuint buffer = 0;
+            alSourceUnqueueBuffers(st.source, 1, &buffer);
+            st.queued.pop_front();
+            st.spare.push_back(buffer);
+        }
+    }
+
+    void DropStream(Stream& st) {
+        if (!st.source) return;
+        alSourceStop(st.source);
+        alSourcei(st.source, AL_BUFFER, 0);
+        alDeleteSources(1, &st.source);
+        for (const auto& [buffer, n] : st.queued) alDeleteBuffers(1, &buffer);
+        for (ALuint buffer : st.spare) alDeleteBuffers(1, &buffer);
+        st = Stream{};
+    }
+
     struct Voice {
         AssetRef<AudioClip> clip;
         ALuint source = 0;
@@ -280,6 +394,7 @@ private:
     ALCdevice* device_;
     ALCcontext* context_;
     std::unordered_map<VoiceId, Voice> voices_;
+    std::unordered_map<StreamId, Stream> streams_;
     std::map<const AudioClip*, Buffers> buffers_;
     std::vector<ALuint> draining_;  // sources left to play out their last moments
     bool warnedSources_ = false;

@@ -76,6 +76,17 @@ void Neighbour::MakeNoise(Engine& engine, Vec3 position, float radius) {
         if (n && n->isActiveAndEnabled()) n->Hear(position, radius);
 }
 
+bool Neighbour::AnyChasing(Engine& engine) {
+    const NoiseListeners* listeners = engine.Get<NoiseListeners>();
+    if (!listeners) return false;
+    for (const Ref<Neighbour>& n : listeners->all) {
+        if (!n || !n->isActiveAndEnabled()) continue;
+        const NeighbourState s = n->state();
+        if (s == NeighbourState::Chase || s == NeighbourState::Attack) return true;
+    }
+    return false;
+}
+
 void Neighbour::OnEnable() {
     auto& all = Listeners(engine());
     if (std::find(all.begin(), all.end(), Ref<Neighbour>(this)) == all.end())

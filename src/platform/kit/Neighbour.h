@@ -50,6 +50,10 @@ class Neighbour : public Component {
     static constexpr uint32_t kSightMask = kAllLayersMask;
     static bool BlocksSight(const RaycastHit& hit);
 
+    // Whether a neighbour of `engine` is on the player's heels (chasing or striking): what the
+    // music follows.
+    static bool AnyChasing(Engine& engine);
+
     NeighbourState state() const;
     bool seesPlayer() const { return seesPlayer_; }
     // Where it last heard something, while it remembers.
