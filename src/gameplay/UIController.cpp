@@ -1,10 +1,13 @@
 #include "gameplay/UIController.h"
 
 #include "gameplay/GameplaySupport.h"
+#include "gameplay/HudControls.h"
 #include "gameplay/ShowHint.h"
 #include "gameplay/TaskManager.h"
 #include "platform/store/PrefsStore.h"
 #include "progress/LevelsController.h"
+
+#include <memory>
 
 SH_REFLECT(UIController, "UIController") {
     r.Field("startLevelText", &UIController::startLevelText);
@@ -52,6 +55,9 @@ namespace {
 constexpr const char* kFirstTimeKey = "isFirstTime";
 constexpr float kTaskPopupSeconds = 4.f;
 
+// Marks an engine whose pause listener already opens the HUD's pause popup.
+struct FocusPauseListener {};
+
 sh::Text* LabelOfChild(sh::GameObject* row, size_t index) {
     sh::GameObject* child = row && row->childCount() > index ? row->GetChild(index) : nullptr;
     return child ? child->GetComponent<sh::Text>() : nullptr;
@@ -62,6 +68,14 @@ void UIController::Awake() {
     // A scene loaded from a paused screen starts running.
     sh::Time::SetTimeScale(1);
     instence = this;
+    // Once per engine: the listener finds whichever HUD is current when the focus goes.
+    sh::Engine& engine = sh::Engine::Current();
+    if (!engine.Get<FocusPauseListener>()) {
+        engine.Install(std::make_shared<FocusPauseListener>());
+        engine.AddPauseListener([](bool paused) {
+            if (UIController* hud = instence.Get(); paused && hud) hud->PauseForLostFocus();
+        });
+    }
     sh::PrefsStore* store = gameplay::Store("UIController");
     if (store && store->GetInt(kFirstTimeKey, 0) == 0) {
         store->SetInt(kFirstTimeKey, 1);
@@ -72,6 +86,26 @@ void UIController::Awake() {
 void UIController::Start() {
     gameplay::SetShown(popupGameStart, true, *this, "popupGameStart");
     BuildTaskList();
+}
+
+void UIController::Update() {
+    gameplay::HandleHudKeys(*this);
+    gameplay::HighlightOffer();
+    if (PopupOpen()) sh::Engine::Current().input().RequestFreePointer();
+}
+
+bool UIController::PopupOpen() const {
+    for (const auto* popup : {&popupPause, &popupTasks, &popupGameOver, &popupGameComplete,
+                              &popupGameStart, &popupAskHint, &popupHint, &popuploading})
+        if (const sh::GameObject* o = popup->Get(); o && o->activeInHierarchy()) return true;
+    return false;
+}
+
+void UIController::PauseForLostFocus() {
+    // Play already stopped (a popup, the Escape menu, game over) stays as it is.
+    if (sh::Time::timeScale() <= 0) return;
+    if (!isActiveAndEnabled()) return;
+    OnCLickPause();
 }
 
 void UIController::BuildTaskList() {

@@ -15,7 +15,7 @@ void Door::Update() {
     sh::Engine& engine = sh::Engine::Current();
     // The key first: a ray from every latch on every frame was a good part of a frame's work,
     // and only a press asks who stands in it.
-    if (!engine.input().GetKeyDown(sh::KeyCode::Q)) return;
+    if (!engine.input().GetActionDown(sh::InputAction::Interact)) return;
     sh::PhysicsSystem* physics = sh::PhysicsSystem::Of(engine);
     if (!physics) return;
     sh::Transform* from = transform();

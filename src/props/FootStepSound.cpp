@@ -30,13 +30,14 @@ void FootStepSound::Update() {
     if (!source) return Warn("'AS' is not set; no footsteps");
     sh::Engine& engine = sh::Engine::Current();
     const sh::Input& input = engine.input();
-    using sh::KeyCode;
+    using sh::InputAction;
 
-    source->pitch =
-        input.GetKey(KeyCode::LeftShift) && input.GetKey(KeyCode::W) ? PitchRun : PitchWalk;
+    source->pitch = input.GetAction(InputAction::Run) && input.GetAction(InputAction::MoveForward)
+                        ? PitchRun
+                        : PitchWalk;
 
-    if (!input.GetKey(KeyCode::W) && !input.GetKey(KeyCode::S) && !input.GetKey(KeyCode::A) &&
-        !input.GetKey(KeyCode::D)) {
+    if (!input.GetAction(InputAction::MoveForward) && !input.GetAction(InputAction::MoveBack) &&
+        !input.GetAction(InputAction::MoveLeft) && !input.GetAction(InputAction::MoveRight)) {
         source->clip.reset();
         source->Stop();
         return;

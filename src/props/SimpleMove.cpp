@@ -14,10 +14,12 @@ void SimpleMove::Awake() {
 }
 
 void SimpleMove::OnEnable() {
+    // Panels slide in on the wall clock: the menus that use them open with time stopped.
     sh::TweenEngine::Current()
         .Move(Panel.Get(), finalPosition, time)
         .setEase(easeType)
-        .setDelay(time);
+        .setDelay(time)
+        .setIgnoreTimeScale();
 }
 
 void SimpleMove::OnDisable() {

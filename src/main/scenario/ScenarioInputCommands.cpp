@@ -4,6 +4,7 @@
 #include "main/scenario/ScenarioCommands.h"
 #include "platform/core/Numbers.h"
 #include "platform/kit/Kit.h"
+#include "platform/render/InputRouter.h"
 #include "platform/ui/EventSystem.h"
 
 #include <algorithm>
@@ -161,23 +162,23 @@ float Wrap(float degrees) {
 bool KeyDown(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     KeyCode k;
     if (!Key(a, k, error)) return false;
-    run.engine.input().PressKey(k);
+    InputRouter::Of(run.engine).RouteKey(k, true);
     return true;
 }
 
 bool KeyUp(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     KeyCode k;
     if (!Key(a, k, error)) return false;
-    run.engine.input().ReleaseKey(k);
+    InputRouter::Of(run.engine).RouteKey(k, false);
     return true;
 }
 
 bool Press(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     KeyCode k;
     if (!Key(a, k, error)) return false;
-    run.engine.input().PressKey(k);
+    InputRouter::Of(run.engine).RouteKey(k, true);
     run.engine.Frame();
-    run.engine.input().ReleaseKey(k);
+    InputRouter::Of(run.engine).RouteKey(k, false);
     return true;
 }
 
@@ -273,7 +274,7 @@ bool WalkTo(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     float best = glm::length(goal - flat());
     bool holding = false;
     auto stop = [&](std::string why) {
-        if (holding) in.ReleaseKey(KeyCode::W);
+        if (holding) InputRouter::Of(e).RouteKey(KeyCode::W, false);
         error = std::move(why);
         return error.empty();
     };
@@ -302,9 +303,9 @@ bool WalkTo(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
         const bool walk = std::fabs(yaw) < 30;
         if (walk != holding) {
             if (walk)
-                in.PressKey(KeyCode::W);
+                InputRouter::Of(e).RouteKey(KeyCode::W, true);
             else
-                in.ReleaseKey(KeyCode::W);
+                InputRouter::Of(e).RouteKey(KeyCode::W, false);
             holding = walk;
         }
         e.Frame();
@@ -323,9 +324,9 @@ bool Tap(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     if (!ScreenPoint(run, a, true, p, error)) return false;
     Engine& e = run.engine;
     MovePointer(e, p);
-    e.input().PressKey(KeyCode::Mouse0);
+    InputRouter::Of(e).RouteKey(KeyCode::Mouse0, true);
     e.Frame();
-    e.input().ReleaseKey(KeyCode::Mouse0);
+    InputRouter::Of(e).RouteKey(KeyCode::Mouse0, false);
     e.Frame();
     MovePointer(e, kOffScreen);  // the finger lifts: what it hovered is left
     return true;
