@@ -155,7 +155,10 @@ bool StartVideo(std::string& why) {
         const char* x11 = std::getenv("DISPLAY");
         const std::string where =
             driver == "x11" && x11 ? " at DISPLAY=" + std::string(x11) : std::string();
-        errors += (errors.empty() ? "" : "; ") + driver + where + ": " + SDL_GetError();
+        // SDL says only "x11 not available" when the server does not answer.
+        std::string said = SDL_GetError();
+        if (said == driver + " not available") said = "cannot reach the display server";
+        errors += (errors.empty() ? "" : "; ") + driver + where + ": " + said;
     }
     why = errors;
     return false;
@@ -367,8 +370,9 @@ void Window::Translate(const void* raw, std::vector<InputEvent>& out) {
             ev.key = MapButton(e.button.button).value_or(KeyCode::None);
             if (ev.key == KeyCode::None) return;
             if (mouseLook_) {
-                // The pointer is hidden mid-screen while the view is steered.
-                at(Vec2(float(windowWidth_) / 2, float(windowHeight_) / 2));
+                // The UI's pointer rests mid-screen while the view is steered; the window
+                // point stays what SDL says, for the layers drawn in window pixels.
+                ev.canvas = WindowToCanvas(Vec2(float(windowWidth_) / 2, float(windowHeight_) / 2));
             }
             break;
         }
