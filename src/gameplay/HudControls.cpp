@@ -1,3 +1,4 @@
+// The HUD's keys, the crosshair's prompt and the tint on the item on offer.
 #include "gameplay/HudControls.h"
 
 #include "gameplay/Dropitem.h"

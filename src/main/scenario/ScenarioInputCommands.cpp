@@ -269,12 +269,14 @@ bool WalkTo(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     // Close enough for any trigger, and wider than one physics step of walking.
     constexpr float kArrived = 0.15f, kStep = 20.f;
     Input& in = e.input();
+    // Walks with whatever key the forward action is bound to, as a player would.
+    const KeyCode forward = in.KeyFor(InputAction::MoveForward);
     const double start = e.clock().unscaledTime;
     double progressAt = start;
     float best = glm::length(goal - flat());
     bool holding = false;
     auto stop = [&](std::string why) {
-        if (holding) InputRouter::Of(e).RouteKey(KeyCode::W, false);
+        if (holding) InputRouter::Of(e).RouteKey(forward, false);
         error = std::move(why);
         return error.empty();
     };
@@ -303,9 +305,9 @@ bool WalkTo(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
         const bool walk = std::fabs(yaw) < 30;
         if (walk != holding) {
             if (walk)
-                InputRouter::Of(e).RouteKey(KeyCode::W, true);
+                InputRouter::Of(e).RouteKey(forward, true);
             else
-                InputRouter::Of(e).RouteKey(KeyCode::W, false);
+                InputRouter::Of(e).RouteKey(forward, false);
             holding = walk;
         }
         e.Frame();

@@ -1,3 +1,4 @@
+// The router's walk over its layers, press ownership, and its built-in UI and game layers.
 #include "platform/render/InputRouter.h"
 
 #include "platform/ui/EventSystem.h"

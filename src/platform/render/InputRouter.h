@@ -49,7 +49,9 @@ struct InputEvent {
     static InputEvent Button(KeyCode k, bool down, Vec2 canvas);
 };
 
-// Layers in the order they are offered events; a lower number sees an event first.
+// Layers in the order they are offered events; a lower number sees an event first. The gaps
+// leave room: a gamepad's layer (focus moves through the UI, buttons become actions) and the
+// touch action buttons fit between the UI and the game, feeding the same binding table.
 enum class InputLayerOrder : int { Overlay = 0, Advert = 10, Ui = 20, Touch = 30, Game = 40 };
 
 struct InputLayer {
