@@ -1,12 +1,15 @@
 #include "gameplay/UIController.h"
 
 #include "gameplay/GameplaySupport.h"
+#include "gameplay/HudControls.h"
 #include "gameplay/ShowHint.h"
 #include "gameplay/TaskList.h"
 #include "gameplay/TaskManager.h"
 #include "platform/locale/Language.h"
 #include "platform/store/PrefsStore.h"
 #include "progress/LevelsController.h"
+
+#include <memory>
 
 SH_REFLECT(UIController, "UIController") {
     r.Field("startLevelText", &UIController::startLevelText);
@@ -59,6 +62,9 @@ constexpr float kTaskPopupSeconds = 4.f;
 constexpr float kNeedToCompleteSeconds = 3.f;
 constexpr float kTaskRowGap = 6.f;
 
+// Marks an engine whose pause listener already opens the HUD's pause popup.
+struct FocusPauseListener {};
+
 sh::Text* LabelOfChild(sh::GameObject* row, size_t index) {
     sh::GameObject* child = row && row->childCount() > index ? row->GetChild(index) : nullptr;
     return child ? child->GetComponent<sh::Text>() : nullptr;
@@ -69,6 +75,14 @@ void UIController::Awake() {
     // A scene loaded from a paused screen starts running.
     sh::Time::SetTimeScale(engine(), 1);
     instence = this;
+    // Once per engine: the listener finds whichever HUD is current when the focus goes.
+    sh::Engine& engine = this->engine();
+    if (!engine.Get<FocusPauseListener>()) {
+        engine.Install(std::make_shared<FocusPauseListener>());
+        engine.AddPauseListener([](bool paused) {
+            if (UIController* hud = instence.Get(); paused && hud) hud->PauseForLostFocus();
+        });
+    }
 }
 
 void UIController::Start() {
@@ -93,7 +107,7 @@ void UIController::LateUpdate() {
 bool UIController::PopupOpen() const {
     for (const sh::Ref<sh::GameObject>* popup :
          {&popupGameOver, &popupPause, &popupGameStart, &popupGameComplete, &popupTasks,
-          &popupAskHint, &popupHint})
+          &popupAskHint, &popupHint, &popuploading})
         if (const sh::GameObject* p = popup->Get(); p && p->activeInHierarchy()) return true;
     return false;
 }
@@ -125,6 +139,19 @@ void UIController::HideTaskNeedToComplete() {
     neededTask_ = -1;
     CancelInvoke("HideTaskNeedToComplete");
     gameplay::SetShown(taskNeedToComplete, false, *this, "taskNeedToComplete");
+}
+
+void UIController::Update() {
+    gameplay::HandleHudKeys(*this);
+    gameplay::HighlightOffer();
+    if (PopupOpen()) engine().input().RequestFreePointer();
+}
+
+void UIController::PauseForLostFocus() {
+    // Play already stopped (a popup, the Escape menu, game over) stays as it is.
+    if (sh::Time::timeScale(engine()) <= 0) return;
+    if (!isActiveAndEnabled()) return;
+    OnCLickPause();
 }
 
 void UIController::BuildTaskList() {

@@ -1,5 +1,12 @@
 // The play scene's HUD: every in-game panel and button, the task list built from the registry,
-// the task-complete and game-over popups, and the HUD's own buttons.
+// the task-complete and game-over popups, and the HUD's own buttons and their keys.
+//
+// One rule for every popup that stops play (pause, the task list, game over, the Escape menu,
+// and the pause a lost focus opens): opening it stops time (time scale 0) and frees the
+// pointer, so every button on it answers a plain click; nothing but the player's own choice
+// on it (Resume, Close) starts time again, so a window that gets its focus back stays paused.
+// Popups that only ask or tell (the start popup, the hint) free the pointer without stopping
+// time. Losing the window's focus opens the pause popup unless one of these is already up.
 #pragma once
 
 #include "platform/core/Core.h"
@@ -43,6 +50,12 @@ class UIController : public sh::Component {
     void Awake() override;
     void Start() override;
     void LateUpdate() override;
+    void Update() override;
+
+    // Whether a popup that needs the pointer is up (see the rule above).
+    bool PopupOpen() const;
+    // The window lost its focus: pause, unless play is already stopped.
+    void PauseForLostFocus();
 
     // From the registry.
     void TaskComplete(std::string taskDone, std::string NextTask, int tasknumber);
@@ -68,7 +81,6 @@ class UIController : public sh::Component {
     void OnVideoComplete();
 
 private:
-    bool PopupOpen() const;
     void BuildTaskList();
     // Marks a row open or done: its icon and its band.
     void SetRowImage(sh::GameObject* row, bool done);

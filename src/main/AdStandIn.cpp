@@ -2,6 +2,7 @@
 
 #include "main/Game.h"
 #include "platform/host/DesktopHost.h"
+#include "platform/render/InputRouter.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/render/Window.h"
 
@@ -28,8 +29,18 @@ DesktopHost* AdStandIn::Host() const {
     return bridge ? bridge->FindDesktop() : nullptr;
 }
 
-void AdStandIn::Attach(Window& window) {
-    window.clickFilters.push_back([this](Vec2 p, bool down) { return Click(p, down); });
+void AdStandIn::Attach(Window& window, InputRouter& router) {
+    Window* w = &window;
+    router.Add({"advert", InputLayerOrder::Advert,
+                [this, w](const InputEvent& e) {
+                    using T = InputEvent::Type;
+                    const bool button = (e.type == T::ButtonDown || e.type == T::ButtonUp) &&
+                                        e.key == KeyCode::Mouse0;
+                    const bool finger = e.type == T::FingerDown || e.type == T::FingerUp;
+                    if (!button && !finger) return false;
+                    return Click(w->WindowToPixel(e.window), e.IsPress());
+                },
+                [this] { return Modal(); }});
 }
 
 void AdStandIn::Follow() {

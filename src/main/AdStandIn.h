@@ -13,6 +13,7 @@ namespace sh {
 
 class Game;
 class Window;
+class InputRouter;
 class UiRenderer;
 class DesktopHost;
 
@@ -20,8 +21,9 @@ class AdStandIn {
 public:
     explicit AdStandIn(Game& game);
 
-    // Takes the window's clicks while an advert covers the game.
-    void Attach(Window& window);
+    // Joins the input router as its advert layer: takes the clicks while an advert covers the
+    // game, and the press on a native advert's close.
+    void Attach(Window& window, InputRouter& router);
     void Draw(UiRenderer& ui, int width, int height);
     // A full-screen advert is up: the game underneath gets no clicks and no mouse look.
     bool Modal() const { return interstitial_ || rewardPlaying_; }

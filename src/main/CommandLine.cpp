@@ -3,6 +3,7 @@
 // than play something else.
 #include "main/CommandLine.h"
 
+#include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Numbers.h"
 #include "platform/store/PrefsStore.h"
@@ -173,6 +174,30 @@ std::string Where() {
            std::to_string(limits.keep) + " are kept)\n";
 }
 
+// The controls, from the binding table the game plays by, so the help cannot drift from it.
+std::string Controls() {
+    const Input input;
+    auto keys = [&](InputAction a) {
+        std::string text;
+        for (const Binding& b : input.bindings())
+            if (b.action == a) text += (text.empty() ? "" : " or ") + std::string(KeyLabel(b.key));
+        return text;
+    };
+    return "Controls:\n  " + keys(InputAction::MoveForward) + keys(InputAction::MoveLeft) +
+           keys(InputAction::MoveBack) + keys(InputAction::MoveRight) +
+           "  walk; the mouse looks; " + keys(InputAction::Run) + " runs; " +
+           keys(InputAction::Jump) + " jumps\n  " + keys(InputAction::PickUp) +
+           "  pick up what the prompt under the crosshair offers\n  " +
+           keys(InputAction::Interact) + "  open or close the door in front\n  " +
+           keys(InputAction::Throw) + " (hold)  charge, let go to throw what you carry; " +
+           keys(InputAction::Drop) + " drops it\n  " + keys(InputAction::Tasks) +
+           "  the task list; " + keys(InputAction::Hint) + "  a hint; " + keys(InputAction::Pause) +
+           "  the menu (pauses)\n" +
+           "  Left Alt (hold)  frees the pointer to click the HUD; F1 the developer overlay; " +
+           "F11 full screen\n  With --touch or a touch screen: the left half walks, the right " +
+           "half looks.\n";
+}
+
 }  // namespace
 
 CommandLineOutcome ParseCommandLine(const std::vector<std::string>& args, CommandLine& line,
@@ -194,6 +219,7 @@ CommandLineOutcome ParseCommandLine(const std::vector<std::string>& args, Comman
     } catch (const CLI::CallForHelp&) {
         outcome.out = app.help() + "\n" + Where();
         if (!helpTail.empty()) outcome.out += "\n" + helpTail;
+        outcome.out += "\n" + Controls();
     } catch (const CLI::CallForVersion& e) {
         outcome.out = std::string(e.what()) + "\n";
     } catch (const CLI::ParseError& e) {

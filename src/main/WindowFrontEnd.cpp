@@ -1,11 +1,14 @@
 #include "main/WindowFrontEnd.h"
 
+#include "gameplay/HudControls.h"
 #include "main/AdStandIn.h"
 #include "main/Game.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/DeviceAudio.h"
 #include "platform/kit/Kit.h"
 #include "platform/overlay/DevOverlay.h"
+#include "platform/render/InputRouter.h"
+#include "platform/render/UiRenderer.h"
 #include "platform/ui/EventSystem.h"
 
 #include <SDL_scancode.h>
@@ -27,30 +30,18 @@ bool ParseWindowSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
-bool WantsMouseLook(Engine& engine) {
-    if (engine.clock().timeScale <= 0) return false;
-    // Held, it frees the pointer for the HUD's buttons, which a phone player taps.
-    if (engine.input().GetKey(KeyCode::LeftAlt)) return false;
-    CameraControl* control = engine.FindObjectOfType<CameraControl>();
-    if (!control || !control->isActiveAndEnabled()) return false;
-    if (GameObject* body = control->playerObj.Get(); body && !PlayerInputEnabled(body))
-        return false;
-    const auto canvases = CanvasesInDrawOrder(engine);
-    if (canvases.empty()) return true;
-    const Vec2 size = canvases.back()->CanvasSize();
-    return RaycastUi(engine, size * 0.5f) == nullptr;
-}
-
 WindowFrontEnd::WindowFrontEnd() = default;
 
 WindowFrontEnd::~WindowFrontEnd() {
     // The window (the engine's) outlives this front end; it must not call into what dies here.
     if (window_) {
         window_->glPasses.clear();
-        window_->keyFilters.clear();
-        window_->clickFilters.clear();
         window_->overlays.clear();
-        window_->wantsMouseLook = nullptr;
+        if (game_)
+            if (InputRouter* router = game_->engine().Get<InputRouter>()) {
+                router->Remove("overlay");
+                router->Remove("advert");
+            }
     }
 }
 
@@ -70,26 +61,68 @@ bool WindowFrontEnd::Open(Game& game, const WindowSettings& settings, bool& shad
     Audio::Of(engine).SetBackend(MakeDeviceAudioBackend());
     overlay_ = std::make_unique<DevOverlay>(engine);
     overlay_->SetVisible(settings.devOverlay);
+    InputRouter& router = InputRouter::Of(engine);
     // The open overlay frees the pointer, so its panels can be clicked.
-    window_->wantsMouseLook = [this, &engine] {
-        return !ads_->Modal() && !overlay_->visible() && WantsMouseLook(engine);
-    };
+    router.Add({"overlay", InputLayerOrder::Overlay,
+                [this](const InputEvent& e) { return OverlayOffer(e); },
+                [this] { return overlay_->visible(); }});
     ads_ = std::make_unique<AdStandIn>(game);
     window_->overlays.push_back([this](UiRenderer& ui, int w, int h) { ads_->Draw(ui, w, h); });
-    ads_->Attach(*window_);
-    window_->keyFilters.push_back([this](int scancode, bool down) {
-        if (scancode != SDL_SCANCODE_F1) return false;
-        if (down) overlay_->Toggle();
-        return true;
-    });
-    window_->clickFilters.push_back(
-        [this](Vec2, bool) { return overlay_->visible() && overlay_->WantsMouse(); });
+    window_->overlays.push_back([this](UiRenderer& ui, int w, int h) { DrawCrosshair(ui, w, h); });
+    ads_->Attach(*window_, router);
     window_->glPasses.push_back([this](int w, int h) {
         const FrameTimes& t = window_->times();
         overlay_->FrameFromSdl(w, h,
                                OverlayStats{t.world, t.ui, t.swap, t.drawCalls, t.worldDrawCalls});
     });
     return true;
+}
+
+bool WindowFrontEnd::OverlayOffer(const InputEvent& e) {
+    using T = InputEvent::Type;
+    switch (e.type) {
+        case T::KeyDown:
+        case T::KeyUp:
+            // F1 and its release are the overlay's, shown or not.
+            if (e.scancode != SDL_SCANCODE_F1) return false;
+            if (e.type == T::KeyDown) overlay_->Toggle();
+            return true;
+        case T::Motion:
+            // Followed always, so the panels know where the pointer is the moment they open.
+            overlay_->MouseMoved(e.window);
+            return false;
+        case T::ButtonDown:
+        case T::ButtonUp: {
+            const int button = e.key == KeyCode::Mouse0 ? 0 : e.key == KeyCode::Mouse1 ? 1 : 2;
+            // A release comes here only when the overlay took its press.
+            if (e.type == T::ButtonDown && !(overlay_->visible() && overlay_->WantsMouse()))
+                return false;
+            overlay_->MouseMoved(e.window);
+            overlay_->MouseButton(button, e.type == T::ButtonDown);
+            return true;
+        }
+        case T::Wheel:
+            if (!(overlay_->visible() && overlay_->WantsMouse())) return false;
+            overlay_->MouseWheel(e.wheel);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void WindowFrontEnd::DrawCrosshair(UiRenderer& ui, int width, int height) {
+    if (!window_->mouseLook() || ads_->Modal()) return;
+    const float u = float(std::min(width, height)) / 720.f;
+    const Vec2 c(float(width) / 2, float(height) / 2);
+    const Color mark{1, 1, 1, 0.85f};
+    const float arm = 9 * u, thick = std::max(2.f, 2 * u);
+    ui.Rect({c.x - arm, c.y - thick / 2, 2 * arm, thick}, mark);
+    ui.Rect({c.x - thick / 2, c.y - arm, thick, 2 * arm}, mark);
+    const std::string prompt = gameplay::LookPrompt(game_->engine());
+    if (prompt.empty()) return;
+    const Vec4 box{0, c.y - 90 * u, float(width), 44 * u};
+    ui.Rect({c.x - 300 * u, box.y, 600 * u, box.w}, {0, 0, 0, 0.55f});
+    ui.Label(prompt, box, int(28 * u), {1, 1, 1, 1});
 }
 
 void WindowFrontEnd::Play(double frames, double seconds, const volatile std::sig_atomic_t& stop) {
@@ -108,6 +141,7 @@ void WindowFrontEnd::Play(double frames, double seconds, const volatile std::sig
         // A long stall (a drag of the window, a breakpoint) must not become one huge step.
         const double dt = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
         last = now;
+        window_->MarkFrameStart();
         engine.Frame(dt > 0 ? dt : 1e-4);
         if (settings_.fpsCap > 0) {
             const auto next = now + std::chrono::duration_cast<clock::duration>(

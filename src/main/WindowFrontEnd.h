@@ -1,7 +1,7 @@
-// The windowed front end: opens the game window over a running Game, supplies the game's
-// rule for when the mouse steers the view, shows the desktop advert stand-in, and plays frames
-// at real time until the window closes. The engine, scenes and UI model are the headless
-// runner's own.
+// The windowed front end: opens the game window over a running Game, joins the developer
+// overlay and the desktop advert stand-in to the input router, draws the crosshair and what
+// it offers, and plays frames at real time until the window closes. The engine, scenes and UI model
+// are the headless runner's own.
 #pragma once
 
 #include "platform/render/Window.h"
@@ -49,16 +49,14 @@ public:
     void PrintFrameStats();
 
 private:
+    bool OverlayOffer(const InputEvent& e);
+    void DrawCrosshair(UiRenderer& ui, int width, int height);
+
     Game* game_ = nullptr;
     Window* window_ = nullptr;
     WindowSettings settings_;
     std::unique_ptr<AdStandIn> ads_;
     std::unique_ptr<DevOverlay> overlay_;
 };
-
-// Whether the player is steering the view: the first-person camera is live, its player's input
-// is on, time runs, nothing of the UI sits under the crosshair (no popup or menu open), and
-// Left Alt is not held.
-bool WantsMouseLook(Engine& engine);
 
 }  // namespace sh

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         bool shaderFailed = false;
         if (!front.Open(game, window, shaderFailed)) {
             if (shaderFailed) return 3;
-            std::fprintf(stderr, "sneakhouse: playing headless\n");
+            std::fprintf(stderr, "sneakhouse: no window; playing headless\n");
         }
     }
     sh::WatchStopSignals(&game.engine());

@@ -23,7 +23,7 @@ void Door::Update() {
     sh::Engine& e = engine();
     // The key first: a ray from every latch on every frame was a good part of a frame's work,
     // and only a press asks who stands in it.
-    if (!e.input().GetKeyDown(sh::KeyCode::Q)) return;
+    if (!e.input().GetActionDown(sh::InputAction::Interact)) return;
     sh::PhysicsSystem* physics = sh::PhysicsSystem::Of(e);
     if (!physics) return;
     sh::Transform* from = transform();

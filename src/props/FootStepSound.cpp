@@ -28,22 +28,23 @@ void FootStepSound::Warn(const std::string& what) {
 void FootStepSound::Update() {
     sh::AudioSource* source = AS.Get();
     if (!source) return Warn("'AS' is not set; no footsteps");
-    sh::Engine& e = engine();
-    const sh::Input& input = e.input();
-    using sh::KeyCode;
+    sh::Engine& engine = this->engine();
+    const sh::Input& input = engine.input();
+    using sh::InputAction;
 
-    source->pitch =
-        input.GetKey(KeyCode::LeftShift) && input.GetKey(KeyCode::W) ? PitchRun : PitchWalk;
+    source->pitch = input.GetAction(InputAction::Run) && input.GetAction(InputAction::MoveForward)
+                        ? PitchRun
+                        : PitchWalk;
 
-    if (!input.GetKey(KeyCode::W) && !input.GetKey(KeyCode::S) && !input.GetKey(KeyCode::A) &&
-        !input.GetKey(KeyCode::D)) {
+    if (!input.GetAction(InputAction::MoveForward) && !input.GetAction(InputAction::MoveBack) &&
+        !input.GetAction(InputAction::MoveLeft) && !input.GetAction(InputAction::MoveRight)) {
         source->clip.reset();
         source->Stop();
         return;
     }
 
     sh::GameObject* from = RayGo.Get();
-    sh::PhysicsSystem* physics = sh::PhysicsSystem::Of(e);
+    sh::PhysicsSystem* physics = sh::PhysicsSystem::Of(engine);
     if (!from) return Warn("'RayGo' is not set; no footsteps");
     if (!physics) return;
     const auto found = physics->Raycast(from->transform()->position(), sh::Vec3(0, -1, 0), dist);
@@ -80,7 +81,7 @@ void FootStepSound::Update() {
     if (!source->isPlaying()) {
         if (match->clips->empty())
             return Warn(std::string("no step clips for the surface \"") + match->tag + "\"");
-        const int pick = e.random().Range(0, int(match->clips->size()));
+        const int pick = engine.random().Range(0, int(match->clips->size()));
         source->clip = (*match->clips)[size_t(pick)];
         source->Play();
     }

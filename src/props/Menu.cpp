@@ -161,6 +161,13 @@ void Menu::ApplyOptions(const sh::PrefsStore& store, const Options& options) {
 }
 
 void Menu::Update() {
+    // An unanswered "quit?" lapses, and goes with the panel that asked it.
+    if (exitAskedAt_ >= 0) {
+        const sh::GameObject* main = MenuParentObject.Get();
+        if (sh::Time::realtimeSinceStartup(engine()) - exitAskedAt_ > kExitConfirmSeconds ||
+            !main || !main->activeInHierarchy())
+            ForgetExitQuestion();
+    }
     sh::Text* clock = TextTime.Get();
     if (!clock) return;
     const std::tm now = sh::App::Of(engine()).LocalNow();
@@ -213,7 +220,32 @@ void Menu::SaveOptions() {
 
 void Menu::OnExit() {
     Click();
+    // Quitting loses the game in progress: the first press asks, a second one soon after quits.
+    if (exitAskedAt_ < 0) {
+        exitAskedAt_ = sh::Time::realtimeSinceStartup(engine());
+        if (sh::Text* label = ExitLabel()) {
+            exitLabelWas_ = label->text;
+            label->text = kExitQuestion;
+        }
+        sh::log::Info("quit asked; a second press quits");
+        return;
+    }
+    ForgetExitQuestion();
     sh::App::Of(engine()).Quit();
+}
+
+sh::Text* Menu::ExitLabel() const {
+    const sh::GameObject* main = MenuParentObject.Get();
+    sh::GameObject* label =
+        main ? sh::Engine::Current().FindObject(main->Path() + "/Quit/Label") : nullptr;
+    return label ? label->GetComponent<sh::Text>() : nullptr;
+}
+
+void Menu::ForgetExitQuestion() {
+    if (exitAskedAt_ < 0) return;
+    exitAskedAt_ = -1;
+    if (sh::Text* label = ExitLabel(); label && label->text == kExitQuestion)
+        label->text = exitLabelWas_;
 }
 
 void Menu::OnObvodka(sh::GameObject* _text) {

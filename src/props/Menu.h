@@ -55,7 +55,11 @@ class Menu : public sh::Component {
     void ExitSaveLoad();
     void OnExitCredits();
     void SaveOptions();
+    // The first press asks (the Quit button reads kExitQuestion); a second within
+    // kExitConfirmSeconds quits.
     void OnExit();
+    static constexpr const char* kExitQuestion = "再按一次退出 Press again to quit";
+    static constexpr double kExitConfirmSeconds = 4;
     void OnObvodka(sh::GameObject* _text);
     void OnObvodka2(sh::GameObject* _text);
     void OnLoadLevel();
@@ -80,4 +84,9 @@ private:
     void Show(const sh::Ref<sh::GameObject>& panel, bool shown, std::string_view field);
     void MoveFrame(const sh::Ref<sh::Image>& frame, sh::GameObject* to);
     void StartLoading();
+    sh::Text* ExitLabel() const;
+    void ForgetExitQuestion();
+
+    double exitAskedAt_ = -1;  // real seconds since start; below 0 when nothing is asked
+    std::string exitLabelWas_;
 };

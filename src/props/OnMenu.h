@@ -1,4 +1,5 @@
-// Escape opens the in-game menu on its main panel and closes it again.
+// Escape opens the in-game menu on its main panel and closes it again; time stands while it
+// is open and runs again as it was when it closes.
 #pragma once
 
 #include "platform/core/Core.h"
@@ -11,4 +12,8 @@ class OnMenu : public sh::Component {
     sh::Ref<Menu> _Menu;
 
     void Update() override;
+
+private:
+    bool stoppedTime_ = false;
+    float resumeScale_ = 1;
 };

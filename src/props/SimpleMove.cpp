@@ -14,10 +14,12 @@ void SimpleMove::Awake() {
 }
 
 void SimpleMove::OnEnable() {
+    // Panels slide in on the wall clock: the menus that use them open with time stopped.
     sh::TweenEngine::Of(engine())
         .Move(Panel.Get(), finalPosition, time)
         .SetEase(easeType)
-        .SetDelay(time);
+        .SetDelay(time)
+        .SetIgnoreTimeScale();
 }
 
 void SimpleMove::OnDisable() {

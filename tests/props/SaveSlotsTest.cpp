@@ -356,6 +356,9 @@ TEST_F(SaveSlotsTest, PanelButtonsSwitchPanelsAndHighlightsFollowThePointer) {
     menu().OnObvodka2(Object("MenuCanvas/Main/Options"));
     EXPECT_EQ(Get<sh::RectTransform>("MenuCanvas/Main/Frame2").anchoredPosition, sh::Vec2(0, -80));
     EXPECT_TRUE(Get<sh::AudioSource>("Camera").isPlaying());
+    // Quit asks first: one press leaves the game running, a second one quits.
+    menu().OnExit();
+    EXPECT_FALSE(app->quitRequested() || engine->quitRequested());
     menu().OnExit();
     EXPECT_TRUE(app->quitRequested() || engine->quitRequested());
 }

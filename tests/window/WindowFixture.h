@@ -90,7 +90,7 @@ protected:
         WindowSettings s;
         s.window.width = width;
         s.window.height = height;
-        s.window.hidden = true;
+        s.window.hidden = !shown_;
         s.window.vsync = false;
         s.window.touch = touch;
         front_ = std::make_unique<WindowFrontEnd>();
@@ -182,6 +182,7 @@ protected:
             FromEuler(Vec3(pitch, 0, 0));
     }
 
+    bool shown_ = false;  // a mapped window, for tests that send it real X events
     test::TempDir dir_;
     std::unique_ptr<Game> game_;
     std::unique_ptr<WindowFrontEnd> front_;

@@ -372,7 +372,7 @@ TEST_F(WindowTest, AMouseOrAFingerDragsTheOptionsVolumeBar) {
         SCOPED_TRACE(c.how);
         Start(kWidth, kHeight, c.touch);
         Play();
-        Run("press Escape\nclick GameMenu/Main/Options\nwait 0.5\n");
+        Run("press Escape\nclick GameMenu/Main/Options\nwait-real 0.5\n");
         window().PumpEvents();  // the open menu frees the pointer
         const Vec4 r = WindowRect("GameMenu/Options/Sound");
         const float y = float(kHeight) - (r.y + r.w / 2);

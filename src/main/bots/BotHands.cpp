@@ -4,6 +4,7 @@
 #include "main/scenario/ScenarioCommands.h"
 #include "platform/core/Numbers.h"
 #include "platform/kit/Kit.h"
+#include "platform/render/InputRouter.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Ui.h"
 
@@ -39,10 +40,10 @@ void Hands::Hold(KeyCode key, bool down) {
     const bool holding = at != held_.end();
     if (down == holding) return;
     if (down) {
-        run_.engine.input().PressKey(key);
+        InputRouter::Of(run_.engine).RouteKey(key, true);
         held_.push_back(key);
     } else {
-        run_.engine.input().ReleaseKey(key);
+        InputRouter::Of(run_.engine).RouteKey(key, false);
         held_.erase(at);
     }
 }
@@ -86,9 +87,9 @@ bool Hands::Tap(GameObject* onScreen, std::string& error) {
 }
 
 void Hands::Press(KeyCode key) {
-    run_.engine.input().PressKey(key);
+    InputRouter::Of(run_.engine).RouteKey(key, true);
     Frame();
-    run_.engine.input().ReleaseKey(key);
+    InputRouter::Of(run_.engine).RouteKey(key, false);
 }
 
 bool Hands::HoldButton(GameObject* onScreen, double seconds, std::string& error) {
@@ -98,10 +99,10 @@ bool Hands::HoldButton(GameObject* onScreen, double seconds, std::string& error)
         return false;
     }
     MovePointer(run_.engine, rect->Center());
-    run_.engine.input().PressKey(KeyCode::Mouse0);
+    InputRouter::Of(run_.engine).RouteKey(KeyCode::Mouse0, true);
     Wait(seconds);
     // The finger lifts where it pressed, then leaves: sliding off first would be another gesture.
-    run_.engine.input().ReleaseKey(KeyCode::Mouse0);
+    InputRouter::Of(run_.engine).RouteKey(KeyCode::Mouse0, false);
     Frame();
     MovePointer(run_.engine, kOffScreen);
     Frame();

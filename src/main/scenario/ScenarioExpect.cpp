@@ -1,5 +1,6 @@
 // The expect forms. Each checks one thing now and says what it found; `expect` stops the run
 // on a miss, `wait-until` runs frames until the form holds.
+#include "gameplay/HudControls.h"
 #include "main/Game.h"
 #include "main/scenario/ScenarioCommands.h"
 #include "main/scenario/ScenarioHost.h"
@@ -135,6 +136,14 @@ Check ExpectText(ScenarioRun& run, ScenarioArgs& a, std::string& message) {
     message = "'" + a[0] + "' shows \"" + EscapeText(t->text) + "\", expected \"" +
               EscapeText(want) + "\"";
     return Result(t->text == want);
+}
+
+Check ExpectPrompt(ScenarioRun& run, ScenarioArgs& a, std::string& message) {
+    const std::string want = a.empty() ? "" : a.Rest(0);
+    const std::string got = gameplay::LookPrompt(run.engine);
+    message = got.empty() ? "no prompt shows" : "the prompt reads \"" + EscapeText(got) + "\"";
+    message += want.empty() ? ", expected none" : ", expected \"" + EscapeText(want) + "\"";
+    return Result(got == want);
 }
 
 Check ExpectPosition(ScenarioRun& run, ScenarioArgs& a, std::string& message) {

@@ -4,6 +4,7 @@
 #include "main/scenario/ScenarioCommands.h"
 #include "platform/core/Numbers.h"
 #include "platform/kit/Kit.h"
+#include "platform/render/InputRouter.h"
 #include "platform/render/Window.h"
 #include "platform/ui/EventSystem.h"
 
@@ -162,23 +163,23 @@ float Wrap(float degrees) {
 bool KeyDown(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     KeyCode k;
     if (!Key(a, k, error)) return false;
-    run.engine.input().PressKey(k);
+    InputRouter::Of(run.engine).RouteKey(k, true);
     return true;
 }
 
 bool KeyUp(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     KeyCode k;
     if (!Key(a, k, error)) return false;
-    run.engine.input().ReleaseKey(k);
+    InputRouter::Of(run.engine).RouteKey(k, false);
     return true;
 }
 
 bool Press(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     KeyCode k;
     if (!Key(a, k, error)) return false;
-    run.engine.input().PressKey(k);
+    InputRouter::Of(run.engine).RouteKey(k, true);
     run.engine.Frame();
-    run.engine.input().ReleaseKey(k);
+    InputRouter::Of(run.engine).RouteKey(k, false);
     return true;
 }
 
@@ -280,12 +281,14 @@ bool WalkTo(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     // Close enough for any trigger, and wider than one physics step of walking.
     constexpr float kArrived = 0.15f, kStep = 20.f;
     Input& in = e.input();
+    // Walks with whatever key the forward action is bound to, as a player would.
+    const KeyCode forward = in.KeyFor(InputAction::MoveForward);
     const double start = e.clock().unscaledTime;
     double progressAt = start;
     float best = glm::length(goal - flat());
     bool holding = false;
     auto stop = [&](std::string why) {
-        if (holding) in.ReleaseKey(KeyCode::W);
+        if (holding) InputRouter::Of(e).RouteKey(forward, false);
         error = std::move(why);
         return error.empty();
     };
@@ -314,9 +317,9 @@ bool WalkTo(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
         const bool walk = std::fabs(yaw) < 30;
         if (walk != holding) {
             if (walk)
-                in.PressKey(KeyCode::W);
+                InputRouter::Of(e).RouteKey(forward, true);
             else
-                in.ReleaseKey(KeyCode::W);
+                InputRouter::Of(e).RouteKey(forward, false);
             holding = walk;
         }
         e.Frame();
@@ -341,9 +344,9 @@ bool Tap(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
         return true;
     }
     MovePointer(e, p);
-    e.input().PressKey(KeyCode::Mouse0);
+    InputRouter::Of(e).RouteKey(KeyCode::Mouse0, true);
     e.Frame();
-    e.input().ReleaseKey(KeyCode::Mouse0);
+    InputRouter::Of(e).RouteKey(KeyCode::Mouse0, false);
     e.Frame();
     MovePointer(e, kOffScreen);  // the finger lifts: what it hovered is left
     return true;

@@ -46,6 +46,93 @@ std::optional<KeyCode> KeyFromName(std::string_view name) {
     return std::nullopt;
 }
 
+std::string_view KeyLabel(KeyCode k) {
+    switch (k) {
+        case KeyCode::Escape:
+            return "Esc";
+        case KeyCode::LeftShift:
+        case KeyCode::RightShift:
+            return "Shift";
+        case KeyCode::LeftAlt:
+            return "Alt";
+        case KeyCode::Mouse0:
+            return "LMB";
+        case KeyCode::Mouse1:
+            return "RMB";
+        default:
+            break;
+    }
+    const std::string_view name = KeyName(k);
+    // "Alpha1" is the 1 key.
+    if (name.size() == 6 && name.substr(0, 5) == "Alpha") return name.substr(5);
+    return name;
+}
+
+namespace {
+constexpr std::string_view kActionNames[] = {
+    "MoveForward", "MoveBack", "MoveLeft", "MoveRight", "Jump", "Run",  "Interact",
+    "PickUp",      "Drop",     "Throw",    "Tasks",     "Hint", "Pause"};
+static_assert(std::size(kActionNames) == static_cast<size_t>(InputAction::Count));
+}  // namespace
+
+std::string_view InputActionName(InputAction a) {
+    const auto i = static_cast<size_t>(a);
+    return i < std::size(kActionNames) ? kActionNames[i] : "None";
+}
+
+std::optional<InputAction> InputActionFromName(std::string_view name) {
+    for (size_t i = 0; i < std::size(kActionNames); ++i)
+        if (kActionNames[i] == name) return static_cast<InputAction>(i);
+    return std::nullopt;
+}
+
+const std::vector<Binding>& DefaultBindings() {
+    static const std::vector<Binding> kBindings = {
+        {InputAction::MoveForward, KeyCode::W}, {InputAction::MoveBack, KeyCode::S},
+        {InputAction::MoveLeft, KeyCode::A},    {InputAction::MoveRight, KeyCode::D},
+        {InputAction::Jump, KeyCode::Space},    {InputAction::Run, KeyCode::LeftShift},
+        {InputAction::Interact, KeyCode::Q},    {InputAction::PickUp, KeyCode::E},
+        {InputAction::Drop, KeyCode::G},        {InputAction::Throw, KeyCode::Mouse0},
+        {InputAction::Tasks, KeyCode::Tab},     {InputAction::Tasks, KeyCode::T},
+        {InputAction::Hint, KeyCode::H},        {InputAction::Pause, KeyCode::Escape},
+    };
+    return kBindings;
+}
+
+bool Input::GetAction(InputAction a) const {
+    for (const Binding& b : bindings_)
+        if (b.action == a && GetKey(b.key)) return true;
+    return false;
+}
+
+bool Input::GetActionDown(InputAction a) const {
+    for (const Binding& b : bindings_)
+        if (b.action == a && GetKeyDown(b.key)) return true;
+    return false;
+}
+
+bool Input::GetActionUp(InputAction a) const {
+    for (const Binding& b : bindings_)
+        if (b.action == a && GetKeyUp(b.key)) return true;
+    return false;
+}
+
+KeyCode Input::KeyFor(InputAction a) const {
+    for (const Binding& b : bindings_)
+        if (b.action == a) return b.key;
+    return KeyCode::None;
+}
+
+void Input::PressPointer() {
+    pendingPointerDown_ = true;
+    pendingPointerHeld_ = true;
+}
+
+void Input::ReleasePointer() {
+    pendingPointerUp_ = true;
+    pendingPointerHeld_ = false;
+}
+
 void Input::PressKey(KeyCode k) {
     pendingDown_[Idx(k)] = true;
     pendingHeld_[Idx(k)] = true;
@@ -63,7 +150,11 @@ void Input::BeginFrame() {
         // A press and release between two frames still shows as held for that one frame.
         held_[i] = pendingHeld_[i] || (pendingDown_[i] && pendingUp_[i]);
     }
-    if (down_[Idx(KeyCode::Mouse0)]) pointerPressTaken_ = false;
+    pointerDown_ = pendingPointerDown_;
+    pointerUp_ = pendingPointerUp_;
+    pointerHeld_ = pendingPointerHeld_ || (pendingPointerDown_ && pendingPointerUp_);
+    pendingPointerDown_ = pendingPointerUp_ = false;
+    lookRequested_ = freeRequested_ = false;
     pendingDown_.fill(false);
     pendingUp_.fill(false);
     frameMouseDelta_ = mouseDelta_;

@@ -1,12 +1,15 @@
-// Keyboard and mouse state for this frame: down, held and up; pointer position; cursor.
-// The window fills it from SDL, the scenario driver from its script.
+// Keyboard and mouse state for this frame: down, held and up; pointer position; cursor; and
+// the game's actions read through one binding table. The window's input router fills it from
+// SDL, the scenario driver from its script through the same router.
 #pragma once
 
 #include "platform/core/Math.h"
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace sh {
 
@@ -70,6 +73,38 @@ enum class KeyCode : int {
 
 std::string_view KeyName(KeyCode k);
 std::optional<KeyCode> KeyFromName(std::string_view name);
+// How a key is printed on screen, in prompts and on buttons ("E", "Tab", "Esc", "LMB").
+std::string_view KeyLabel(KeyCode k);
+
+// What the player does, whatever the device. Look is the mouse delta (mouseDelta()); the rest
+// are buttons. Touch and a gamepad feed the same actions through bindings of their own.
+enum class InputAction : int {
+    MoveForward = 0,
+    MoveBack,
+    MoveLeft,
+    MoveRight,
+    Jump,
+    Run,
+    Interact,  // open or close the door in front
+    PickUp,    // take what is offered
+    Drop,
+    Throw,  // held charges, released throws (and fires in the levels)
+    Tasks,
+    Hint,
+    Pause,
+    Count
+};
+
+std::string_view InputActionName(InputAction a);
+std::optional<InputAction> InputActionFromName(std::string_view name);
+
+struct Binding {
+    InputAction action;
+    KeyCode key;
+};
+
+// The controls on a PC; the first key bound to an action is the one prompts name.
+const std::vector<Binding>& DefaultBindings();
 
 class Input {
 public:
@@ -91,11 +126,30 @@ public:
     Vec2 mouseDelta() const { return frameMouseDelta_; }
     float scroll() const { return frameScroll_; }
 
-    // The UI calls this when the pointer's button went down on one of its targets (a button, a
-    // panel): the press is the UI's, and the game's own uses of that button (a gun's trigger)
-    // leave it alone until it is let go. Each new press starts as nobody's.
-    void TakePointerPress() { pointerPressTaken_ = true; }
-    bool pointerPressTaken() const { return pointerPressTaken_; }
+    // The UI's own pointer button: a press the router gave the UI (it landed on a button or a
+    // panel) goes here and never reaches the game's keys, so a tap on the HUD is no shot. The
+    // UI also reads Mouse0, the game's button, so a press on nothing still clears its focus.
+    void PressPointer();
+    void ReleasePointer();
+    bool GetPointer() const { return GetKey(KeyCode::Mouse0) || pointerHeld_; }
+    bool GetPointerDown() const { return GetKeyDown(KeyCode::Mouse0) || pointerDown_; }
+    bool GetPointerUp() const { return GetKeyUp(KeyCode::Mouse0) || pointerUp_; }
+
+    // Actions through the binding table: held, pressed this frame, released this frame.
+    bool GetAction(InputAction a) const;
+    bool GetActionDown(InputAction a) const;
+    bool GetActionUp(InputAction a) const;
+    // The key a prompt names for the action (the first bound); None when nothing is bound.
+    KeyCode KeyFor(InputAction a) const;
+    const std::vector<Binding>& bindings() const { return bindings_; }
+    void SetBindings(std::vector<Binding> bindings) { bindings_ = std::move(bindings); }
+
+    // The first-person view asks each frame to be steered by the mouse; anything that needs
+    // the pointer (a popup that stops play, a menu) asks for it free, and free wins. Both are
+    // forgotten at the next frame's input phase, so what stops asking lets go.
+    void RequestMouseLook() { lookRequested_ = true; }
+    void RequestFreePointer() { freeRequested_ = true; }
+    bool mouseLookRequested() const { return lookRequested_ && !freeRequested_; }
 
     bool cursorVisible = true;
     bool cursorLocked = false;
@@ -113,7 +167,10 @@ private:
     Vec2 pointer_{0, 0};
     Vec2 mouseDelta_{0, 0}, frameMouseDelta_{0, 0};
     float scroll_ = 0, frameScroll_ = 0;
-    bool pointerPressTaken_ = false;
+    bool pointerHeld_ = false, pointerDown_ = false, pointerUp_ = false;
+    bool pendingPointerDown_ = false, pendingPointerUp_ = false, pendingPointerHeld_ = false;
+    bool lookRequested_ = false, freeRequested_ = false;
+    std::vector<Binding> bindings_ = DefaultBindings();
 };
 
 }  // namespace sh

@@ -146,7 +146,7 @@ void PlayerController::Stop() {
 
 void PlayerController::Update() {
     // A press may fall in a frame without a physics step; it waits for the next one.
-    if (PlayerInputEnabled(gameObject()) && engine().input().GetKeyDown(KeyCode::Space))
+    if (PlayerInputEnabled(gameObject()) && engine().input().GetActionDown(InputAction::Jump))
         jumpQueued_ = true;
 }
 
@@ -161,13 +161,13 @@ void PlayerController::FixedUpdate() {
     if (control) {
         const Vec3 forward = FlatUnit(transform()->forward());
         const Vec3 right = FlatUnit(transform()->right());
-        if (input.GetKey(KeyCode::W)) wish += forward;
-        if (input.GetKey(KeyCode::S)) wish -= forward;
-        if (input.GetKey(KeyCode::D)) wish += right;
-        if (input.GetKey(KeyCode::A)) wish -= right;
+        if (input.GetAction(InputAction::MoveForward)) wish += forward;
+        if (input.GetAction(InputAction::MoveBack)) wish -= forward;
+        if (input.GetAction(InputAction::MoveRight)) wish += right;
+        if (input.GetAction(InputAction::MoveLeft)) wish -= right;
         if (glm::length(wish) > 1e-5f) wish = glm::normalize(wish);
-        running_ =
-            input.GetKey(KeyCode::LeftShift) && input.GetKey(KeyCode::W) && glm::length(wish) > 0;
+        running_ = input.GetAction(InputAction::Run) && input.GetAction(InputAction::MoveForward) &&
+                   glm::length(wish) > 0;
     }
     const float speed = running_ ? runSpeed : walkSpeed;
 
@@ -345,6 +345,8 @@ void CameraControl::LateUpdate() {
         return;
     }
     if (!PlayerInputEnabled(player)) return;
+    // Steering the view wants the mouse; a stopped clock (a popup that stops play) lets it go.
+    if (Time::timeScale(engine()) > 0) engine().input().RequestMouseLook();
     const Vec2 delta = engine().input().mouseDelta();
     if (delta.x == 0 && delta.y == 0) return;
     const PlayerInput* input = kit::FindOnPlayer<PlayerInput>(player);

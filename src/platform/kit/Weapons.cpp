@@ -158,8 +158,9 @@ void WeaponInventory::Update() {
     const Input& input = engine().input();
     for (int n = 1; n <= 9; ++n)
         if (input.GetKeyDown(KeyCode(int(KeyCode::Alpha0) + n))) SelectSlot(n - 1);
-    // A press the UI took (a tap on the HUD's buttons) is no shot.
-    if (input.GetMouseButton(0) && !input.pointerPressTaken()) Attack();
+    // A press on the HUD never reaches the game's keys (the input router gives it to the UI),
+    // so whatever holds the trigger is a shot.
+    if (input.GetAction(InputAction::Throw)) Attack();
 }
 
 bool WeaponInventory::SelectSlot(int32_t index) {

@@ -283,6 +283,12 @@ ImDrawData* DevOverlay::drawData() const {
     return ImGui::GetDrawData();
 }
 
+void DevOverlay::MouseButton(int button, bool down) {
+    if (button < 0 || button > 2) return;
+    held_[button] = down;
+    if (down) pressedSinceFrame_[button] = true;
+}
+
 bool DevOverlay::WantsMouse() const {
     if (!visible_) return false;
     Use use(context_);
@@ -295,13 +301,16 @@ bool DevOverlay::FrameFromSdl(int drawableWidth, int drawableHeight, const Overl
     int ww = drawableWidth, wh = drawableHeight;
     if (window) SDL_GetWindowSize(window, &ww, &wh);
     in.displaySize = Vec2(float(ww), float(wh));
-    int mx = 0, my = 0;
-    const Uint32 buttons = SDL_GetMouseState(&mx, &my);
     // While the mouse steers the view the pointer is not on screen.
-    if (!SDL_GetRelativeMouseMode()) in.mouse = Vec2(float(mx), float(my));
-    in.mouseDown[0] = buttons & SDL_BUTTON(SDL_BUTTON_LEFT);
-    in.mouseDown[1] = buttons & SDL_BUTTON(SDL_BUTTON_RIGHT);
-    in.mouseDown[2] = buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE);
+    if (!SDL_GetRelativeMouseMode()) in.mouse = mouse_;
+    for (int i = 0; i < 3; ++i) {
+        // Down for this frame when it went down since the last, even if it is up again: the
+        // next frame then sees it let go, which is a click.
+        in.mouseDown[i] = held_[i] || pressedSinceFrame_[i];
+        pressedSinceFrame_[i] = false;
+    }
+    in.wheel = wheel_;
+    wheel_ = 0;
     in.deltaTime = engine_.clock().unscaledDeltaTime;
     {
         Use use(context_);

@@ -53,6 +53,14 @@ public:
     void Toggle() { visible_ = !visible_; }  // F1
     // Whether a click at the pointer belongs to the overlay, not the game.
     bool WantsMouse() const;
+
+    // The window's events, as the input router offers them (window pixels, y down). A press
+    // and its release between two frames still reach the panels as one click, and the wheel
+    // adds up until the next frame reads it.
+    void MouseMoved(Vec2 window) { mouse_ = window; }
+    void MouseButton(int button, bool down);
+    void MouseWheel(float steps) { wheel_ += steps; }
+    void MouseLeft() { mouse_ = Vec2(-1, -1); }
     const std::deque<std::string>& logLines() const { return log_; }
 
     // With a current ES 3 context: reads the mouse from SDL, builds and, when shown, draws over
@@ -72,6 +80,10 @@ private:
     std::deque<std::string> log_;
     std::vector<float> frameMs_;
     size_t frameCursor_ = 0;
+    Vec2 mouse_{-1, -1};
+    bool held_[3] = {false, false, false};
+    bool pressedSinceFrame_[3] = {false, false, false};
+    float wheel_ = 0;
     struct Gl;
     std::unique_ptr<Gl> gl_;
 };

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -141,14 +142,58 @@ struct Window::Touch {
     bool walk[4] = {};  // W A S D held by the stick
 };
 
-bool Window::DisplayAvailable(std::string& why) {
+namespace {
+
+// Starts SDL's video on a driver chosen for a real display: Wayland or X11 as the environment
+// names them, or what SDL_VIDEODRIVER asks for. Left to itself SDL falls back to its offscreen
+// driver, and the game would play in a window nobody can see.
+bool StartVideo(std::string& why) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        why = SDL_GetError();
-        return false;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    std::vector<std::string> drivers;
+    if (asked && *asked) {
+        drivers.push_back(asked);
+    } else {
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const char* x11 = std::getenv("DISPLAY");
+        if (wayland && *wayland) drivers.push_back("wayland");
+        if (x11 && *x11) drivers.push_back("x11");
+        if (drivers.empty()) {
+            why = "DISPLAY and WAYLAND_DISPLAY are unset";
+            return false;
+        }
     }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return true;
+    std::string errors;
+    for (const std::string& driver : drivers) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            const char* current = SDL_GetCurrentVideoDriver();
+            const std::string got = current ? current : "";
+            const bool invisible = got == "offscreen" || got == "dummy";
+            if (!invisible || (asked && got == asked)) return true;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            errors += (errors.empty() ? "" : "; ") + std::string("SDL chose its ") + got +
+                      " driver, which shows nothing";
+            continue;
+        }
+        const char* x11 = std::getenv("DISPLAY");
+        const std::string where =
+            driver == "x11" && x11 ? " at DISPLAY=" + std::string(x11) : std::string();
+        // SDL says only "x11 not available" when the server does not answer.
+        std::string said = SDL_GetError();
+        if (said == driver + " not available") said = "cannot reach the display server";
+        errors += (errors.empty() ? "" : "; ") + driver + where + ": " + said;
+    }
+    why = errors;
+    return false;
+}
+
+}  // namespace
+
+bool Window::DisplayAvailable(std::string& why) {
+    // Left started for the window that follows: X11's display does not always open a second
+    // time in one process, and SDL would then fall back to a driver that shows nothing.
+    return StartVideo(why);
 }
 
 std::vector<std::string> Window::PreferredLocales() {
@@ -177,8 +222,9 @@ Window* Window::Open(Engine& engine, const WindowOptions& options, std::string& 
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("no display: ") + SDL_GetError();
+    // A started video subsystem (DisplayAvailable's) is the window's from here on, to quit.
+    if (std::string why; !StartVideo(why)) {
+        error = "no display (" + why + ")";
         return nullptr;
     }
     w->sdl_->videoStarted = true;
@@ -220,11 +266,15 @@ Window* Window::Open(Engine& engine, const WindowOptions& options, std::string& 
                     reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     Window* raw = engine.Install(w);
     engine.AddSystem(raw);
+    InputRouter::Of(engine).Add({"touch", InputLayerOrder::Touch,
+                                 [raw](const InputEvent& e) { return raw->TouchOffer(e); },
+                                 nullptr});
     return raw;
 }
 
 Window::~Window() {
     engine_.RemoveSystem(this);
+    if (InputRouter* router = engine_.Get<InputRouter>()) router->Remove("touch");
     if (sdl_->context) {
         SDL_GL_MakeCurrent(sdl_->window, sdl_->context);
         world_.reset();
@@ -257,49 +307,50 @@ void Window::Resize(int width, int height) {
     UpdateSize();
 }
 
-Vec2 Window::WindowToCanvas(Vec2 p) const {
+Vec2 Window::WindowToPixel(Vec2 p) const {
     const float sx = windowWidth_ > 0 ? float(width_) / float(windowWidth_) : 1.f;
     const float sy = windowHeight_ > 0 ? float(height_) / float(windowHeight_) : 1.f;
-    const Vec2 pixels(p.x * sx, float(height_) - p.y * sy);
+    return Vec2(p.x * sx, float(height_) - p.y * sy);
+}
+
+Vec2 Window::WindowToCanvas(Vec2 p) const {
+    const Vec2 pixels = WindowToPixel(p);
     // Every canvas shares the screen's scale when they share a reference; the topmost decides.
     const auto canvases = CanvasesInDrawOrder(engine_);
     const float scale = canvases.empty() ? 1.f : canvases.back()->ScaleFactor();
     return pixels / scale;
 }
 
-void Window::HandleFinger(long id, Vec2 p, int phase) {
+bool Window::TouchOffer(const InputEvent& e) {
+    using T = InputEvent::Type;
+    if (e.type != T::FingerDown && e.type != T::FingerMotion && e.type != T::FingerUp) return false;
     Input& in = engine_.input();
     Touch& t = *touchState_;
-    if (phase == 0) {
-        const Vec2 canvas = WindowToCanvas(p);
-        Touch::Role role;
-        if (RaycastUi(engine_, canvas))
-            role = Touch::Role::Ui;
-        else
-            role = p.x < float(windowWidth_) / 2 ? Touch::Role::Stick : Touch::Role::Look;
+    const Vec2 p = e.window;
+    if (e.type == T::FingerDown) {
+        // A finger on the UI never gets here: the UI's layer took it.
+        Touch::Role role = p.x < float(windowWidth_) / 2 ? Touch::Role::Stick : Touch::Role::Look;
         if (role == Touch::Role::Stick && t.stickOrigin) role = Touch::Role::Look;
-        t.fingers[id] = {role, p, p};
-        if (role == Touch::Role::Ui) {
-            in.SetPointer(canvas);
-            in.PressKey(KeyCode::Mouse0);
-        } else if (role == Touch::Role::Stick) {
+        t.fingers[e.finger] = {role, p, p};
+        if (role == Touch::Role::Stick) {
             t.stickOrigin = p;
             t.stick = Vec2(0, 0);
         }
-        return;
+        return true;
     }
-    auto it = t.fingers.find(id);
-    if (it == t.fingers.end()) return;
+    auto it = t.fingers.find(e.finger);
+    if (it == t.fingers.end()) return true;
     Touch::Finger& f = it->second;
-    if (f.role == Touch::Role::Ui) {
-        in.SetPointer(WindowToCanvas(p));
-        if (phase == 2) in.ReleaseKey(KeyCode::Mouse0);
-    } else if (f.role == Touch::Role::Look) {
+    const bool up = e.type == T::FingerUp;
+    if (f.role == Touch::Role::Look) {
         in.AddMouseDelta(Vec2(p.x - f.last.x, f.last.y - p.y) * kTouchLook);
     } else {
-        t.stick = phase == 2 ? Vec2(0, 0) : p - f.origin;
-        if (phase == 2) t.stickOrigin.reset();
-        const KeyCode keys[4] = {KeyCode::W, KeyCode::A, KeyCode::S, KeyCode::D};
+        t.stick = up ? Vec2(0, 0) : p - f.origin;
+        if (up) t.stickOrigin.reset();
+        // The stick walks through the same keys the move actions are bound to.
+        const KeyCode keys[4] = {in.KeyFor(InputAction::MoveForward),
+                                 in.KeyFor(InputAction::MoveLeft), in.KeyFor(InputAction::MoveBack),
+                                 in.KeyFor(InputAction::MoveRight)};
         const bool want[4] = {
             t.stick
                 .y<-kStickDeadZone, t.stick.x<-kStickDeadZone, t.stick.y> kStickDeadZone, t.stick.x>
@@ -311,35 +362,103 @@ void Window::HandleFinger(long id, Vec2 p, int phase) {
         }
     }
     f.last = p;
-    if (phase == 2) t.fingers.erase(it);
-}
-
-bool Window::Filtered(Vec2 p, bool down) {
-    const float sx = windowWidth_ > 0 ? float(width_) / float(windowWidth_) : 1.f;
-    const float sy = windowHeight_ > 0 ? float(height_) / float(windowHeight_) : 1.f;
-    const Vec2 pixel(p.x * sx, float(height_) - p.y * sy);
-    for (auto& f : clickFilters)
-        if (f(pixel, down)) return true;
-    return false;
+    if (up) t.fingers.erase(it);
+    return true;
 }
 
 bool Window::CanvasPointFiltered(Vec2 canvasPoint, bool down) {
+    // Back from the canvas to the window's pixels, as the device would have reported the press.
     const auto canvases = CanvasesInDrawOrder(engine_);
     const float scale = canvases.empty() ? 1.f : canvases.back()->ScaleFactor();
-    const Vec2 pixel = canvasPoint * scale;
-    for (auto& f : clickFilters)
-        if (f(pixel, down)) return true;
-    return false;
+    const Vec2 pixels = canvasPoint * scale;
+    const float sx = windowWidth_ > 0 ? float(width_) / float(windowWidth_) : 1.f;
+    const float sy = windowHeight_ > 0 ? float(height_) / float(windowHeight_) : 1.f;
+    InputEvent e = InputEvent::Button(KeyCode::Mouse0, down, canvasPoint);
+    e.window = Vec2(pixels.x / sx, (float(height_) - pixels.y) / sy);
+    return InputRouter::Of(engine_).OfferAbove(e, InputLayerOrder::Ui);
 }
 
-bool Window::KeyFiltered(int scancode, bool down) {
-    for (auto& f : keyFilters)
-        if (f(scancode, down)) return true;
-    return false;
+void Window::Translate(const void* raw, std::vector<InputEvent>& out) {
+    const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+    using T = InputEvent::Type;
+    InputEvent ev;
+    auto at = [&](Vec2 window) {
+        ev.window = window;
+        ev.canvas = WindowToCanvas(window);
+    };
+    switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.key.repeat) return;
+            ev.type = e.type == SDL_KEYDOWN ? T::KeyDown : T::KeyUp;
+            ev.scancode = int(e.key.keysym.scancode);
+            ev.key = MapKey(e.key.keysym.scancode).value_or(KeyCode::None);
+            break;
+        case SDL_MOUSEMOTION:
+            at(Vec2(float(e.motion.x), float(e.motion.y)));
+            if (touch_) {
+                // The mouse is a finger: only a held button moves it.
+                if (!(e.motion.state & SDL_BUTTON_LMASK)) return;
+                ev.type = T::FingerMotion;
+                ev.finger = -1;
+                break;
+            }
+            ev.type = T::Motion;
+            ev.delta = Vec2(float(e.motion.xrel), float(-e.motion.yrel));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            at(Vec2(float(e.button.x), float(e.button.y)));
+            if (touch_) {
+                if (e.button.button != SDL_BUTTON_LEFT) return;
+                ev.type = down ? T::FingerDown : T::FingerUp;
+                ev.finger = -1;
+                break;
+            }
+            ev.type = down ? T::ButtonDown : T::ButtonUp;
+            ev.key = MapButton(e.button.button).value_or(KeyCode::None);
+            if (ev.key == KeyCode::None) return;
+            if (mouseLook_) {
+                // The UI's pointer rests mid-screen while the view is steered; the window
+                // point stays what SDL says, for the layers drawn in window pixels.
+                ev.canvas = WindowToCanvas(Vec2(float(windowWidth_) / 2, float(windowHeight_) / 2));
+            }
+            break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            // A pad's buttons stand for keys (its d-pad for the arrows) until the pad has a
+            // layer of its own.
+            const auto k = MapPadButton(e.cbutton.button);
+            if (!k) return;
+            ev.type = e.type == SDL_CONTROLLERBUTTONDOWN ? T::KeyDown : T::KeyUp;
+            ev.key = *k;
+            break;
+        }
+        case SDL_MOUSEWHEEL:
+            ev.type = T::Wheel;
+            ev.wheel = float(e.wheel.y);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            touch_ = true;
+            at(Vec2(e.tfinger.x * float(windowWidth_), e.tfinger.y * float(windowHeight_)));
+            ev.type = e.type == SDL_FINGERDOWN
+                          ? T::FingerDown
+                          : (e.type == SDL_FINGERUP ? T::FingerUp : T::FingerMotion);
+            ev.finger = long(e.tfinger.fingerId);
+            break;
+        default:
+            return;
+    }
+    out.push_back(ev);
 }
 
 void Window::PumpEvents() {
-    Input& in = engine_.input();
+    InputRouter& router = InputRouter::Of(engine_);
+    std::vector<InputEvent> events;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -356,90 +475,47 @@ void Window::PumpEvents() {
                     engine_.SetFocus(true);
                 break;
             case SDL_KEYDOWN:
-                if (e.key.repeat) break;
-                if (KeyFiltered(e.key.keysym.scancode, true)) break;
-                if (e.key.keysym.scancode == SDL_SCANCODE_F11) {
+                if (!e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11) {
                     const bool full = SDL_GetWindowFlags(sdl_->window) &
                                       (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP);
                     SetFullscreen(!full);
                     break;
                 }
-                if (auto k = MapKey(e.key.keysym.scancode)) in.PressKey(*k);
-                break;
-            case SDL_KEYUP:
-                if (KeyFiltered(e.key.keysym.scancode, false)) break;
-                if (auto k = MapKey(e.key.keysym.scancode)) in.ReleaseKey(*k);
+                Translate(&e, events);
                 break;
             case SDL_CONTROLLERDEVICEADDED:
                 if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
                     sdl_->pads.push_back(pad);
                 break;
-            case SDL_CONTROLLERBUTTONDOWN:
-                if (auto k = MapPadButton(e.cbutton.button)) in.PressKey(*k);
-                break;
-            case SDL_CONTROLLERBUTTONUP:
-                if (auto k = MapPadButton(e.cbutton.button)) in.ReleaseKey(*k);
-                break;
-            case SDL_MOUSEMOTION:
-                if (touch_) {
-                    if (e.motion.state & SDL_BUTTON_LMASK)
-                        HandleFinger(-1, Vec2(float(e.motion.x), float(e.motion.y)), 1);
-                    break;
-                }
-                if (mouseLook_)
-                    in.AddMouseDelta(Vec2(float(e.motion.xrel), float(-e.motion.yrel)));
-                else
-                    in.SetPointer(WindowToCanvas(Vec2(float(e.motion.x), float(e.motion.y))));
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP: {
-                const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-                if (e.button.button == SDL_BUTTON_LEFT &&
-                    Filtered(Vec2(float(e.button.x), float(e.button.y)), down))
-                    break;
-                if (touch_) {
-                    if (e.button.button == SDL_BUTTON_LEFT)
-                        HandleFinger(-1, Vec2(float(e.button.x), float(e.button.y)), down ? 0 : 2);
-                    break;
-                }
-                if (!mouseLook_)
-                    in.SetPointer(WindowToCanvas(Vec2(float(e.button.x), float(e.button.y))));
-                if (auto k = MapButton(e.button.button)) down ? in.PressKey(*k) : in.ReleaseKey(*k);
-                break;
-            }
-            case SDL_MOUSEWHEEL:
-                in.AddScroll(float(e.wheel.y));
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                touch_ = true;
-                const Vec2 p(e.tfinger.x * float(windowWidth_), e.tfinger.y * float(windowHeight_));
-                if (e.type != SDL_FINGERMOTION && Filtered(p, e.type == SDL_FINGERDOWN)) break;
-                HandleFinger(long(e.tfinger.fingerId), p,
-                             e.type == SDL_FINGERDOWN ? 0 : (e.type == SDL_FINGERUP ? 2 : 1));
-                break;
-            }
             default:
+                Translate(&e, events);
                 break;
         }
     }
+    router.SetPointerCaptured(mouseLook_);
+    router.Route(events);
     // Relative mode while the view is steered; the cursor comes back for popups and menus.
-    const bool look = !touch_ && wantsMouseLook && wantsMouseLook();
+    Input& in = engine_.input();
+    const bool look = !touch_ && router.MouseLook();
     if (look != mouseLook_) {
         mouseLook_ = look;
+        router.SetPointerCaptured(look);
         SDL_SetRelativeMouseMode(look ? SDL_TRUE : SDL_FALSE);
         in.cursorLocked = look;
         in.cursorVisible = !look;
         if (look) {
             // The pointer rests mid-screen while looking, so no button stays hovered.
             in.SetPointer(WindowToCanvas(Vec2(float(windowWidth_) / 2, float(windowHeight_) / 2)));
+        } else {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            in.SetPointer(WindowToCanvas(Vec2(float(x), float(y))));
         }
     }
 }
 
 void Window::DrawTouchControls(UiRenderer& ui, int width, int height) {
-    if (!touch_ || !wantsMouseLook || !wantsMouseLook()) return;
+    if (!touch_ || !InputRouter::Of(engine_).MouseLook()) return;
     const float sx = windowWidth_ > 0 ? float(width) / float(windowWidth_) : 1.f;
     const float unit = float(std::min(width, height)) / 720.f;
     const Touch& t = *touchState_;
@@ -480,11 +556,19 @@ void Window::Present() {
     times_.swap = Ms(t0, std::chrono::steady_clock::now());
 }
 
+void Window::MarkFrameStart() {
+    frameStart_ = NowMs();
+}
+
 void Window::OnEndOfFrame(Engine&) {
     const double start = NowMs();
     Draw();
     Present();
-    times_.logic = lastPresentEnd_ >= 0 ? start - lastPresentEnd_ : 0;
+    // A loop that marks its frames' starts keeps its sleep out; one that does not (a test's
+    // own frames) counts from the last present.
+    const double from = frameStart_ >= 0 ? frameStart_ : lastPresentEnd_;
+    times_.logic = from >= 0 ? start - from : 0;
+    frameStart_ = -1;
     times_.wall = lastPresentEnd_ >= 0 ? NowMs() - lastPresentEnd_ : 0;
     if (lastPresentEnd_ >= 0) totals_.Add(times_);
     PumpEvents();

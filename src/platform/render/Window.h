@@ -1,10 +1,11 @@
 // The game window: an SDL2 window with an OpenGL ES 3.0 context, the world and UI renderers,
-// and SDL's keyboard, mouse and touch events turned into the engine's input and the UI
-// toolkit's pointer. It takes part in the frame as an engine system: at the end of each frame
-// it draws and presents, then reads the events the next frame will see.
+// and SDL's keyboard, mouse and touch events turned into one ordered list for the engine's
+// input router. It takes part in the frame as an engine system: at the end of each frame it
+// draws and presents, then reads the events the next frame will see.
 #pragma once
 
 #include "platform/core/Core.h"
+#include "platform/render/InputRouter.h"
 
 #include <functional>
 #include <memory>
@@ -54,7 +55,10 @@ public:
     // shader also sets `shaderFailed`, since that is a broken build rather than a missing display.
     static Window* Open(Engine& engine, const WindowOptions& options, std::string& error,
                         bool* shaderFailed = nullptr);
-    // Whether a display can be opened at all (SDL's video subsystem starts).
+    // Whether a display can be opened at all. SDL's video driver is chosen here, not left to
+    // SDL: with neither DISPLAY nor WAYLAND_DISPLAY set there is none, and SDL's offscreen
+    // driver (which would "open" an invisible window) is taken only when SDL_VIDEODRIVER asks
+    // for it by name. When there is one, SDL's video stays started for the window to open.
     static bool DisplayAvailable(std::string& why);
     // The system's preferred locales, most wanted first ("zh_CN", "en_GB"); empty when it names
     // none.
@@ -66,9 +70,12 @@ public:
 
     void OnEndOfFrame(Engine& engine) override;
 
-    // Reads pending SDL events into the engine's input (the frame loop calls it through
-    // OnEndOfFrame; tests call it after pushing events).
+    // Reads pending SDL events and routes them, in order, through the engine's input router
+    // (the frame loop calls it through OnEndOfFrame; tests call it after pushing events).
     void PumpEvents();
+    // The frame loop calls this as a frame starts, so "logic" counts the engine's frame and not
+    // the loop's own sleeping between frames.
+    void MarkFrameStart();
     // Draws the current state without presenting and writes it as a PNG.
     bool Screenshot(const std::string& path, std::string& error);
     // The pixels of the current state, RGBA rows top to bottom.
@@ -84,28 +91,22 @@ public:
     const FrameTotals& totals() const { return totals_; }
     void ResetTotals() { totals_ = {}; }
 
-    // Whether the mouse steers the view (relative mode, hidden cursor); asked each frame. By
-    // default never: the front end that knows the game supplies the rule.
-    std::function<bool()> wantsMouseLook;
+    // Whether the mouse steers the view now (relative mode, hidden cursor): the router's rule,
+    // applied at each pump.
+    bool mouseLook() const { return mouseLook_; }
     // Drawn over the UI each frame (the advert stand-in, the touch controls).
     std::vector<std::function<void(UiRenderer&, int width, int height)>> overlays;
 
     // Drawn last, with their own GL state, over the UI and the overlays (the developer overlay);
     // given the drawable size.
     std::vector<std::function<void(int width, int height)>> glPasses;
-    // Offered each key press and release (SDL scancodes; repeats are not offered) before the
-    // game; one that returns true keeps it from the game.
-    std::vector<std::function<bool(int scancode, bool down)>> keyFilters;
-
-    // Offered each press and release of the primary button or a finger first, in drawable
-    // pixels with y up; one that returns true keeps it from the game (a modal overlay).
-    std::vector<std::function<bool(Vec2 pixel, bool down)>> clickFilters;
-
     // Window pixels (y down, as SDL reports them) to canvas pixels (y up).
     Vec2 WindowToCanvas(Vec2 windowPoint) const;
     // Offers a press or release at a canvas point to the click filters, as a real click there
     // would be; true when one kept it (a scripted tap must not reach what an overlay covers).
     bool CanvasPointFiltered(Vec2 canvasPoint, bool down);
+    // Window pixels to drawable pixels, y up (what the overlays draw in).
+    Vec2 WindowToPixel(Vec2 windowPoint) const;
 
     WorldRenderer& world() { return *world_; }
     UiRenderer& ui() { return *ui_; }
@@ -117,9 +118,8 @@ private:
     void Draw();
     void Present();
     void UpdateSize();
-    void HandleFinger(long id, Vec2 windowPoint, int phase);
-    bool Filtered(Vec2 windowPoint, bool down);
-    bool KeyFiltered(int scancode, bool down);
+    bool TouchOffer(const InputEvent& e);
+    void Translate(const void* sdlEvent, std::vector<InputEvent>& out);
     void DrawTouchControls(UiRenderer& ui, int width, int height);
 
     Engine& engine_;
@@ -136,6 +136,7 @@ private:
     FrameTimes times_;
     FrameTotals totals_;
     double lastPresentEnd_ = -1;  // steady-clock milliseconds
+    double frameStart_ = -1;
 };
 
 // Writes RGBA rows (top to bottom) as a PNG; false with `error` on failure.

@@ -335,13 +335,13 @@ void EventSystem::OnInput(Engine& engine) {
     UpdateHover(RaycastUi(engine, p), p);
     LeaveIfHidden();
     // A press and a release in one frame (a quick tap between two frames) is a whole click.
-    if (in.GetMouseButtonDown(0)) {
+    if (in.GetPointerDown()) {
         Down(RaycastUi(engine, p), p);
         LeaveIfHidden();
-    } else if (in.GetMouseButton(0)) {
+    } else if (in.GetPointer()) {
         press_.Drag(engine, p);
     }
-    if (in.GetMouseButtonUp(0)) {
+    if (in.GetPointerUp()) {
         Up(RaycastUi(engine, p), p);
         LeaveIfHidden();
     }
@@ -400,8 +400,6 @@ void EventSystem::LeaveIfHidden() {
 }
 
 void EventSystem::Down(GameObject* hit, Vec2 position) {
-    // A press on the UI is the UI's, even on a button switched off: never also a shot.
-    if (hit) engine_.input().TakePointerPress();
     focus_ = hit ? Bubble<IMoveHandler>(hit) : nullptr;
     press_.Down(engine_, hit, position);
 }

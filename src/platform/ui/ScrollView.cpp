@@ -82,7 +82,7 @@ void ScrollRect::Update() {
     const RectTransform* view = gameObject()->GetComponent<RectTransform>();
     if (dragging_) {
         // The content follows the finger: a drag upwards shows what is below.
-        if (in.GetMouseButton(0))
+        if (in.GetPointer())
             SetOffset(dragOffset_ + (in.pointer().y - dragPointer_));
         else
             dragging_ = false;

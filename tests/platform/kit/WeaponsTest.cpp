@@ -1,6 +1,7 @@
 // The player's weapons against a character in a room: what a shot's ray meets, the shooter's own
 // body out of the way, rate of fire, switching weapons and the input switch.
 #include "KitWorld.h"
+#include "platform/render/InputRouter.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Ui.h"
 
@@ -182,11 +183,13 @@ TEST(WeaponInventory, APressTheUiTookIsNoShot) {
     start->AddComponent<Button>();
     w.Run(0.1);
 
+    // The window's router decides whose the press is, as it does for the mouse.
+    InputRouter& router = InputRouter::Of(w.engine());
     auto pressAt = [&](Vec2 at) {
         w.engine().input().SetPointer(at);
-        w.Hold(KeyCode::Mouse0);
+        router.RouteKey(KeyCode::Mouse0, true);
         w.Run(0.5);  // held past the rifle's interval
-        w.Release(KeyCode::Mouse0);
+        router.RouteKey(KeyCode::Mouse0, false);
         w.engine().Frame();
     };
     pressAt({150, 150});

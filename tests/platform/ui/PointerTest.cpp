@@ -334,40 +334,6 @@ TEST_F(Groups, GroupWithoutBlocksRaycastsPassesThePointerOn) {
     EXPECT_EQ(events, (Strings{"Under:pressed"}));
 }
 
-// ---- whose press it is ------------------------------------------------------------------------
-
-// A press that goes down on the UI is the UI's until it is let go, so the game's own use of
-// the button (a gun's trigger) leaves it alone; a press on open screen, or the next press after
-// one the UI took, is nobody's.
-TEST_F(UiWorld, APressOnTheUiIsTheUisUntilLetGo) {
-    GameObject* c = Canvas("Canvas");
-    Picture("Start", c, 100, 100, 200, 100)->AddComponent<Button>();
-    Input& in = engine.input();
-    struct Press {
-        Vec2 at;
-        bool taken;
-    };
-    for (const Press& p :
-         {Press{{150, 150}, true}, Press{{900, 500}, false}, Press{{150, 150}, true}}) {
-        in.SetPointer(p.at);
-        in.PressKey(KeyCode::Mouse0);
-        engine.Frame();
-        EXPECT_EQ(in.pointerPressTaken(), p.taken) << p.at.x;
-        // Held on, and moved off the button: still the UI's press.
-        in.SetPointer({900, 500});
-        engine.Frame();
-        EXPECT_EQ(in.pointerPressTaken(), p.taken) << p.at.x;
-        in.ReleaseKey(KeyCode::Mouse0);
-        engine.Frame();
-    }
-    // A tap between two frames (down and up at once) is taken as well.
-    in.SetPointer({150, 150});
-    in.PressKey(KeyCode::Mouse0);
-    in.ReleaseKey(KeyCode::Mouse0);
-    engine.Frame();
-    EXPECT_TRUE(in.pointerPressTaken());
-}
-
 // ---- the scenario driver's tap -----------------------------------------------------------------
 
 TEST_F(UiWorld, ClickByPathTapsLikeAFinger) {
