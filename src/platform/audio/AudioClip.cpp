@@ -1,10 +1,10 @@
 #include "platform/audio/AudioClip.h"
 
+#include "platform/core/Assets.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace sh {
 
@@ -200,19 +200,13 @@ std::shared_ptr<AudioClip> ParseWav(const uint8_t* bytes, size_t size, std::stri
 }
 
 std::shared_ptr<AudioClip> LoadWavFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "no such sound file";
-        return nullptr;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot read the sound file";
+    std::string bytes;
+    if (!ReadAssetFile(path, kMaxSoundFileBytes, bytes, error)) {
+        error = "no such sound file (" + error + ")";
         return nullptr;
     }
     std::string why;
-    auto clip = ParseWav(bytes.data(), bytes.size(), why);
+    auto clip = ParseWav(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), why);
     if (!clip) error = "bad WAV file: " + why;
     return clip;
 }
