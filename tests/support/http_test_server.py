@@ -154,6 +154,15 @@ class Handler(BaseHTTPRequestHandler):
                     if path not in made:
                         made[path] = LAZY[path][1]()
                 self.reply(200, LAZY[path][0], made[path])
+            elif path == "/sheet/hostile-pictures":
+                images = ["/pnm16.pnm", "/bomb-window8.png", "/cgbi.png", "/giant.png",
+                          "/bomb.png", "/cut-short.png"]
+                rows = [{"bundleIdentifier": "com.sneakhouse.game",
+                         "MoreGamesLink": ",".join("https://games.example.com/g%d" % i
+                                                   for i in range(len(images))),
+                         "moreGamesImageLink": ",".join(base + p for p in images),
+                         "Version": "1.0"}]
+                self.reply(200, "application/json", json.dumps(rows).encode())
             elif path == "/sheet/many-pictures":
                 # Forty games: 12 pictures of 1000 x 1000, four of 2048 x 2048, then small ones.
                 images = (["/square-1000.png"] * 12 + ["/big-2048.png"] * 4
