@@ -171,7 +171,9 @@ bool PngChunksWithinBounds(std::string_view b, const PngHeader& h, std::string& 
                 }
                 if (rc == Z_STREAM_END) {
                     ended = true;
-                } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
+                } else if (rc == Z_BUF_ERROR) {
+                    break;  // nothing more to unpack from this chunk
+                } else if (rc != Z_OK) {
                     error = std::string("the image's data does not unpack: ") +
                             (z.msg ? z.msg : "damaged");
                     return false;
