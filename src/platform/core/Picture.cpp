@@ -189,29 +189,71 @@ bool PngChunksWithinBounds(std::string_view b, const PngHeader& h, std::string& 
     return true;
 }
 
-// Walks a JPEG's markers to its frame header. Only the baseline and progressive Huffman
-// kinds at 8 bits with one or three components are read; every segment must fit the file.
+// A Huffman table segment: each table's class and slot in range, and its codes no more than
+// the 256 symbols a table holds (stb's table builder writes past its array when they are).
+bool HuffmanTablesSound(const unsigned char* p, size_t length, bool (&defined)[2][4],
+                        std::string& error) {
+    for (size_t at = 0; at < length;) {
+        if (at + 17 > length || (p[at] >> 4) > 1 || (p[at] & 15) > 3) {
+            error = "the JPEG has a damaged Huffman table";
+            return false;
+        }
+        size_t symbols = 0;
+        for (size_t i = 1; i <= 16; ++i) symbols += p[at + i];
+        if (symbols > 256 || at + 17 + symbols > length) {
+            error = "the JPEG has a damaged Huffman table";
+            return false;
+        }
+        defined[p[at] >> 4][p[at] & 15] = true;
+        at += 17 + symbols;
+    }
+    return true;
+}
+
+// A scan header: its components' tables must have been given before it (stb reads a table it
+// was never given from memory it never set).
+bool ScanSound(const unsigned char* p, size_t length, const bool (&defined)[2][4],
+               std::string& error) {
+    const size_t count = length > 0 ? p[0] : 0;
+    if (count < 1 || count > 4 || length != 1 + 2 * count + 3) {
+        error = "the JPEG has a damaged scan header";
+        return false;
+    }
+    const int first = p[1 + 2 * count], last = p[2 + 2 * count];
+    for (size_t i = 0; i < count; ++i) {
+        const int dc = p[2 + 2 * i] >> 4, ac = p[2 + 2 * i] & 15;
+        if (dc > 3 || ac > 3 || (first == 0 && !defined[0][dc]) || (last > 0 && !defined[1][ac])) {
+            error = "the JPEG's scan names a Huffman table it was never given";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Walks every JPEG segment, the scans' data included, to the end: only the baseline and
+// progressive Huffman kinds at 8 bits with one or three components are read, every segment
+// must fit the file, and every Huffman table must be sound before stb_image sees it.
 bool ReadJpegSize(std::string_view b, uint32_t& w, uint32_t& h, std::string& error) {
     const auto* d = reinterpret_cast<const unsigned char*>(b.data());
+    bool frame = false;
+    bool tables[2][4] = {};
     size_t at = 2;
-    for (;;) {
-        if (at >= b.size() || d[at] != 0xFF) {
+    while (at < b.size()) {
+        if (d[at] != 0xFF) {
             error = "the JPEG is damaged: no marker where one belongs";
             return false;
         }
         while (at < b.size() && d[at] == 0xFF) ++at;
-        if (at >= b.size()) {
-            error = "the JPEG is cut short before its frame header";
-            return false;
-        }
+        if (at >= b.size()) break;
         const unsigned char marker = d[at++];
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
-        if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA) {
-            error = "the JPEG has no frame header before its data";
+        if (marker == 0xD9) break;
+        if (marker == 0xD8) {
+            error = "the JPEG is damaged: a second start marker";
             return false;
         }
         if (at + 2 > b.size()) {
-            error = "the JPEG is cut short in a marker's length";
+            error = "the image is cut short in a JPEG marker's length";
             return false;
         }
         const size_t length = Big16(d + at);
@@ -220,26 +262,49 @@ bool ReadJpegSize(std::string_view b, uint32_t& w, uint32_t& h, std::string& err
                     " bytes where " + std::to_string(b.size() - at) + " are left";
             return false;
         }
-        const bool frame =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (!frame) {
-            at += length;
+        const unsigned char* body = d + at + 2;
+        const size_t bodyLength = length - 2;
+        at += length;
+        if (marker == 0xC4) {
+            if (!HuffmanTablesSound(body, bodyLength, tables, error)) return false;
             continue;
         }
+        if (marker == 0xDA) {
+            if (!frame) {
+                error = "the JPEG has no frame header before its data";
+                return false;
+            }
+            if (!ScanSound(body, bodyLength, tables, error)) return false;
+            // The scan's coded bytes run to the next marker; FF 00 and the restart markers
+            // belong to them.
+            while (at < b.size()) {
+                if (d[at] == 0xFF && at + 1 < b.size() && d[at + 1] != 0 &&
+                    (d[at + 1] < 0xD0 || d[at + 1] > 0xD7))
+                    break;
+                at += d[at] == 0xFF ? 2 : 1;
+            }
+            continue;
+        }
+        const bool isFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC8 && marker != 0xCC;
+        if (!isFrame) continue;
         if (marker != 0xC0 && marker != 0xC1 && marker != 0xC2) {
             error =
                 "the JPEG is of a kind that is not read (lossless, hierarchical or "
                 "arithmetic-coded)";
             return false;
         }
-        if (length < 8) {
+        if (frame) {
+            error = "the JPEG has a second frame header";
+            return false;
+        }
+        if (bodyLength < 6) {
             error = "the JPEG's frame header is cut short";
             return false;
         }
-        const int precision = d[at + 2];
-        h = Big16(d + at + 3);
-        w = Big16(d + at + 5);
-        const int components = d[at + 7];
+        const int precision = body[0];
+        h = Big16(body + 1);
+        w = Big16(body + 3);
+        const int components = body[5];
         if (precision != 8) {
             error =
                 "the JPEG has " + std::to_string(precision) + "-bit samples; only 8-bit is read";
@@ -249,12 +314,17 @@ bool ReadJpegSize(std::string_view b, uint32_t& w, uint32_t& h, std::string& err
             error = "the JPEG has " + std::to_string(components) + " components; 1 or 3 are read";
             return false;
         }
-        if (length < 8 + size_t(components) * 3) {
+        if (bodyLength < 6 + size_t(components) * 3) {
             error = "the JPEG's frame header is cut short";
             return false;
         }
-        return true;
+        frame = true;
     }
+    if (!frame) {
+        error = "the JPEG ends before its frame header";
+        return false;
+    }
+    return true;
 }
 
 bool DecodePng(std::string_view b, const PngHeader& header, Picture& out, std::string& error) {

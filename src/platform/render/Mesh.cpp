@@ -139,10 +139,14 @@ MeshData Cylinder() {
 template <class T>
 const T* Element(const tinygltf::Model& model, const tinygltf::Accessor& acc, size_t i) {
     const auto& view = model.bufferViews[size_t(acc.bufferView)];
+    if (view.buffer < 0 || size_t(view.buffer) >= model.buffers.size()) return nullptr;
     const auto& buffer = model.buffers[size_t(view.buffer)];
+    const size_t size = buffer.data.size();
     const size_t stride = acc.ByteStride(view) > 0 ? size_t(acc.ByteStride(view)) : sizeof(T);
+    // Each part is checked on its own so no sum of claimed offsets can wrap around.
+    if (view.byteOffset > size || acc.byteOffset > size || i > size / stride) return nullptr;
     const size_t offset = view.byteOffset + acc.byteOffset + i * stride;
-    if (offset + sizeof(T) > buffer.data.size()) return nullptr;
+    if (offset > size || sizeof(T) > size - offset) return nullptr;
     return reinterpret_cast<const T*>(buffer.data.data() + offset);
 }
 

@@ -83,6 +83,13 @@ std::string ReadFixture(const std::string& name) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// An input the picture fuzzer found, kept among its seeds.
+std::string ReadCorpus(const std::string& name) {
+    std::ifstream in(std::string(SH_TEST_FIXTURES_DIR) + "/../fuzz/corpus/image/" + name,
+                     std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // The tiny JPEG with its frame header changed: `offset` bytes into the SOF segment.
 std::string JpegWithFrameByte(size_t offset, char value, bool marker = false) {
     std::string jpeg = ReadFixture("tiny.jpg");
@@ -137,6 +144,10 @@ TEST(Picture, HostilePicturesAreRefusedWithAReason) {
         {"a JPEG cut inside a segment", ReadFixture("tiny.jpg").substr(0, 30), "cut short"},
         {"a JPEG with no frame before its data", std::string("\xff\xd8\xff\xda\x00\x02", 6),
          "no frame header"},
+        {"a JPEG whose Huffman table holds more than 256 codes", ReadCorpus("huffman-past-256.jpg"),
+         "damaged Huffman table"},
+        {"a JPEG scan naming a table it was never given",
+         ReadCorpus("scan-names-a-missing-table.jpg"), "never given"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

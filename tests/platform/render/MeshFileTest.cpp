@@ -88,6 +88,9 @@ TEST_F(MeshFileTest, HostileMeshFilesAreRefusedWithAReason) {
                        36 + 19),
               tri + "P5 4096 4096 65535\n"));
     Write("meshes/cut.glb", Glb(MeshJson(kOneNode), tri).substr(0, 40));
+    std::string missingBuffer = MeshJson(kOneNode);
+    missingBuffer.replace(missingBuffer.find(R"({"buffer":0)"), 11, R"({"buffer":5)");
+    Write("meshes/missing-buffer.glb", Glb(missingBuffer, tri));
     const std::string absolute = dir.File("assets/meshes/twice.glb");
     struct Case {
         const char* path;
@@ -102,6 +105,7 @@ TEST_F(MeshFileTest, HostileMeshFilesAreRefusedWithAReason) {
         {"meshes/fifo-buffer.glb", "not a regular file"},
         {"meshes/picture.glb", "not a PNG or JPEG"},
         {"meshes/cut.glb", "cut short"},
+        {"meshes/missing-buffer.glb", "holds no triangles"},
         {"meshes/fifo.glb", "not a regular file"},
         {"../outside/tri.bin", "climbs out with .."},
         {absolute.c_str(), "is absolute"},
