@@ -1,8 +1,11 @@
 #include "menus/MoreGame.h"
 
+#include "menus/MoreGamesGallery.h"
 #include "menus/SheetDataConnector.h"
 #include "platform/net/WebRequest.h"
 #include "platform/store/PrefsStore.h"
+
+#include <algorithm>
 
 SH_REFLECT(MoreGame, "MoreGame") {
     r.Field("moreGameLoadingTime", &MoreGame::moreGameLoadingTime);
@@ -65,7 +68,12 @@ void MoreGame::DownloadImages() {
     const std::vector<std::string> addresses = Split(images);
     moreGameImage.assign(addresses.size(), nullptr);
     ++generation_;
-    for (size_t i = 0; i < addresses.size(); ++i)
+    const size_t count = std::min(addresses.size(), MoreGamesGallery::kMaxPictures);
+    if (count < addresses.size())
+        sh::log::EngineWarning("MoreGame: " + std::to_string(addresses.size()) +
+                               " images are listed; the first " + std::to_string(count) +
+                               " are downloaded, the other tiles keep the placeholder");
+    for (size_t i = 0; i < count; ++i)
         engine().StartRoutine(*this, loadBgImage(addresses[i], int(i)));
 }
 
@@ -74,6 +82,7 @@ sh::Routine MoreGame::loadBgImage(std::string imgURL, int index) {
     const uint64_t generation = generation_;
     sh::WebRequestOptions options;
     options.maxBodyBytes = kMaxImageBytes;
+    options.maxPicturePixels = MoreGamesGallery::kMaxPicturePixels;
     std::shared_ptr<sh::WebRequest> request = sh::Net::Of(engine()).GetTexture(imgURL, options);
     co_await sh::Wait(request);
     if (!request->error().empty()) {
@@ -83,5 +92,11 @@ sh::Routine MoreGame::loadBgImage(std::string imgURL, int index) {
         co_return;
     }
     if (generation != generation_ || index < 0 || size_t(index) >= moreGameImage.size()) co_return;
+    if (!MoreGamesGallery::FitsBudget(moreGameImage, *request->texture())) {
+        sh::log::EngineWarning("MoreGame: image " + std::to_string(index) + " from '" + imgURL +
+                               "' is past the gallery's memory budget; its tile keeps the "
+                               "placeholder");
+        co_return;
+    }
     moreGameImage[size_t(index)] = request->texture();
 }

@@ -108,6 +108,18 @@ std::string MoreGamesGallery::TitleFromLink(const std::string& link) {
     return host.empty() ? link : host;
 }
 
+bool MoreGamesGallery::FitsBudget(const std::vector<sh::AssetRef<sh::Sprite>>& kept,
+                                  const sh::Sprite& picture) {
+    size_t count = 0, pixels = 0;
+    for (const auto& k : kept) {
+        if (!k) continue;
+        ++count;
+        pixels += size_t(k->width) * size_t(k->height);
+    }
+    const size_t more = size_t(picture.width) * size_t(picture.height);
+    return count < kMaxPictures && more <= kMaxPicturePixels && pixels + more <= kMaxTotalPixels;
+}
+
 void MoreGamesGallery::OnEnable() {
     Rebuild();
 }

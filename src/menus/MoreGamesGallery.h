@@ -51,6 +51,17 @@ class MoreGamesGallery : public sh::Component {
     // gives "Garden Escape"); the host when neither is there.
     static std::string TitleFromLink(const std::string& link);
 
+    // The gallery's pictures share one memory budget: at most kMaxPictures are downloaded, each
+    // of at most kMaxPicturePixels (a larger one is refused by its header, before decoding), and
+    // at most kMaxTotalPixels are kept in all. A picture beyond it is not kept, and its tile
+    // keeps the placeholder.
+    static constexpr size_t kMaxPictures = 32;
+    static constexpr size_t kMaxPicturePixels = size_t{1024} * 1024;
+    static constexpr size_t kMaxTotalPixels = size_t{8} * 1024 * 1024;
+    // Whether `picture` still fits beside the pictures already kept.
+    static bool FitsBudget(const std::vector<sh::AssetRef<sh::Sprite>>& kept,
+                           const sh::Sprite& picture);
+
 private:
     void Rebuild();
     void RefreshImages();

@@ -1,6 +1,7 @@
 #include "menus/SheetDataConnector.h"
 
 #include "platform/app/App.h"
+#include "platform/core/JsonFile.h"
 #include "platform/core/Numbers.h"
 #include "platform/net/WebRequest.h"
 #include "platform/store/PrefsStore.h"
@@ -122,19 +123,16 @@ void SheetDataConnector::ReadReply(const std::string& body, float elapsed) {
         sh::log::Error(currentStatus);
         return;
     }
-    // Invalid UTF-8 is refused by the parser too, so nothing half-decoded is stored.
-    sh::Json parsed = sh::Json::parse(body, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_array()) {
-        std::string why = parsed.is_discarded() ? "not JSON or not UTF-8" : "not an array";
-        try {
-            const sh::Json again = sh::Json::parse(body);  // throws with the place of the fault
-            (void)again;
-        } catch (const sh::Json::exception& e) {
-            why = e.what();
-        }
+    // The project's one reader of outside JSON: a reply nested deeper than any sheet is refused
+    // before it is parsed, and invalid UTF-8 is refused by the parser, so nothing half-decoded
+    // (or too deep to copy) is kept.
+    sh::Json parsed;
+    std::string why;
+    const bool readable = sh::ParseJson(body, parsed, why);
+    if (!readable || !parsed.is_array()) {
         sh::log::EngineWarning(
             "SheetDataConnector: the sheet reply (" + std::to_string(body.size()) + " bytes) is " +
-            (parsed.is_discarded() ? "unreadable: " + why : why) + "; nothing stored");
+            (readable ? std::string("not an array") : "unreadable: " + why) + "; nothing stored");
         SetStatus("Data error: could not parse retrieved data as json.");
         sh::log::Error(currentStatus);
         return;

@@ -236,8 +236,7 @@ void Menu::OnExit() {
 
 sh::Text* Menu::ExitLabel() const {
     const sh::GameObject* main = MenuParentObject.Get();
-    sh::GameObject* label =
-        main ? sh::Engine::Current().FindObject(main->Path() + "/Quit/Label") : nullptr;
+    sh::GameObject* label = main ? engine().FindObject(main->Path() + "/Quit/Label") : nullptr;
     return label ? label->GetComponent<sh::Text>() : nullptr;
 }
 

@@ -38,10 +38,10 @@ protected:
     }
 
     // The splash scene's loader, here beside the menu, reading the gallery sheet.
-    void StartLoader(float loadingSeconds) {
+    void StartLoader(float loadingSeconds, const char* sheetPath = "/sheet/gallery") {
         sh::GameObject* o = engine->CreateObject("MoreGames");
         auto* sheet = o->AddComponent<SheetDataConnector>();
-        sheet->webServiceUrl = server.Url("/sheet/gallery");
+        sheet->webServiceUrl = server.Url(sheetPath);
         o->AddComponent<MoreGame>()->moreGameLoadingTime = int(loadingSeconds);
     }
 
@@ -121,6 +121,46 @@ TEST_F(GalleryTest, TilesFollowThePublishedListsAndPicturesReplaceTheirPlacehold
     EXPECT_EQ(Tiles().size(), 3u);
     EXPECT_EQ(engine->FindObject(kGallery)->children().size(), 2u + 3u);  // template, note, tiles
     EXPECT_EQ(Tiles()[0]->picture->sprite, MoreGame::moreGameImage[0]);
+}
+
+TEST_F(GalleryTest, PicturesPastTheMemoryBudgetLeaveTheirTilesWithThePlaceholder) {
+    // Forty games: twelve pictures of 1000 x 1000, four of 2048 x 2048, then small ones.
+    StartLoader(1, "/sheet/many-pictures");
+    const auto& images = MoreGame::moreGameImage;
+    auto kept = [&](size_t from, size_t to) {
+        size_t n = 0;
+        for (size_t i = from; i < to && i < images.size(); ++i) n += images[i] != nullptr;
+        return n;
+    };
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return images.size() == 40 && kept(16, 32) == 16 &&
+                   sh::Net::Of(*engine).inFlight() == 0;
+        },
+        20000))
+        << images.size() << " pictures listed, " << kept(16, 32) << " small ones kept, "
+        << sh::Net::Of(*engine).inFlight() << " downloads in flight";
+    engine->RunFrames(2);
+    size_t pixels = 0;
+    for (const auto& image : images)
+        if (image) pixels += size_t(image->width) * size_t(image->height);
+    EXPECT_LE(pixels, MoreGamesGallery::kMaxTotalPixels);
+    EXPECT_LE(kept(0, 40), MoreGamesGallery::kMaxPictures);
+    // Eight squares fill the budget; the small ones still fit beside them.
+    EXPECT_EQ(kept(0, 12), 8u);
+    EXPECT_EQ(kept(12, 16), 0u) << "a picture over its own budget is refused by its header";
+    EXPECT_EQ(kept(32, 40), 0u) << "pictures past the count are never downloaded";
+    EXPECT_TRUE(LogMentions("past the gallery's memory budget"));
+    EXPECT_TRUE(LogMentions("more than the 1048576 pixels allowed"));
+
+    engine->FindObject("Canvas/TopBar/MoreGamesButton")->GetComponent<sh::Button>()->Press();
+    engine->RunFrames(2);
+    const auto tiles = Tiles();
+    ASSERT_EQ(tiles.size(), 40u);
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        SCOPED_TRACE("tile " + std::to_string(i));
+        EXPECT_EQ(Waiting(tiles[i]), images[i] == nullptr);
+    }
 }
 
 TEST(MoreGamesGalleryTitle, ReadsAGameNameFromItsLink) {

@@ -91,6 +91,7 @@ TEST_F(SheetTest, EachReplyPassesThroughItsStatusesAndABadOneStoresNothing) {
         {"invalid JSON", "/sheet/invalid", {kParsing, kParseError}, "unreadable"},
         {"not UTF-8", "/sheet/not-utf8", {kParsing, kParseError}, "UTF-8"},
         {"an object, not rows", "/sheet/object", {kParsing, kParseError}, "not an array"},
+        {"rows nested 200 000 deep", "/sheet/deep", {kParsing, kParseError}, "nested deeper than"},
         {"a huge reply", "/huge", {"Connection error after"}, "larger than"},
         {"a missing page", "/missing", {"Connection error after"}, "404"},
         {"an empty sheet",

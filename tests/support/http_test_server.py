@@ -47,6 +47,42 @@ def bomb_png():
     return good[:header_end] + chunk + b"\x00\x00\x00\x00IEND\xaeB`\x82"
 
 
+def chunk(kind, data):
+    body = kind + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+
+def window8_bomb_png():
+    """A 1 x 1 picture whose data unpacks to 1 GiB, its zlib header naming a window size zlib
+    refuses (so a check that asks zlib counts nothing) while a decoder that skips the header
+    inflates it all."""
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    # A full flush ends each mebibyte on a byte boundary with nothing carried over, so one piece
+    # repeated is a valid stream.
+    piece = packer.compress(b"\x00" * (1 << 20)) + packer.flush(zlib.Z_FULL_FLUSH)
+    cmf = 0x88
+    flg = next(f for f in range(256) if (cmf * 256 + f) % 31 == 0 and not f & 0x20)
+    data = bytes([cmf, flg]) + piece * 1024 + b"\x03\x00" + b"\x00\x00\x00\x01"
+    good = png(1, 1, (0, 0, 0, 255))
+    return good[:33] + chunk(b"IDAT", data) + chunk(b"IEND", b"")
+
+
+def cgbi_png():
+    """Apple's crushed variant: a CgBI chunk before the header."""
+    good = png(1, 1, (0, 0, 0, 255))
+    return good[:8] + chunk(b"CgBI", b"\x50\x00\x20\x02") + good[8:]
+
+
+# Made when first asked for: they take a moment to pack.
+LAZY = {
+    "/bomb-window8.png": ("image/png", window8_bomb_png),
+    "/square-1000.png": ("image/png", lambda: png(1000, 1000, (9, 9, 9, 255))),
+    "/big-2048.png": ("image/png", lambda: png(2048, 2048, (0, 0, 0, 255))),
+    "/sheet/deep": ("application/json", lambda: b"[" * 200000 + b"]" * 200000),
+}
+made = {}
+
+
 SHEET_ROWS = [
     {"bundleIdentifier": "com.other.game", "MoreGamesLink": "https://other/a",
      "moreGamesImageLink": "https://other/a.png", "Version": "9.9"},
@@ -80,6 +116,9 @@ FIXED = {
     "/sheet/empty": (200, "application/json", b"[]"),
     "/sheet/not-utf8": (200, "application/json", b'[{"Version": "\xff\xfe"}]'),
     "/sheet/object": (200, "application/json", b'{"Version": "1"}'),
+    # A 16-bit grey PNM header with no pixels behind it.
+    "/pnm16.pnm": (200, "image/x-portable-graymap", b"P5 4096 4096 65535\n"),
+    "/cgbi.png": (200, "image/png", cgbi_png()),
 }
 
 
@@ -110,6 +149,29 @@ class Handler(BaseHTTPRequestHandler):
                 self.reply(200, "text/plain", body)
             elif path in FIXED:
                 self.reply(*FIXED[path])
+            elif path in LAZY:
+                with lock:
+                    if path not in made:
+                        made[path] = LAZY[path][1]()
+                self.reply(200, LAZY[path][0], made[path])
+            elif path == "/sheet/hostile-pictures":
+                images = ["/pnm16.pnm", "/bomb-window8.png", "/cgbi.png", "/giant.png",
+                          "/bomb.png", "/cut-short.png"]
+                rows = [{"bundleIdentifier": "com.sneakhouse.game",
+                         "MoreGamesLink": ",".join("https://games.example.com/g%d" % i
+                                                   for i in range(len(images))),
+                         "moreGamesImageLink": ",".join(base + p for p in images),
+                         "Version": "1.0"}]
+                self.reply(200, "application/json", json.dumps(rows).encode())
+            elif path == "/sheet/many-pictures":
+                # Forty games: 12 pictures of 1000 x 1000, four of 2048 x 2048, then small ones.
+                images = (["/square-1000.png"] * 12 + ["/big-2048.png"] * 4
+                          + ["/image.png"] * 24)
+                links = ",".join("https://games.example.com/game%d" % i for i in range(40))
+                rows = [{"bundleIdentifier": "com.sneakhouse.game", "MoreGamesLink": links,
+                         "moreGamesImageLink": ",".join(base + p for p in images),
+                         "Version": "1.0"}]
+                self.reply(200, "application/json", json.dumps(rows).encode())
             elif path == "/sheet/good":
                 rows = json.loads(json.dumps(SHEET_ROWS).replace("IMG", base + "/image"))
                 rows[1]["moreGamesImageLink"] = base + "/image.png," + base + "/image2.png"

@@ -1,10 +1,11 @@
 #include "platform/anim/AnimationClip.h"
 
+#include "platform/core/Assets.h"
+#include "platform/core/JsonFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace sh {
 
@@ -145,16 +146,14 @@ std::shared_ptr<AnimationClip> ParseAnimationClip(const Json& d, std::string& er
 void InstallAnimationClips(Engine& engine) {
     engine.assets().RegisterLoader<AnimationClip>(
         [](const std::string& full, std::string& error) -> std::shared_ptr<Asset> {
-            std::ifstream in(full, std::ios::binary);
-            if (!in) {
-                error = "no such animation clip";
+            std::string text;
+            if (!ReadAssetFile(full, kMaxClipFileBytes, text, error)) {
+                error = "no such animation clip (" + error + ")";
                 return nullptr;
             }
-            std::stringstream text;
-            text << in.rdbuf();
-            Json d = Json::parse(text.str(), nullptr, false);
-            if (d.is_discarded()) {
-                error = "not valid JSON";
+            Json d;
+            if (!ParseJson(text, d, error)) {
+                error = "not valid JSON (" + error + ")";
                 return nullptr;
             }
             auto clip = ParseAnimationClip(d, error);

@@ -1,10 +1,10 @@
 #include "platform/audio/AudioClip.h"
 
+#include "platform/core/Assets.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace sh {
 
@@ -200,16 +200,13 @@ std::shared_ptr<AudioClip> ParseWav(const uint8_t* bytes, size_t size, std::stri
 }
 
 bool ReadAudioFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "no such sound file";
+    // Through the assets' one reader: a regular file under the cap, never a FIFO or a device.
+    std::string read;
+    if (!ReadAssetFile(path, kMaxSoundFileBytes, read, error)) {
+        error = "no such sound file (" + error + ")";
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot read the sound file";
-        return false;
-    }
+    bytes.assign(read.begin(), read.end());
     return true;
 }
 
@@ -217,7 +214,7 @@ std::shared_ptr<AudioClip> LoadWavFile(const std::string& path, std::string& err
     std::vector<uint8_t> bytes;
     if (!ReadAudioFile(path, bytes, error)) return nullptr;
     std::string why;
-    auto clip = ParseWav(bytes.data(), bytes.size(), why);
+    auto clip = ParseWav(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), why);
     if (!clip) error = "bad WAV file: " + why;
     return clip;
 }

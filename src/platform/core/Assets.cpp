@@ -1,45 +1,35 @@
 #include "platform/core/Assets.h"
 
 #include "platform/core/JsonFile.h"
+#include "platform/core/Picture.h"
 
-#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace sh {
 
-namespace {
-// Width and height from a PNG header; 0 when the file is not a PNG.
-void ReadPngSize(const std::string& file, int& w, int& h) {
-    std::ifstream in(file, std::ios::binary);
-    unsigned char header[24] = {};
-    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return;
-    if (header[1] != 'P' || header[2] != 'N' || header[3] != 'G') return;
-    auto be = [&](int o) {
-        return int(uint32_t(header[o]) << 24 | uint32_t(header[o + 1]) << 16 |
-                   uint32_t(header[o + 2]) << 8 | uint32_t(header[o + 3]));
-    };
-    w = be(16);
-    h = be(20);
+bool ReadAssetFile(const std::string& fullPath, size_t maxBytes, std::string& out,
+                   std::string& error) {
+    return ReadTextFile(fullPath, out, error, maxBytes);
 }
-}  // namespace
 
 Assets::Assets(std::string root) : root_(std::move(root)) {
     RegisterLoader<Sprite>(
         [](const std::string& full, std::string& error) -> std::shared_ptr<Asset> {
-            if (!std::filesystem::is_regular_file(full)) {
-                error = "no such sprite file";
+            std::string bytes;
+            if (!ReadAssetFile(full, kMaxPictureFileBytes, bytes, error)) {
+                error = "no such sprite file (" + error + ")";
                 return nullptr;
             }
+            // The size is only for layout; the window decodes (and judges) the pixels.
             auto s = std::make_shared<Sprite>();
-            ReadPngSize(full, s->width, s->height);
+            std::string ignored;
+            if (!ReadPictureSize(bytes, s->width, s->height, ignored)) s->width = s->height = 0;
             return s;
         });
     RegisterLoader<TextAsset>(
         [](const std::string& full, std::string& error) -> std::shared_ptr<Asset> {
             std::string text;
-            if (!ReadTextFile(full, text, error)) {
+            if (!ReadAssetFile(full, kMaxTextFileBytes, text, error)) {
                 error = "no such text resource (" + error + ")";
                 return nullptr;
             }
@@ -68,6 +58,13 @@ std::string Assets::Resolve(const std::string& relative, std::string& error) con
         start = slash + 1;
     }
     return FullPath(relative);
+}
+
+bool Assets::Read(const std::string& relative, size_t maxBytes, std::string& out,
+                  std::string& error) const {
+    out.clear();
+    const std::string full = Resolve(relative, error);
+    return !full.empty() && ReadAssetFile(full, maxBytes, out, error);
 }
 
 void Assets::RegisterLoader(std::type_index type, Loader loader) {

@@ -1,7 +1,10 @@
 // Assets referenced from scene files by path under the assets folder (sprites, clips, texts).
 // Each room registers a loader for its own asset kind; loaded assets are shared and cached.
+// Every asset's bytes come through one reader (ReadAssetFile), so the path rules, the refusal
+// of anything but a regular file and the size caps hold for every kind alike.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,6 +33,20 @@ struct TextAsset : Asset {
     std::string text;
 };
 
+// The most one asset file of a kind may hold: far above any file of ours, far below what a
+// link to an endless device would cost before it was noticed.
+inline constexpr size_t kMaxSoundFileBytes = size_t{64} << 20;
+inline constexpr size_t kMaxClipFileBytes = size_t{16} << 20;
+inline constexpr size_t kMaxMeshFileBytes = size_t{64} << 20;
+inline constexpr size_t kMaxPictureFileBytes = size_t{16} << 20;
+inline constexpr size_t kMaxTextFileBytes = size_t{16} << 20;
+
+// Reads an asset file whole: a regular file only (a FIFO, a device or a link to one is refused
+// without blocking), at most maxBytes. False with `error` saying why. Loaders, which are handed
+// a path Assets::Resolve has passed, read through this.
+bool ReadAssetFile(const std::string& fullPath, size_t maxBytes, std::string& out,
+                   std::string& error);
+
 class Assets {
 public:
     explicit Assets(std::string root);
@@ -39,6 +56,9 @@ public:
     // list, a piece): relative, inside the assets folder, no ".." part, no backslash. Returns the
     // full path, or empty with `error` saying why it was refused.
     std::string Resolve(const std::string& relative, std::string& error) const;
+    // Resolve, then ReadAssetFile: the bytes of the asset at `relative`.
+    bool Read(const std::string& relative, size_t maxBytes, std::string& out,
+              std::string& error) const;
 
     using Loader =
         std::function<std::shared_ptr<Asset>(const std::string& fullPath, std::string& error)>;

@@ -87,12 +87,16 @@ bool ReadTextFile(const std::string& path, std::string& out, std::string& error,
     return true;
 }
 
+bool JsonDepthWithinLimit(std::string_view text, std::string& error) {
+    const size_t at = TooDeepAt(text);
+    if (at == std::string_view::npos) return true;
+    error = "broken JSON at " + Where(text, at) + ": nested deeper than " +
+            std::to_string(kMaxJsonDepth);
+    return false;
+}
+
 bool ParseJson(std::string_view text, nlohmann::json& out, std::string& error) {
-    if (const size_t at = TooDeepAt(text); at != std::string_view::npos) {
-        error = "broken JSON at " + Where(text, at) + ": nested deeper than " +
-                std::to_string(kMaxJsonDepth);
-        return false;
-    }
+    if (!JsonDepthWithinLimit(text, error)) return false;
     try {
         out = nlohmann::json::parse(text);
         return true;

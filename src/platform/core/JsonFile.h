@@ -25,6 +25,10 @@ bool ReadTextFile(const std::string& path, std::string& out, std::string& error,
 // ("broken JSON at line 3, column 14: syntax error ..."). Never throws.
 bool ParseJson(std::string_view text, nlohmann::json& out, std::string& error);
 
+// The depth check ParseJson starts with, for text another library parses (a mesh's JSON):
+// false with `error` naming the place where it goes deeper than kMaxJsonDepth.
+bool JsonDepthWithinLimit(std::string_view text, std::string& error);
+
 bool ReadJsonFile(const std::string& path, nlohmann::json& out, std::string& error);
 
 }  // namespace sh

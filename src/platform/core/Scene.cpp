@@ -293,6 +293,12 @@ bool SceneManager::LoadBuildList() {
     Json doc;
     std::string error;
     buildListError_.clear();
+    buildListProblems_.clear();
+    // A refused entry still lets the rest play, but a check of the build must not pass it.
+    auto refuse = [&](std::string message) {
+        log::EngineError(file + ": " + message);
+        buildListProblems_.push_back(SceneProblem{file, "", "", "", std::move(message)});
+    };
     if (!ReadJsonFile(file, doc, error)) {
         buildListError_ = file + ": cannot read the build list: " + error;
         log::EngineError(buildListError_);
@@ -306,7 +312,7 @@ bool SceneManager::LoadBuildList() {
     build_.clear();
     for (const auto& s : doc["scenes"]) {
         if (!s.is_object() || !s.contains("name") || !s["name"].is_string()) {
-            log::EngineError(file + ": a scene entry needs a name: " + Excerpt(s));
+            refuse("a scene entry needs a name: " + Excerpt(s));
             continue;
         }
         SceneInfo info;
@@ -314,14 +320,14 @@ bool SceneManager::LoadBuildList() {
         info.file = info.name + ".json";
         if (s.contains("file")) {
             if (!s["file"].is_string()) {
-                log::EngineError(file + ": scene '" + info.name +
-                                 "' has a file that is not text: " + Excerpt(s["file"]));
+                refuse("scene '" + info.name +
+                       "' has a file that is not text: " + Excerpt(s["file"]));
                 continue;
             }
             info.file = s["file"].get<std::string>();
         }
         if (engine_.assets().Resolve(info.file, error).empty()) {
-            log::EngineError(file + ": scene '" + info.name + "': " + error);
+            refuse("scene '" + info.name + "': " + error);
             continue;
         }
         build_.push_back(info);
@@ -456,7 +462,7 @@ void SceneManager::ProcessPending() {
 }
 
 std::vector<SceneProblem> SceneManager::CheckAll() {
-    std::vector<SceneProblem> all;
+    std::vector<SceneProblem> all = buildListProblems_;
     SceneLoader loader(engine_.assets());
     for (size_t i = 0; i < build_.size(); ++i) {
         BuiltScene built = loader.BuildFile(FileOf(int(i)));

@@ -80,7 +80,8 @@ public:
     // repeatable. 0 (the default) switches as soon as the parse is done.
     void SetPacedLoads(int frames) { pacedFrames_ = frames; }
 
-    // Validates every scene of the build list; returns every problem.
+    // Validates every scene of the build list; returns every problem, the build list's refused
+    // entries first.
     std::vector<SceneProblem> CheckAll();
 
     // The engine calls this at the scene-switch point of the frame.
@@ -94,6 +95,7 @@ private:
     Engine& engine_;
     std::vector<SceneInfo> build_;
     std::string buildListError_;
+    std::vector<SceneProblem> buildListProblems_;
     std::string activeName_;
     int activeIndex_ = -1;
     int pendingIndex_ = -1;

@@ -1,8 +1,8 @@
 #include "platform/net/WebRequest.h"
 
+#include "platform/core/Picture.h"
+
 #include <curl/curl.h>
-#include <stb_image.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -57,6 +57,12 @@ Net::~Net() {
         r->Finish("the request was dropped when the game shut down");
     }
     active_.clear();
+    for (auto& r : queued_) {
+        curl_easy_cleanup(static_cast<CURL*>(r->easy_));
+        r->easy_ = nullptr;
+        r->Finish("the request was dropped when the game shut down");
+    }
+    queued_.clear();
     curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
@@ -125,13 +131,24 @@ std::shared_ptr<WebRequest> Net::Start(const std::string& url, WebRequest::Kind 
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, r.get());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r->errorBuffer_.data());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, r.get());
-    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
-        Release(*r);
-        r->Finish("the transfer could not be started");
-        return r;
-    }
-    active_.push_back(r);
+    queued_.push_back(r);
+    StartQueued();
     return r;
+}
+
+void Net::StartQueued() {
+    while (active_.size() < kMaxTransfers && !queued_.empty()) {
+        std::shared_ptr<WebRequest> r = std::move(queued_.front());
+        queued_.pop_front();
+        if (curl_multi_add_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(r->easy_)) !=
+            CURLM_OK) {
+            curl_easy_cleanup(static_cast<CURL*>(r->easy_));
+            r->easy_ = nullptr;
+            r->Finish("the transfer could not be started");
+            continue;
+        }
+        active_.push_back(std::move(r));
+    }
 }
 
 void Net::Release(WebRequest& r) {
@@ -155,116 +172,28 @@ std::string TransferError(CURLcode code, const WebRequest& r, const char* buffer
 
 }  // namespace
 
-namespace {
-
-uint32_t BigEndian32(const unsigned char* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
-// A PNG's pixels are deflated, and a few kilobytes can unpack to gigabytes, which the decoder
-// would grow its buffer to hold; it also reserves whatever size a chunk claims. Walks the chunks
-// first, unpacking the pixels into a small buffer and counting, and refuses a picture with a
-// chunk that runs past the end or data that unpacks to more than its header's size needs. False
-// with `error` set; true for anything that is not a PNG (the decoder judges it).
-bool PngUnpacksWithinItsSize(const std::string& bytes, std::string& error) {
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (bytes.size() < 8 || std::memcmp(data, kSignature, 8) != 0) return true;
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) return true;
-    size_t limit = 0, unpacked = 0;
-    bool bomb = false, ended = false;
-    unsigned char scratch[65536];
-    // A chunk whose length and type are there counts even when its checksum is not: the decoder
-    // reads those eight bytes and reserves what the length claims before it finds the rest gone.
-    for (size_t at = 8; at + 8 <= bytes.size() && !bomb;) {
-        const size_t length = BigEndian32(data + at);
-        const size_t left = bytes.size() - at - 8;  // after the length and the type
-        if (left < 4 || length > left - 4) {
-            inflateEnd(&z);
-            error = "the image is cut short: a chunk claims " + std::to_string(length) +
-                    " bytes where " + std::to_string(left < 4 ? 0 : left - 4) + " are left";
-            return false;
-        }
-        const unsigned char* type = data + at + 4;
-        const unsigned char* body = data + at + 8;
-        // The decoder stops at the end chunk; whatever follows it is never read.
-        if (std::memcmp(type, "IEND", 4) == 0) break;
-        if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13) {
-            const size_t w = BigEndian32(body), h = BigEndian32(body + 4);
-            const size_t depth = body[8], colour = body[9];
-            const size_t channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
-            const size_t row = (std::min<size_t>(w, 1u << 16) * channels * depth + 7) / 8;
-            // Interlaced rows carry a few more filter bytes; the slack covers them.
-            limit = std::min<size_t>(h, 1u << 16) * (row + 1) + 8 * h + 4096;
-        } else if (std::memcmp(type, "IDAT", 4) == 0 && !ended) {
-            z.next_in = const_cast<unsigned char*>(body);
-            z.avail_in = uInt(length);
-            while (z.avail_in > 0 && !bomb && !ended) {
-                z.next_out = scratch;
-                z.avail_out = sizeof scratch;
-                const int rc = inflate(&z, Z_NO_FLUSH);
-                unpacked += sizeof scratch - z.avail_out;
-                bomb = unpacked > limit;
-                ended = rc != Z_OK;
-            }
-        }
-        at += 12 + length;
-    }
-    inflateEnd(&z);
-    if (bomb)
-        error = "the image's data unpacks to more than its " + std::to_string(limit) +
-                " bytes of pixels";
-    return !bomb;
-}
-
-}  // namespace
-
 AssetRef<Sprite> Net::DecodeImage(const std::string& bytes, const std::string& name,
-                                  std::string& error) {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (bytes.empty() || bytes.size() > size_t(std::numeric_limits<int>::max())) {
-        error =
-            "the image did not decode: " + std::string(bytes.empty() ? "no bytes" : "too large");
-        return nullptr;
-    }
-    const int size = int(bytes.size());
-    // The header is read first: a few bytes can claim a picture of gigabytes.
-    int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(data, size, &w, &h, &channels)) {
-        const char* why = stbi_failure_reason();
-        error = std::string("the image did not decode: ") + (why ? why : "unknown format");
-        return nullptr;
-    }
-    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) {
-        error = "the image is " + std::to_string(w) + " x " + std::to_string(h) +
-                " pixels, more than " + std::to_string(kMaxImageSide) + " on a side";
-        return nullptr;
-    }
-    if (!PngUnpacksWithinItsSize(bytes, error)) return nullptr;
-    unsigned char* pixels = stbi_load_from_memory(data, size, &w, &h, &channels, 4);
-    if (!pixels) {
-        const char* why = stbi_failure_reason();
-        error = std::string("the image did not decode: ") + (why ? why : "unknown format");
-        return nullptr;
-    }
+                                  std::string& error, size_t maxPixels) {
+    Picture picture;
+    if (!DecodePicture(bytes, picture, error, maxPixels)) return nullptr;
     auto sprite = std::make_shared<Sprite>();
     sprite->path = name;
-    sprite->width = w;
-    sprite->height = h;
-    sprite->rgba.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
-    stbi_image_free(pixels);
+    sprite->width = picture.width;
+    sprite->height = picture.height;
+    sprite->rgba = std::move(picture.rgba);
     return sprite;
 }
 
 void Net::Poll() {
-    if (active_.empty()) return;
+    if (active_.empty() && queued_.empty()) return;
     // Requests nobody holds any more are cancelled before they cost another transfer step.
     std::erase_if(active_, [this](const std::shared_ptr<WebRequest>& r) {
         if (r.use_count() > 1) return false;
         Release(*r);
         return true;
     });
+    std::erase_if(queued_, [](const std::shared_ptr<WebRequest>& r) { return r.use_count() == 1; });
+    StartQueued();
     if (active_.empty()) return;
     CURLM* multi = static_cast<CURLM*>(multi_);
     // A transfer step walks every transfer and asks each socket on its own; one poll over all
@@ -295,12 +224,14 @@ void Net::Poll() {
         } else if (raw->responseCode_ >= 400) {
             error = "HTTP/1.1 " + std::to_string(raw->responseCode_);
         } else if (raw->kind_ == WebRequest::Kind::Image) {
-            raw->texture_ = DecodeImage(raw->body_, raw->url_, error);
+            raw->texture_ =
+                DecodeImage(raw->body_, raw->url_, error, raw->options_.maxPicturePixels);
         }
         Release(*raw);
         raw->Finish(std::move(error));
     }
     std::erase_if(active_, [](const std::shared_ptr<WebRequest>& r) { return r->isDone(); });
+    StartQueued();
 }
 
 }  // namespace sh

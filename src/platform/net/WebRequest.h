@@ -5,14 +5,18 @@
 // Defaults are the safe ones: TLS peer and host checks on, http and https only (redirects too),
 // at most 5 redirects, a connect time-out and a cap on the reply body. A request that nobody
 // holds any more (its owner died, its routine was stopped) is cancelled and freed at the next
-// poll.
+// poll. At most kMaxTransfers run at a time (each holds a socket); the rest wait their turn in
+// the order they were asked for, so a long list of slow addresses cannot use up the process's
+// file descriptors.
 #pragma once
 
 #include "platform/core/Assets.h"
 #include "platform/core/AsyncOperation.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Picture.h"
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +29,8 @@ struct WebRequestOptions {
     double timeoutSeconds = 0;
     size_t maxBodyBytes = size_t(16) << 20;
     long maxRedirects = 5;
+    // An image request's picture is refused (by its header, before decoding) past this.
+    size_t maxPicturePixels = kMaxPicturePixels;
 };
 
 class WebRequest : public AsyncOperation {
@@ -75,13 +81,15 @@ public:
 
     // Advances every transfer without blocking; the engine calls it once per frame.
     void Poll();
-    size_t inFlight() const { return active_.size(); }
+    // Running and waiting requests together.
+    size_t inFlight() const { return active_.size() + queued_.size(); }
+    static constexpr size_t kMaxTransfers = 8;
 
-    // Decodes a PNG, JPEG (or another format stb_image reads) to RGBA; null with `error` set
-    // when it does not decode or claims more than kMaxImageSide pixels on a side.
-    static constexpr int kMaxImageSide = 4096;
+    // Decodes a picture (see platform/core/Picture.h) to an RGBA sprite; null with `error` set
+    // when it is refused.
+    static constexpr int kMaxImageSide = kMaxPictureSide;
     static AssetRef<Sprite> DecodeImage(const std::string& bytes, const std::string& name,
-                                        std::string& error);
+                                        std::string& error, size_t maxPixels = kMaxPicturePixels);
 
     // Percent-encodes a query value (everything but unreserved characters).
     static std::string Escape(const std::string& value);
@@ -95,9 +103,11 @@ private:
     std::shared_ptr<WebRequest> Start(const std::string& url, WebRequest::Kind kind,
                                       WebRequestOptions options);
     void Release(WebRequest& request);
+    void StartQueued();
 
     void* multi_ = nullptr;  // CURLM*
     std::vector<std::shared_ptr<WebRequest>> active_;
+    std::deque<std::shared_ptr<WebRequest>> queued_;
 };
 
 }  // namespace sh

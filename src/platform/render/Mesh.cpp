@@ -1,12 +1,15 @@
 #include "platform/render/Mesh.h"
 
+#include "platform/core/JsonFile.h"
+#include "platform/core/Picture.h"
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <tiny_gltf.h>
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
+#include <limits>
 
 namespace sh {
 
@@ -136,10 +139,14 @@ MeshData Cylinder() {
 template <class T>
 const T* Element(const tinygltf::Model& model, const tinygltf::Accessor& acc, size_t i) {
     const auto& view = model.bufferViews[size_t(acc.bufferView)];
+    if (view.buffer < 0 || size_t(view.buffer) >= model.buffers.size()) return nullptr;
     const auto& buffer = model.buffers[size_t(view.buffer)];
+    const size_t size = buffer.data.size();
     const size_t stride = acc.ByteStride(view) > 0 ? size_t(acc.ByteStride(view)) : sizeof(T);
+    // Each part is checked on its own so no sum of claimed offsets can wrap around.
+    if (view.byteOffset > size || acc.byteOffset > size || i > size / stride) return nullptr;
     const size_t offset = view.byteOffset + acc.byteOffset + i * stride;
-    if (offset + sizeof(T) > buffer.data.size()) return nullptr;
+    if (offset > size || sizeof(T) > size - offset) return nullptr;
     return reinterpret_cast<const T*>(buffer.data.data() + offset);
 }
 
@@ -223,14 +230,96 @@ void AddMesh(const tinygltf::Model& model, const tinygltf::Mesh& mesh, const Mat
     }
 }
 
-void AddNode(const tinygltf::Model& model, int index, const Mat4& parent, MeshData& out,
-             int depth) {
-    if (index < 0 || size_t(index) >= model.nodes.size() || depth > 64) return;
+// A node may hang under one parent only: a tree whose nodes list one another more than once
+// would be walked once per path through it, and such paths double at every level.
+struct NodeWalk {
+    const tinygltf::Model& model;
+    MeshData& out;
+    std::vector<bool> seen;
+    std::string error;
+};
+
+bool AddNode(NodeWalk& walk, int index, const Mat4& parent, int depth) {
+    const auto& model = walk.model;
+    if (index < 0 || size_t(index) >= model.nodes.size()) return true;
+    if (depth > 64) {
+        walk.error = "the node tree is deeper than 64";
+        return false;
+    }
+    if (walk.seen[size_t(index)]) {
+        walk.error = "node " + std::to_string(index) + " is reached twice";
+        return false;
+    }
+    walk.seen[size_t(index)] = true;
     const auto& node = model.nodes[size_t(index)];
     const Mat4 m = parent * NodeMatrix(node);
     if (node.mesh >= 0 && size_t(node.mesh) < model.meshes.size())
-        AddMesh(model, model.meshes[size_t(node.mesh)], m, out);
-    for (int child : node.children) AddNode(model, child, m, out, depth + 1);
+        AddMesh(model, model.meshes[size_t(node.mesh)], m, walk.out);
+    if (walk.out.vertices.size() > kMaxMeshVertices) {
+        walk.error = "the mesh places more than " + std::to_string(kMaxMeshVertices) + " vertices";
+        return false;
+    }
+    for (int child : node.children)
+        if (!AddNode(walk, child, m, depth + 1)) return false;
+    return true;
+}
+
+uint32_t Little32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The JSON a .glb carries in its first chunk; empty with `error` set when the header is not
+// a .glb's.
+bool GlbJson(std::string_view bytes, std::string_view& json, std::string& error) {
+    const auto* d = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() < 20 || Little32(d + 16) != 0x4E4F534Au) {
+        error = "not a .glb file: no JSON chunk after the header";
+        return false;
+    }
+    const size_t length = Little32(d + 12);
+    if (length > bytes.size() - 20) {
+        error = "the .glb file is cut short: its JSON chunk claims " + std::to_string(length) +
+                " bytes where " + std::to_string(bytes.size() - 20) + " are left";
+        return false;
+    }
+    json = bytes.substr(20, length);
+    return true;
+}
+
+struct LoadCallbacks {
+    const MeshFileReader* readFile;
+};
+
+bool ReadMeshFile(std::vector<unsigned char>* out, std::string* err, const std::string& uri,
+                  void* user) {
+    const auto* callbacks = static_cast<const LoadCallbacks*>(user);
+    std::string bytes, error;
+    if (!callbacks->readFile || !*callbacks->readFile ||
+        !(*callbacks->readFile)(uri, bytes, error)) {
+        if (err) *err += "file '" + uri + "': " + (error.empty() ? "not readable" : error) + "\n";
+        return false;
+    }
+    out->assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+bool DecodeMeshPicture(tinygltf::Image* image, const int, std::string* err, std::string*, int, int,
+                       const unsigned char* bytes, int size, void*) {
+    Picture picture;
+    std::string error;
+    if (size <= 0 ||
+        !DecodePicture(std::string_view(reinterpret_cast<const char*>(bytes), size_t(size)),
+                       picture, error)) {
+        if (err) *err += "picture '" + image->name + "': " + error + "\n";
+        return false;
+    }
+    image->width = picture.width;
+    image->height = picture.height;
+    image->component = 4;
+    image->bits = 8;
+    image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+    image->image = std::move(picture.rgba);
+    return true;
 }
 
 }  // namespace
@@ -276,24 +365,72 @@ const MeshData& PrimitiveData(PrimitiveMesh kind) {
     return box;
 }
 
-bool LoadGlb(const std::string& path, MeshData& out, std::string& error) {
-    if (!std::filesystem::is_regular_file(path)) {
-        error = "no such mesh file";
+bool LoadMesh(std::string_view bytes, const MeshFileReader& readFile, MeshData& out,
+              std::string& error) {
+    out = {};
+    if (bytes.size() > std::numeric_limits<unsigned int>::max()) {
+        error = "the mesh file is too large";
         return false;
     }
+    const bool binary = bytes.size() >= 4 && bytes.substr(0, 4) == "glTF";
+    std::string_view json = bytes;
+    if (binary && !GlbJson(bytes, json, error)) return false;
+    // The glTF library's JSON reader recurses, as does its copy of every extras value.
+    if (!JsonDepthWithinLimit(json, error)) return false;
+
+    LoadCallbacks callbacks{&readFile};
+    tinygltf::FsCallbacks fs{};
+    fs.FileExists = [](const std::string&, void*) { return true; };  // the read says why not
+    fs.ExpandFilePath = [](const std::string& path, void*) { return path; };
+    fs.ReadWholeFile = &ReadMeshFile;
+    fs.WriteWholeFile = [](std::string* err, const std::string&, const std::vector<unsigned char>&,
+                           void*) {
+        if (err) *err = "meshes are never written";
+        return false;
+    };
+    fs.user_data = &callbacks;
     tinygltf::TinyGLTF loader;
+    loader.SetFsCallbacks(fs);
+    loader.SetImageLoader(&DecodeMeshPicture, nullptr);
     tinygltf::Model model;
     std::string warn;
-    if (!loader.LoadBinaryFromFile(&model, &error, &warn, path)) {
-        if (error.empty()) error = "not a readable .glb file";
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const bool loaded =
+        binary ? loader.LoadBinaryFromMemory(&model, &error, &warn, data,
+                                             static_cast<unsigned int>(bytes.size()), "")
+               : loader.LoadASCIIFromString(&model, &error, &warn, bytes.data(),
+                                            static_cast<unsigned int>(bytes.size()), "");
+    if (!loaded) {
+        while (!error.empty() && error.back() == '\n') error.pop_back();
+        if (error.empty())
+            error = binary ? "not a readable .glb file" : "not a readable .gltf file";
         return false;
     }
-    out = {};
+    if (model.nodes.size() > kMaxMeshNodes) {
+        error = "the mesh has " + std::to_string(model.nodes.size()) + " nodes, more than " +
+                std::to_string(kMaxMeshNodes);
+        return false;
+    }
     const int sceneIndex = model.defaultScene >= 0 ? model.defaultScene : 0;
     if (size_t(sceneIndex) < model.scenes.size()) {
-        for (int n : model.scenes[size_t(sceneIndex)].nodes) AddNode(model, n, Mat4(1), out, 0);
+        NodeWalk walk{model, out, std::vector<bool>(model.nodes.size()), {}};
+        for (int n : model.scenes[size_t(sceneIndex)].nodes) {
+            if (!AddNode(walk, n, Mat4(1), 0)) {
+                out = {};
+                error = walk.error;
+                return false;
+            }
+        }
     } else {
-        for (const auto& mesh : model.meshes) AddMesh(model, mesh, Mat4(1), out);
+        for (const auto& mesh : model.meshes) {
+            AddMesh(model, mesh, Mat4(1), out);
+            if (out.vertices.size() > kMaxMeshVertices) {
+                out = {};
+                error =
+                    "the mesh holds more than " + std::to_string(kMaxMeshVertices) + " vertices";
+                return false;
+            }
+        }
     }
     if (out.indices.empty()) {
         error = "the file holds no triangles";
@@ -301,6 +438,24 @@ bool LoadGlb(const std::string& path, MeshData& out, std::string& error) {
     }
     out.ComputeBounds();
     return true;
+}
+
+bool LoadMeshAsset(const Assets& assets, const std::string& relative, MeshData& out,
+                   std::string& error) {
+    std::string bytes;
+    if (!assets.Read(relative, kMaxMeshFileBytes, bytes, error)) return false;
+    const size_t slash = relative.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : relative.substr(0, slash + 1);
+    const MeshFileReader readFile = [&](const std::string& uri, std::string& data,
+                                        std::string& why) {
+        // An absolute uri would be joined under the folder and so read as a relative one.
+        if (!uri.empty() && uri[0] == '/') {
+            why = "'" + uri + "' is absolute; asset paths stay inside the assets folder";
+            return false;
+        }
+        return assets.Read(folder + uri, kMaxMeshFileBytes, data, why);
+    };
+    return LoadMesh(bytes, readFile, out, error);
 }
 
 }  // namespace sh

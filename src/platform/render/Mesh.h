@@ -1,12 +1,17 @@
 // Triangle meshes on the CPU side: the built-in primitives (unit sized, centred on the origin)
-// and meshes read from .glb files.
+// and meshes read from .glb and .gltf files. A mesh file is outside input: its JSON's depth is
+// checked before the glTF library parses it, its node tree is walked once per node, its
+// external files come through the asset reader and its pictures through the one decoder.
 #pragma once
 
+#include "platform/core/Assets.h"
 #include "platform/core/Math.h"
 #include "platform/render/RenderComponents.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sh {
@@ -37,8 +42,23 @@ struct MeshData {
 // 0.35-radius, 1.8 m capsule as the colliders describe it), a 1x1 plane facing up.
 const MeshData& PrimitiveData(PrimitiveMesh kind);
 
-// Reads every triangle primitive of every mesh of a .glb file, in the file's node placement.
-// False with `error` set when the file is missing, damaged or holds no triangles.
-bool LoadGlb(const std::string& path, MeshData& out, std::string& error);
+// More than any mesh of ours holds; a file past either is refused rather than walked.
+inline constexpr size_t kMaxMeshNodes = 4096;
+inline constexpr size_t kMaxMeshVertices = size_t{1} << 22;
+
+// Reads a file a mesh names by its uri (an external buffer or picture): true with its bytes.
+using MeshFileReader =
+    std::function<bool(const std::string& uri, std::string& bytes, std::string& error)>;
+
+// Reads every triangle primitive of every mesh of a .glb (or, when the bytes do not start as
+// one, a .gltf) in the file's node placement. False with `error` set when the file is damaged,
+// too deep, names a node twice or holds no triangles.
+bool LoadMesh(std::string_view bytes, const MeshFileReader& readFile, MeshData& out,
+              std::string& error);
+
+// The mesh at `relative` under the assets folder; the files it names are read from its folder
+// by the same rules (no "..", nothing absolute).
+bool LoadMeshAsset(const Assets& assets, const std::string& relative, MeshData& out,
+                   std::string& error);
 
 }  // namespace sh

@@ -1,11 +1,10 @@
 #include "platform/render/UiRenderer.h"
 
+#include "platform/core/Picture.h"
 #include "platform/render/Shaders.h"
 #include "platform/text/Text.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/ScrollView.h"
-
-#include <stb_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -185,11 +184,14 @@ GLuint UiRenderer::SpriteTexture(const Sprite& sprite, const Image& owner, int& 
             }
         } else {
             Engine* e = owner.gameObject() ? owner.gameObject()->engine() : nullptr;
-            const std::string full = e ? e->assets().FullPath(sprite.path) : sprite.path;
-            int n = 0;
-            if (unsigned char* pixels = stbi_load(full.c_str(), &t.width, &t.height, &n, 4)) {
-                t.id = UploadSprite(t.width, t.height, pixels);
-                stbi_image_free(pixels);
+            std::string bytes;
+            Picture picture;
+            t.error = "no engine to read its assets";
+            if (e && e->assets().Read(sprite.path, kMaxPictureFileBytes, bytes, t.error) &&
+                DecodePicture(bytes, picture, t.error)) {
+                t.width = picture.width;
+                t.height = picture.height;
+                t.id = UploadSprite(t.width, t.height, picture.rgba.data());
             }
         }
         it = sprites_.emplace(key, t).first;
@@ -197,7 +199,9 @@ GLuint UiRenderer::SpriteTexture(const Sprite& sprite, const Image& owner, int& 
     if (!it->second.id) {
         if (reported_.insert(sprite.path + "|" + owner.Path()).second)
             log::EngineError("sprite '" + sprite.path + "' of " + owner.Path() +
-                             " could not be decoded; drawn as its plain colour");
+                             " could not be decoded" +
+                             (it->second.error.empty() ? "" : " (" + it->second.error + ")") +
+                             "; drawn as its plain colour");
         return 0;
     }
     w = it->second.width;

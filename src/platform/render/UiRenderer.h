@@ -83,6 +83,7 @@ private:
     struct SpriteTex {
         GLuint id = 0;
         int width = 0, height = 0;
+        std::string error;  // why id is 0
     };
     std::map<std::string, SpriteTex> sprites_;
     std::set<std::string> reported_;

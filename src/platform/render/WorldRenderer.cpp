@@ -1,12 +1,12 @@
 #include "platform/render/WorldRenderer.h"
 
+#include "platform/core/Picture.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/render/Shaders.h"
 
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
-#include <stb_image.h>
 
 #include <algorithm>
 #include <cstring>
@@ -253,8 +253,11 @@ const MeshData& WorldRenderer::MeshDataFor(const MeshRenderer& r) {
         MeshData data;
         std::string error;
         Engine* e = r.gameObject() ? r.gameObject()->engine() : nullptr;
-        const std::string full = e ? e->assets().FullPath(r.mesh) : r.mesh;
-        if (LoadGlb(full, data, error)) return glbData_[r.mesh] = std::move(data);
+        if (!e) {
+            error = "no engine to read its assets";
+        } else if (LoadMeshAsset(e->assets(), r.mesh, data, error)) {
+            return glbData_[r.mesh] = std::move(data);
+        }
         glbFailed_.insert(r.mesh);
         log::EngineError("mesh '" + r.mesh + "' of " + r.gameObject()->Path() + ": " + error +
                          "; drawn as a placeholder box");
@@ -278,21 +281,20 @@ GLuint WorldRenderer::TextureFor(const std::string& path, const MeshRenderer& ow
     auto it = textures_.find(path);
     if (it == textures_.end()) {
         Engine* e = owner.gameObject() ? owner.gameObject()->engine() : nullptr;
-        const std::string full = e ? e->assets().FullPath(path) : path;
-        int w = 0, h = 0, n = 0;
-        unsigned char* pixels = stbi_load(full.c_str(), &w, &h, &n, 4);
+        std::string bytes, error = "no engine to read its assets";
+        Picture picture;
         GLuint t = 0;
-        if (pixels) {
-            t = MakeTexture(w, h, pixels, true, false);
-            stbi_image_free(pixels);
-        }
+        if (e && e->assets().Read(path, kMaxPictureFileBytes, bytes, error) &&
+            DecodePicture(bytes, picture, error))
+            t = MakeTexture(picture.width, picture.height, picture.rgba.data(), true, false);
         it = textures_.emplace(path, t).first;
+        if (!t) textureErrors_[path] = error;
     }
     if (it->second) return it->second;
     if (reported_.insert(path + "|" + owner.gameObject()->Path()).second)
         log::EngineError("texture '" + path + "' of " + owner.gameObject()->Path() +
-                         " could not be loaded (missing or not an image); drawn with a "
-                         "placeholder pattern");
+                         " could not be loaded (" + textureErrors_[path] +
+                         "); drawn with a placeholder pattern");
     return placeholderTex_;
 }
 

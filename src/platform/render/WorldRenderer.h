@@ -108,6 +108,7 @@ private:
     std::map<std::string, MeshData> glbData_;
     std::set<std::string> glbFailed_;
     std::map<std::string, GLuint> textures_;
+    std::map<std::string, std::string> textureErrors_;  // why a texture of textures_ is 0
     std::set<std::string> reported_;
     std::vector<Batch> static_;
     uint64_t staticKey_ = 0;

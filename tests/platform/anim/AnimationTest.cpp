@@ -120,9 +120,9 @@ TEST_F(AnimWorld, AMissingOrBrokenClipFileIsAnAssetError) {
     std::ofstream(dir.File("broken.anim.json")) << "{ not json";
     std::string error;
     EXPECT_FALSE(engine.assets().Load<AnimationClip>("broken.anim.json", error));
-    EXPECT_EQ(error, "not valid JSON");
+    EXPECT_EQ(error.rfind("not valid JSON", 0), 0u) << error;
     EXPECT_FALSE(engine.assets().Load<AnimationClip>("none.anim.json", error));
-    EXPECT_EQ(error, "no such animation clip");
+    EXPECT_EQ(error.rfind("no such animation clip", 0), 0u) << error;
 }
 
 }  // namespace

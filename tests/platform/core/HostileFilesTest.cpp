@@ -1,6 +1,9 @@
 // Content files written to break the loaders: too deep, numbers out of range, pieces that place
 // themselves or multiply, FIFOs where files belong, paths that climb out of the assets folder.
 // Each is a report naming the file and the fault; none crashes, hangs or throws.
+#include "platform/anim/AnimationClip.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Core.h"
 #include "platform/core/JsonFile.h"
 #include "support/HostileText.h"
@@ -8,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/stat.h>
+#include <type_traits>
+#include <unistd.h>
 
 namespace sh::test {
 namespace {
@@ -93,6 +99,56 @@ TEST(HostileFiles, FifoWhereAFileBelongsIsRefusedWithoutBlocking) {
     std::string error;
     EXPECT_FALSE(ReadJsonFile(fifo, doc, error));  // a plain open() would wait for a writer
     EXPECT_EQ(error, "not a regular file");
+}
+
+// Every kind of asset is read through the one reader: a FIFO, a link to an endless device, a
+// file past the kind's cap and a path out of the folder are each refused, at once.
+TEST(HostileFiles, EveryAssetKindRefusesWhatIsNotARegularFileInsideTheFolderWithinItsCap) {
+    TempDir dir;
+    Engine engine(EngineConfig{.assetsDir = dir.path()});
+    engine.logger().SetEcho(false);
+    Audio::Install(engine);
+    InstallAnimationClips(engine);
+    struct Kind {
+        const char* label;
+        std::function<bool(const std::string&, std::string&)> load;
+        size_t cap;
+    };
+    auto loader = [&](auto tag) {
+        return [&engine, tag](const std::string& path, std::string& error) {
+            return engine.assets().Load<typename decltype(tag)::type>(path, error) != nullptr;
+        };
+    };
+    const Kind kinds[] = {
+        {"sprite", loader(std::type_identity<Sprite>{}), kMaxPictureFileBytes},
+        {"text", loader(std::type_identity<TextAsset>{}), kMaxTextFileBytes},
+        {"sound", loader(std::type_identity<AudioClip>{}), kMaxSoundFileBytes},
+        {"clip", loader(std::type_identity<AnimationClip>{}), kMaxClipFileBytes},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.label);
+        const std::string k = kind.label;
+        ASSERT_EQ(::mkfifo(dir.File(k + ".fifo").c_str(), 0644), 0);
+        ASSERT_EQ(::symlink("/dev/zero", dir.File(k + ".zero").c_str()), 0);
+        dir.Write(k + ".big", "");
+        ASSERT_EQ(::truncate(dir.File(k + ".big").c_str(), off_t(kind.cap + 1)), 0);
+        const struct {
+            std::string path;
+            const char* reason;
+        } cases[] = {
+            {k + ".fifo", "not a regular file"},
+            {k + ".zero", "not a regular file"},
+            {k + ".big", "larger than"},
+            {"../" + k + ".fifo", "climbs out with .."},
+            {dir.File(k + ".fifo"), "is absolute"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.path);
+            std::string error;
+            EXPECT_FALSE(kind.load(c.path, error));
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        }
+    }
 }
 
 TEST(HostileFiles, BuildListRefusesPathsOutsideTheAssetsAndNamesSyntaxErrors) {

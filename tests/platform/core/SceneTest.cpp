@@ -241,6 +241,27 @@ TEST(SceneFiles, BuildListEntriesOfTheWrongShapeAreSkippedWithAReport) {
     EXPECT_EQ(reports, 3);
 }
 
+TEST(SceneFiles, ACheckOfTheBuildCountsEveryRefusedEntryAsAProblem) {
+    TempDir dir;
+    dir.Write("scenes/build.json",
+              R"({"scenes":[{"name":"Up","file":"../x.json"},{"name":"Abs","file":"/etc/passwd"},)"
+              R"({"name":"B","file":7},{"name":"C"}]})");
+    dir.Write("scenes/C.json", R"({"objects":[{"name":"Fine"}]})");
+    Engine engine(EngineConfig{.assetsDir = dir.path()});
+    engine.logger().SetEcho(false);
+    ASSERT_TRUE(engine.scenes().LoadBuildList());
+    EXPECT_EQ(engine.scenes().buildList().size(), 1u) << "the usable scene still plays";
+    const auto problems = engine.scenes().CheckAll();
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_NE(problems[0].Format().find("build.json: scene 'Up': '../x.json' climbs out with .."),
+              std::string::npos)
+        << problems[0].Format();
+    EXPECT_NE(problems[1].Format().find("'/etc/passwd' is absolute"), std::string::npos)
+        << problems[1].Format();
+    EXPECT_NE(problems[2].Format().find("has a file that is not text"), std::string::npos)
+        << problems[2].Format();
+}
+
 TEST_F(SceneManagerTest, AwakeOfAnyObjectSeesTheWholeNewScene) {
     dir.Write(
         "scenes/Second.json",

@@ -7,8 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <arpa/inet.h>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace sh {
 
@@ -107,6 +114,24 @@ TEST_F(WebRequestTest, RepliesEndWithTheirBodyOrAClearError) {
          {},
          "cut short",
          nullptr},
+        {"a 16-bit PNM header with no pixels",
+         "/pnm16.pnm",
+         WebRequest::Kind::Image,
+         {},
+         "not a PNG or JPEG",
+         nullptr},
+        {"a 1 x 1 PNG unpacking to a gibibyte behind a window size zlib refuses",
+         "/bomb-window8.png",
+         WebRequest::Kind::Image,
+         {},
+         "does not unpack",
+         nullptr},
+        {"a PNG in Apple's CgBI variant",
+         "/cgbi.png",
+         WebRequest::Kind::Image,
+         {},
+         "CgBI",
+         nullptr},
         {"a good image with bytes after its end",
          "/trailing.png",
          WebRequest::Kind::Image,
@@ -200,6 +225,67 @@ TEST_F(WebRequestTest, ARequestWhoseOwnerDiesIsCancelledAndFreed) {
     engine.Frame();  // the next poll drops the orphan
     EXPECT_EQ(Net::Of(engine).inFlight(), 0u);
     EXPECT_TRUE(watch.expired());
+}
+
+size_t OpenDescriptors() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
+// A host that takes connections and never answers: a listening socket that is never accepted
+// from, so the kernel's backlog fills and every later connection waits for its handshake.
+class SilentHost {
+public:
+    SilentHost() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(fd_, 1) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentHost() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+TEST_F(WebRequestTest, ThousandsOfStalledPicturesWaitTheirTurnInsteadOfTakingEveryDescriptor) {
+    SilentHost host;
+    ASSERT_GT(host.port(), 0);
+    const size_t before = OpenDescriptors();
+    WebRequestOptions options;
+    options.connectTimeoutSeconds = 60;
+    std::vector<std::shared_ptr<WebRequest>> requests;
+    for (int i = 0; i < 3000; ++i)
+        requests.push_back(Net::Of(engine).GetTexture(
+            "http://127.0.0.1:" + std::to_string(host.port()) + "/p" + std::to_string(i) + ".png",
+            options));
+    const auto end = Clock::now() + std::chrono::milliseconds(500);
+    size_t most = 0;
+    while (Clock::now() < end) {
+        engine.Frame();
+        most = std::max(most, OpenDescriptors());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_LE(most, before + 3 * Net::kMaxTransfers) << "descriptors open at most";
+    EXPECT_EQ(Net::Of(engine).inFlight(), 3000u);
+    for (const auto& r : requests) EXPECT_FALSE(r->isDone());
+    // A file can still be opened: the play scene and the saves need one.
+    EXPECT_TRUE(std::ifstream("/proc/self/status").good());
+    requests.clear();
+    engine.Frame();
+    EXPECT_EQ(Net::Of(engine).inFlight(), 0u);
 }
 
 TEST(WebRequestEscape, QueryValuesArePercentEncoded) {
