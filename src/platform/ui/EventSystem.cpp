@@ -345,8 +345,10 @@ void EventSystem::SendMoves() {
                                                       {KeyCode::RightArrow, MoveDirection::Right},
                                                       {KeyCode::UpArrow, MoveDirection::Up},
                                                       {KeyCode::DownArrow, MoveDirection::Down}};
-    for (const auto& [key, direction] : keys) {
+    for (const auto& [key, moved] : keys) {
         if (!in.GetKeyDown(key)) continue;
+        // A copy: clang before 16 (the web build's) refuses a structured binding in a lambda.
+        const MoveDirection direction = moved;
         // A hidden or switched-off control keeps no focus: the keys go back to the game.
         if (!focus_.Get() || !focus_.Get()->activeInHierarchy() ||
             BlockedByCanvasGroup(focus_.Get())) {
