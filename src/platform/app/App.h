@@ -106,6 +106,8 @@ public:
     static App& Current();
 
 private:
+    // Hands the address to the platform's browser (UrlOpener.cpp, UrlOpenerWeb.cpp).
+    bool Launch(const std::string& address);
     void ReapOpeners(bool wait);
 
     BuildSettings settings_;
