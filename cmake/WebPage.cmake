@@ -25,3 +25,10 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/index.html
     ${CMAKE_BINARY_DIR}/index.html
   DEPENDS ${PROJECT_SOURCE_DIR}/packaging/web/index.html)
 add_custom_target(sh_web_page ALL DEPENDS ${CMAKE_BINARY_DIR}/index.html)
+
+# The number texts' digests, which the default preset's web.number-texts compares with its own.
+add_executable(number_texts ${PROJECT_SOURCE_DIR}/tests/web/NumberTexts.cpp)
+sh_link_whole(number_texts sh_core)
+set_target_properties(number_texts PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+target_link_options(number_texts PRIVATE -sEXIT_RUNTIME=1
+  "SHELL:--extern-pre-js ${PROJECT_SOURCE_DIR}/packaging/web/node-pre.js")

@@ -9,6 +9,7 @@ if (typeof process == "object" && typeof process.versions == "object" && process
   Module["locateFile"] = function(path) { return require("path").join(__dirname, path); };
   // Runs after the packed files are in place (preRun runs its list from the end).
   Module["preRun"] = (Module["preRun"] || []).concat([function() {
+    if (typeof NODEFS == "undefined") return;  // a program without a file system
     var fs = require("fs");
     fs.readdirSync("/").forEach(function(name) {
       var path = "/" + name;
