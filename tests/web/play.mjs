@@ -115,6 +115,8 @@ try {
     fail(`no ${what} after ${seconds} s; the page said:\n  ${lines.join("\n  ")}`);
   };
   await page.goto(`http://127.0.0.1:${port}/index.html?window=1280x720`);
+  await waitForLine(/scene Splash \(/, "splash");
+  const splashAt = (Date.now() - started) / 1000;
   await waitForLine(/scene Main \(/, "menu");
   const menuAt = (Date.now() - started) / 1000;
   await new Promise(r => setTimeout(r, 1500));
@@ -144,7 +146,8 @@ try {
   await page.screenshot({ path: path.join(buildDir, "browser-play.png") });
   checkNotBlank(path.join(buildDir, "browser-play.png"), "play");
   const scenes = lines.map(l => /scene (\w+) \(build index/.exec(l)?.[1]).filter(Boolean);
-  console.log(`browser test: scenes ${scenes.join(" -> ")}; menu after ${menuAt.toFixed(1)} s`);
+  console.log(`browser test: scenes ${scenes.join(" -> ")}; the splash after ` +
+              `${splashAt.toFixed(1)} s, the menu after ${menuAt.toFixed(1)} s`);
   if (scenes.join(",") !== "Splash,Main,Gameplay") fail(`scenes went ${scenes.join(", ")}`);
   const errors = lines.filter(l => /\[engine error\]|page error/.test(l));
   if (errors.length) fail(`the page logged errors:\n  ${errors.join("\n  ")}`);
