@@ -6,13 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <signal.h>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace sh {
@@ -235,48 +231,9 @@ bool App::OpenURL(const std::string& address) {
         log::EngineInfo("OpenURL recorded " + Printable(address));
         return true;
     }
-    ReapOpeners(false);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    // The opener starts with no signal blocked and the default SIGPIPE, whatever the game set.
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    std::string program = opener_;
-    std::string argument = address;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, program.c_str(), &actions, &attr, argv, environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        log::EngineWarning("OpenURL could not start " + program + " for '" + address +
-                           "': " + std::strerror(rc));
-        return false;
-    }
-    openers_.push_back(int(pid));
+    if (!Launch(address)) return false;
     opened_.push_back(address);
     return true;
-}
-
-void App::ReapOpeners(bool wait) {
-    for (size_t i = openers_.size(); i-- > 0;) {
-        int status = 0;
-        pid_t r;
-        do {
-            r = waitpid(pid_t(openers_[i]), &status, wait ? 0 : WNOHANG);
-        } while (r < 0 && errno == EINTR);
-        if (r != 0) openers_.erase(openers_.begin() + std::ptrdiff_t(i));
-    }
 }
 
 void App::Quit() {

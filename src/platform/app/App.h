@@ -108,6 +108,8 @@ public:
     static std::string FormatDateTime(const std::tm& local);
 
 private:
+    // Hands the address to the platform's browser (UrlOpener.cpp, UrlOpenerWeb.cpp).
+    bool Launch(const std::string& address);
     void ReapOpeners(bool wait);
 
     Engine* engine_ = nullptr;  // the engine it is installed on, whose quit it asks for

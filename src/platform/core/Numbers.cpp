@@ -1,6 +1,10 @@
 // Strict decimal reading: the laxer forms are refused first, then the classic locale converts.
-// Writing goes through std::to_chars, which never looks at a locale.
+// Writing goes through std::to_chars, which never looks at a locale; a standard library without
+// its floating-point forms (libc++ before 14, the web build's) gets printf-based writers that
+// write the same bytes.
 #include "platform/core/Numbers.h"
+
+#include "platform/core/PrintfNumbers.h"
 
 #include <charconv>
 #include <cmath>
@@ -15,6 +19,7 @@ bool Digit(char c) {
     return c >= '0' && c <= '9';
 }
 
+#if defined(__cpp_lib_to_chars)
 // Calls `convert(first, last)` with room enough: a fixed double can run to over 300 digits.
 template <class Convert>
 std::string Written(Convert convert) {
@@ -28,6 +33,8 @@ std::string Written(Convert convert) {
         out.resize(out.size() * 4);
     }
 }
+
+#endif
 
 // A negative precision stands for the default 6, as in printf.
 int Precision(int digits) {
@@ -66,6 +73,7 @@ bool ParseDecimal(std::string_view text, double& value) {
     return true;
 }
 
+#if defined(__cpp_lib_to_chars)
 std::string ShortestText(float value) {
     return Written([&](char* first, char* last) { return std::to_chars(first, last, value); });
 }
@@ -85,5 +93,22 @@ std::string GeneralText(double value, int precision) {
         return std::to_chars(first, last, value, std::chars_format::general, Precision(precision));
     });
 }
+#else
+std::string ShortestText(float value) {
+    return PrintfShortest(value);
+}
+
+std::string ShortestText(double value) {
+    return PrintfShortest(value);
+}
+
+std::string FixedText(double value, int decimals) {
+    return PrintfFixed(value, Precision(decimals));
+}
+
+std::string GeneralText(double value, int precision) {
+    return PrintfGeneral(value, Precision(precision));
+}
+#endif
 
 }  // namespace sh

@@ -4,9 +4,23 @@
 // the frame outlives the caller's stack.
 #pragma once
 
-#include <coroutine>
 #include <exception>
 #include <memory>
+
+// libc++ before 14 (the web build's) has its coroutine support only as a technical specification.
+#if __has_include(<coroutine>)
+#include <coroutine>
+namespace sh::coro {
+using std::coroutine_handle;
+using std::suspend_always;
+}  // namespace sh::coro
+#else
+#include <experimental/coroutine>
+namespace sh::coro {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+}  // namespace sh::coro
+#endif
 
 namespace sh {
 
@@ -27,14 +41,14 @@ public:
         WaitRequest wait;
         std::exception_ptr error;
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : handle_(h) {}

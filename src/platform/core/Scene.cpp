@@ -277,11 +277,35 @@ struct SceneManager::AsyncLoad {
     std::atomic<float> progress{0};
     std::atomic<bool> parsed{false};
     int frames = 0;
+    int step = 0;
     std::string text;
     Json doc;
     std::string error;
     ~AsyncLoad() {
         if (worker.joinable()) worker.join();
+    }
+    // The read is one step; parsing, the second, ends the load's share at 0.9. The worker runs
+    // both at once; a load on the main thread runs one a frame.
+    void Step() {
+        if (step == 0) {
+            step = 1;
+            if (!ReadTextFile(file, text, error)) {
+                parsed = true;
+                return;
+            }
+            progress = 0.6f;
+        } else if (step == 1) {
+            step = 2;
+            std::string why;
+            if (!ParseJson(text, doc, why)) error = why;
+            text.clear();
+            progress = 0.9f;
+            parsed = true;
+        }
+    }
+    void Finish() {
+        if (worker.joinable()) worker.join();
+        while (!parsed) Step();
     }
 };
 
@@ -384,22 +408,12 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int index) {
     load->index = index;
     load->file = FileOf(index);
     load->op = std::make_shared<AsyncOperation>();
-    AsyncLoad* raw = load.get();
-    load->worker = std::thread([raw] {
-        // The read is one step here; parsing ends the worker's share at 0.9.
-        std::string text;
-        if (!ReadTextFile(raw->file, text, raw->error)) {
-            raw->parsed = true;
-            return;
-        }
-        raw->progress = 0.6f;
-        std::string error;
-        if (!ParseJson(text, raw->doc, error)) {
-            raw->error = error;
-        }
-        raw->progress = 0.9f;
-        raw->parsed = true;
-    });
+    if (!loadsOnMainThread_) {
+        AsyncLoad* raw = load.get();
+        load->worker = std::thread([raw] {
+            while (!raw->parsed) raw->Step();
+        });
+    }
     async_.push_back(load);
     return load->op;
 }
@@ -433,6 +447,7 @@ void SceneManager::Switch(int index, BuiltScene built) {
 void SceneManager::ProcessPending() {
     for (auto& load : async_) {
         ++load->frames;
+        if (loadsOnMainThread_ && !load->parsed) load->Step();
         const float paced = pacedFrames_ > 0
                                 ? std::min(0.9f, 0.9f * float(load->frames) / float(pacedFrames_))
                                 : 1.f;
@@ -444,7 +459,7 @@ void SceneManager::ProcessPending() {
                                                 : bool(async_.front()->parsed))) {
         auto load = async_.front();
         async_.erase(async_.begin());
-        load->worker.join();
+        load->Finish();
         if (!load->error.empty()) {
             log::EngineError(load->file + ": " + load->error);
             load->op->Complete();

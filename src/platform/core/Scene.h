@@ -79,6 +79,9 @@ public:
     // takes exactly this many frames (its parse still runs on the worker), so scenario runs are
     // repeatable. 0 (the default) switches as soon as the parse is done.
     void SetPacedLoads(int frames) { pacedFrames_ = frames; }
+    // Where there are no threads (the web build) an asynchronous load reads and parses on the
+    // main thread instead, one step a frame, so the frames keep coming and its progress moves.
+    void SetLoadsOnMainThread(bool on) { loadsOnMainThread_ = on; }
 
     // Validates every scene of the build list; returns every problem, the build list's refused
     // entries first.
@@ -100,6 +103,7 @@ private:
     int activeIndex_ = -1;
     int pendingIndex_ = -1;
     int pacedFrames_ = 0;
+    bool loadsOnMainThread_ = false;
     std::vector<std::shared_ptr<AsyncLoad>> async_;
 };
 

@@ -2,7 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/host/DesktopHost.h"
-#include "platform/host/JvmHost.h"
+#include "platform/host/Jvm.h"
 
 namespace sh {
 
@@ -64,7 +64,7 @@ std::unique_ptr<HostBridge> MakeHostBridge(const HostSettings& settings) {
         case HostKind::Desktop:
             return std::make_unique<DesktopHost>(settings.desktop);
         case HostKind::Jvm:
-            return std::make_unique<JvmHost>(settings.jvm);
+            return jvm::MakeHost(settings.jvm);
     }
     return std::make_unique<NoHost>();
 }

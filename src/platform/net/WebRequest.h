@@ -1,6 +1,7 @@
-// Web requests over libcurl's multi interface. The transfers advance once per frame on the main
-// thread (the net system polls at the start of the frame), so a request never blocks and no
-// thread reaches the game. A routine waits on one with `co_await sh::Wait(request)`.
+// Web requests over libcurl's multi interface (CurlTransport.cpp), or in the web build over the
+// browser's fetch (FetchTransport.cpp). The transfers advance once per frame on the main thread
+// (the net system polls at the start of the frame), so a request never blocks and no thread
+// reaches the game. A routine waits on one with `co_await sh::Wait(request)`.
 //
 // Defaults are the safe ones: TLS peer and host checks on, http and https only (redirects too),
 // at most 5 redirects, a connect time-out and a cap on the reply body. A request that nobody
@@ -61,7 +62,7 @@ private:
     long responseCode_ = 0;
     bool overCap_ = false;
     AssetRef<Sprite> texture_;
-    void* easy_ = nullptr;  // CURL*, owned while in flight
+    void* easy_ = nullptr;  // CURL* (the web build's emscripten_fetch_t*), owned while in flight
     std::vector<char> errorBuffer_;
 };
 

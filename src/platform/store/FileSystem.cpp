@@ -19,13 +19,22 @@ int Errno() {
     return errno != 0 ? errno : EIO;
 }
 
+// strerror_r comes in two kinds, told apart by what it returns: the GNU one returns the text,
+// which may or may not live in the buffer; the POSIX one (musl's, the web build's) fills the
+// buffer and returns 0 or an error number.
+[[maybe_unused]] const char* ErrorText(const char* gnuText, const char*) {
+    return gnuText;
+}
+[[maybe_unused]] const char* ErrorText(int posixResult, const char* buffer) {
+    return posixResult == 0 ? buffer : nullptr;
+}
+
 }  // namespace
 
 std::string ErrnoText(int err) {
     if (err == ENOTREG) return "not a regular file";
     char buffer[256];
-    // The GNU strerror_r returns the text, which may or may not live in the buffer.
-    const char* text = strerror_r(err, buffer, sizeof buffer);
+    const char* text = ErrorText(strerror_r(err, buffer, sizeof buffer), buffer);
     return text != nullptr ? std::string(text) : "errno " + std::to_string(err);
 }
 

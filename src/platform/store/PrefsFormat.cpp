@@ -1,10 +1,11 @@
 #include "platform/store/PrefsFormat.h"
 
+#include "platform/core/BitCast.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdio>
 #include <limits>
 #include <vector>
@@ -171,7 +172,7 @@ bool DecodeEntry(const json& entry, std::string& key, Value& value, std::string&
                 error = "float value is not a 32-bit pattern";
                 return false;
             }
-            value = std::bit_cast<float>(static_cast<uint32_t>(unsignedValue));
+            value = BitCast<float>(static_cast<uint32_t>(unsignedValue));
         } else {
             error = "unknown kind \"" + kindName + "\"";
             return false;
@@ -215,7 +216,7 @@ std::string Encode(uint64_t generation, const Map& entries) {
         } else if (const auto* f = std::get_if<float>(&item->second)) {
             // The bit pattern keeps -0, NaN payloads and denormals exactly.
             entry["kind"] = "float";
-            entry["value"] = std::bit_cast<uint32_t>(*f);
+            entry["value"] = BitCast<uint32_t>(*f);
         } else {
             entry["kind"] = "text";
             PutText(entry, "value", std::get<std::string>(item->second));

@@ -1,12 +1,12 @@
 #include "platform/store/PrefsStore.h"
 
+#include "platform/core/BitCast.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -66,7 +66,7 @@ bool SameValue(const prefs::Value& stored, int32_t value) {
 }
 bool SameValue(const prefs::Value& stored, float value) {
     const auto* f = std::get_if<float>(&stored);
-    return f != nullptr && std::bit_cast<uint32_t>(*f) == std::bit_cast<uint32_t>(value);
+    return f != nullptr && BitCast<uint32_t>(*f) == BitCast<uint32_t>(value);
 }
 bool SameValue(const prefs::Value& stored, std::string_view value) {
     const auto* s = std::get_if<std::string>(&stored);

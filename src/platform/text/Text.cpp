@@ -1,9 +1,9 @@
 #include "platform/text/Text.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include "platform/core/Log.h"
+#include "platform/text/FontLookup.h"
 #include "platform/text/Utf8.h"
 
 #include <hb-ft.h>
@@ -135,30 +135,7 @@ struct Candidate {
 constexpr int kCjkScIndex = 2;
 
 bool FontconfigMatch(const char* pattern, Candidate& out, std::string* family) {
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config) return false;
-    bool found = false;
-    if (FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern))) {
-        FcConfigSubstitute(config, pat, FcMatchPattern);
-        FcDefaultSubstitute(pat);
-        FcResult result;
-        if (FcPattern* match = FcFontMatch(config, pat, &result)) {
-            FcChar8* file = nullptr;
-            int index = 0;
-            FcChar8* fam = nullptr;
-            if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-                FcPatternGetInteger(match, FC_INDEX, 0, &index);
-                if (family && FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch)
-                    *family = reinterpret_cast<const char*>(fam);
-                out = {reinterpret_cast<const char*>(file), index};
-                found = true;
-            }
-            FcPatternDestroy(match);
-        }
-        FcPatternDestroy(pat);
-    }
-    FcConfigDestroy(config);
-    return found;
+    return SystemFontMatch(pattern, out.path, out.index, family);
 }
 
 std::unique_ptr<Font> OpenGameFont() {

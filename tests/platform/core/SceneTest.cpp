@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
+#include <vector>
 
 namespace sh::test {
 namespace {
@@ -156,6 +158,37 @@ TEST_F(SceneManagerTest, AsynchronousLoadProgressOnlyRisesAndEndsDone) {
     EXPECT_EQ(engine->scenes().activeSceneName(), "Second");
     EXPECT_FALSE(engine->FindObject("One"));
     EXPECT_EQ(engine->scenes().LoadSceneAsync("Nope"), nullptr);
+}
+
+// Without threads (the web build) the load steps on the main thread: the frames before the
+// switch show its progress moving, and a file that cannot be read ends it with a report.
+TEST_F(SceneManagerTest, AMainThreadLoadStepsOnceAFrameAndSwitches) {
+    engine->scenes().LoadNow(0);
+    engine->scenes().SetLoadsOnMainThread(true);
+    auto op = engine->scenes().LoadSceneAsync(1);
+    ASSERT_TRUE(op);
+    std::vector<float> seen;
+    for (int frame = 0; frame < 10 && !op->isDone(); ++frame) {
+        EXPECT_EQ(engine->scenes().activeSceneName(), "First");
+        engine->Frame();
+        seen.push_back(op->progress());
+    }
+    ASSERT_TRUE(op->isDone()) << "still loading after 10 frames";
+    EXPECT_EQ(seen, (std::vector<float>{0.6f, 1.f}));
+    EXPECT_EQ(engine->scenes().activeSceneName(), "Second");
+    EXPECT_TRUE(engine->FindObject("O2999"));
+
+    std::filesystem::remove(dir.path() + "/scenes/First.json");
+    auto gone = engine->scenes().LoadSceneAsync(0);
+    ASSERT_TRUE(gone);
+    engine->logger().StartCapture();
+    for (int frame = 0; frame < 3 && !gone->isDone(); ++frame) engine->Frame();
+    EXPECT_TRUE(gone->isDone());
+    EXPECT_EQ(engine->scenes().activeSceneName(), "Second");
+    int reports = 0;
+    for (auto& l : engine->logger().CapturedTexts(true))
+        reports += l.find("First.json") != std::string::npos;
+    EXPECT_EQ(reports, 1) << "the failed load is reported once";
 }
 
 TEST_F(SceneManagerTest, CheckAllReportsProblemsOfEveryScene) {
