@@ -113,9 +113,13 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
                 Refuse(1, why + "; close it first");
                 return;
             case DataFolderLock::Outcome::Failed:
-                // Saving may still work (a folder without locks); the store says if it does not.
-                log::EngineWarning("data folder: " + why);
-                break;
+                // Playing on unlocked lets a second copy in, and whichever saves last throws the
+                // other's progress away.
+                engine_.reset();
+                Refuse(1, "cannot keep a second copy of the game off the data folder " +
+                              options_.dataDir + " (" + why +
+                              "); remove what is there or choose another folder with --data-dir");
+                return;
         }
     }
 
