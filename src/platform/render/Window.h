@@ -13,6 +13,7 @@
 
 namespace sh {
 
+class FileSystem;
 class WorldRenderer;
 class UiRenderer;
 
@@ -135,8 +136,9 @@ private:
     double lastPresentEnd_ = -1;  // steady-clock milliseconds
 };
 
-// Writes RGBA rows (top to bottom) as a PNG; false with `error` on failure.
+// Writes RGBA rows (top to bottom) as a PNG, a regular file replacing whatever had the name;
+// false with `error` (the path and the reason) on failure. fs defaults to the real one.
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height,
-              std::string& error);
+              std::string& error, FileSystem* fs = nullptr);
 
 }  // namespace sh
