@@ -25,6 +25,17 @@ std::string Game::DefaultAssetsDir() {
 
 namespace {
 
+// Every write to the store is kept the frame it happens, so a process that dies without its quit
+// save (a lost display, a kill) loses at most that frame; the frame's writes make one save.
+class FrameEndSaver : public EngineSystem {
+public:
+    explicit FrameEndSaver(PrefsStore& store) : store_(store) {}
+    void OnEndOfFrame(Engine&) override { store_.SaveIfDirty(); }
+
+private:
+    PrefsStore& store_;
+};
+
 // What the game itself writes into its data folder; --fresh-data removes these and nothing else.
 bool IsGameFile(const std::string& name) {
     auto starts = [&](std::string_view prefix) { return name.rfind(prefix, 0) == 0; };
@@ -129,6 +140,9 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     if (options_.writesFiles) {
         // Unsaved writes (task progress, the first-time and rated flags, save slots) must
         // survive.
+        store_->SetBatchedSaves(true);
+        saver_ = std::make_unique<FrameEndSaver>(*store_);
+        engine_->AddSystem(saver_.get());
         engine_->AddPauseListener([this](bool paused) {
             if (paused) store_->SaveIfDirty();
         });
