@@ -1,5 +1,6 @@
 #include "platform/render/Window.h"
 
+#include "platform/render/DisplayLoss.h"
 #include "platform/render/Gl.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/render/WorldRenderer.h"
@@ -211,10 +212,12 @@ Window* Window::Open(Engine& engine, const WindowOptions& options, std::string& 
                     reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     Window* raw = engine.Install(w);
     engine.AddSystem(raw);
+    WatchForLostDisplay(engine);
     return raw;
 }
 
 Window::~Window() {
+    StopWatchingForLostDisplay(engine_);
     engine_.RemoveSystem(this);
     if (sdl_->context) {
         SDL_GL_MakeCurrent(sdl_->window, sdl_->context);
