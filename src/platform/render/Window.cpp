@@ -143,13 +143,19 @@ struct Window::Touch {
     bool walk[4] = {};  // W A S D held by the stick
 };
 
+namespace {
+// The probe's start of the video, which the first window takes over: starting it again costs
+// another connection to the display and another load of its drivers.
+bool g_probeStartedVideo = false;
+}  // namespace
+
 bool Window::DisplayAvailable(std::string& why) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why = SDL_GetError();
         return false;
     }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    g_probeStartedVideo = true;
     return true;
 }
 
@@ -169,7 +175,9 @@ Window* Window::Open(Engine& engine, const WindowOptions& options, std::string& 
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (g_probeStartedVideo) {
+        g_probeStartedVideo = false;
+    } else if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display: ") + SDL_GetError();
         return nullptr;
     }

@@ -55,7 +55,8 @@ public:
     // shader also sets `shaderFailed`, since that is a broken build rather than a missing display.
     static Window* Open(Engine& engine, const WindowOptions& options, std::string& error,
                         bool* shaderFailed = nullptr);
-    // Whether a display can be opened at all (SDL's video subsystem starts).
+    // Whether a display can be opened at all (SDL's video subsystem starts). The video stays
+    // started for the first window to take over.
     static bool DisplayAvailable(std::string& why);
 
     ~Window() override;
