@@ -122,8 +122,10 @@ int TaskManager::FindNextTaskIndex() const {
 void TaskManager::TaskComplete(int taskNumber) {
     if (taskNumber < 0 || taskNumber >= int(taskInfo.size())) return;
     taskInfo[size_t(taskNumber)].isTaskComplete = true;
-    if (sh::PrefsStore* store = gameplay::Store(engine(), "TaskComplete"))
+    if (sh::PrefsStore* store = gameplay::Store(engine(), "TaskComplete")) {
         store->SetInt(TaskKey(taskNumber), 1);
+        store->SaveNow();
+    }
 
     const int next = FindNextTaskIndex();
     std::string nextTask;

@@ -12,6 +12,7 @@
 
 #include <charconv>
 #include <sstream>
+#include <string_view>
 
 #ifndef SH_APP_VERSION
 #define SH_APP_VERSION "0"
@@ -52,6 +53,26 @@ std::function<void(const std::string&)> Real(const std::string& name, double& ta
     };
 }
 
+// "WxH" (or "WXH"), each side a plain whole number the window can take: no sign, no spaces, and
+// nothing that wraps round to a size nobody asked for.
+bool ParseWindowSize(const std::string& text, int& width, int& height) {
+    constexpr int kLargest = 16384;
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    const auto side = [](std::string_view digits, int& value) {
+        if (digits.empty() || digits.front() < '0' || digits.front() > '9') return false;
+        const char* end = digits.data() + digits.size();
+        const auto [stop, ec] = std::from_chars(digits.data(), end, value);
+        return ec == std::errc() && stop == end && value >= 1 && value <= kLargest;
+    };
+    int w = 0, h = 0;
+    const std::string_view all(text);
+    if (!side(all.substr(0, x), w) || !side(all.substr(x + 1), h)) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 template <class T>
 std::function<void(const std::string&)> Optional(std::function<void(const std::string&)> read,
                                                  T& scratch, std::optional<T>& target) {
@@ -78,7 +99,9 @@ void AddOptions(CLI::App& app, CommandLine& line, Scratch& scratch) {
            [&w](const std::string& text) {
                if (!ParseWindowSize(text, w.window.width, w.window.height)) {
                    throw CLI::ValidationError(
-                       "--window", "expected WxH such as 1280x720, got \"" + text + "\"");
+                       "--window",
+                       "expected WxH such as 1280x720, each side from 1 to 16384, got \"" + text +
+                           "\"");
                }
            },
            "the window's size (default 1280x720)")
@@ -105,7 +128,8 @@ void AddOptions(CLI::App& app, CommandLine& line, Scratch& scratch) {
     frames->type_name("N");
     app.add_option_function<std::string>(
            "--seconds",
-           Optional(Real("--seconds", scratch.seconds, 0, 1e6), scratch.seconds, line.seconds),
+           Optional(Real("--seconds", scratch.seconds, 0, kMaxSeconds), scratch.seconds,
+                    line.seconds),
            "how many seconds of frames to run (default 10)")
         ->type_name("S")
         ->excludes(frames);

@@ -32,8 +32,10 @@ struct CommandLineOutcome {
     std::string err;
 };
 
-// The longest run a frame count or a time may ask for; beyond it a typo would play for days.
+// The longest run a frame count or a time may ask for, on the command line or in a scenario's
+// waits; beyond it a typo would play for days.
 inline constexpr int64_t kMaxFrames = 100'000'000;
+inline constexpr double kMaxSeconds = 1e6;
 
 // `helpTail` is printed after the options by --help (the scenario commands).
 CommandLineOutcome ParseCommandLine(const std::vector<std::string>& args, CommandLine& line,

@@ -35,6 +35,17 @@ std::string Game::DefaultLocaleDir() {
 
 namespace {
 
+// Every write to the store is kept the frame it happens, so a process that dies without its quit
+// save (a lost display, a kill) loses at most that frame; the frame's writes make one save.
+class FrameEndSaver : public EngineSystem {
+public:
+    explicit FrameEndSaver(PrefsStore& store) : store_(store) {}
+    void OnEndOfFrame(Engine&) override { store_.SaveIfDirty(); }
+
+private:
+    PrefsStore& store_;
+};
+
 // What the game itself writes into its data folder; --fresh-data removes these and nothing else.
 bool IsGameFile(const std::string& name) {
     auto starts = [&](std::string_view prefix) { return name.rfind(prefix, 0) == 0; };
@@ -123,9 +134,13 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
                 Refuse(1, why + "; close it first");
                 return;
             case DataFolderLock::Outcome::Failed:
-                // Saving may still work (a folder without locks); the store says if it does not.
-                log::EngineWarning("data folder: " + why);
-                break;
+                // Playing on unlocked lets a second copy in, and whichever saves last throws the
+                // other's progress away.
+                engine_.reset();
+                Refuse(1, "cannot keep a second copy of the game off the data folder " +
+                              options_.dataDir + " (" + why +
+                              "); remove what is there or choose another folder with --data-dir");
+                return;
         }
     }
 
@@ -138,6 +153,9 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     if (options_.writesFiles) {
         // Unsaved writes (task progress, the first-time and rated flags, save slots) must
         // survive.
+        store_->SetBatchedSaves(true);
+        saver_ = std::make_unique<FrameEndSaver>(*store_);
+        engine_->AddSystem(saver_.get());
         engine_->AddPauseListener([this](bool paused) {
             if (paused) store_->SaveIfDirty();
         });

@@ -15,6 +15,7 @@ namespace sh {
 class PrefsStore;
 class App;
 class DataFolderLock;
+class EngineSystem;
 
 struct GameOptions {
     std::string assetsDir;   // empty: SH_ASSETS_DIR from the environment, else the built-in path
@@ -74,6 +75,7 @@ private:
     GameOptions options_;
     std::unique_ptr<DataFolderLock> lock_;
     std::unique_ptr<PrefsStore> store_;
+    std::unique_ptr<EngineSystem> saver_;  // saves the frame's writes at its end
     std::unique_ptr<Engine> engine_;
     std::vector<SceneProblem> startProblems_;
     std::string startError_;

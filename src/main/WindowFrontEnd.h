@@ -24,9 +24,6 @@ struct WindowSettings {
     bool devOverlay = false;  // the F1 overlay open from the start
 };
 
-// Parses "WxH"; false when it is not two positive numbers.
-bool ParseWindowSize(const std::string& text, int& width, int& height);
-
 class WindowFrontEnd {
 public:
     WindowFrontEnd();

@@ -25,8 +25,8 @@ void SoundToggle::SetSoundOn(sh::Engine& engine, bool on) {
     if (store == nullptr) {
         sh::log::EngineError("SoundToggle: no progress store installed; the switch is not kept");
     } else {
-        // Saved with the rest when the game pauses or quits.
         store->SetString(kKey, on ? "True" : "False");
+        store->SaveNow();
     }
     // The volumes stay as chosen under the mute, so on again brings them back.
     sh::Audio::SetMuted(engine, !on);

@@ -43,14 +43,14 @@ std::string GetText(sh::Engine& engine, const std::string& key, std::string_view
 void SetInt(sh::Engine& engine, const std::string& key, int value) {
     if (sh::PrefsStore* store = StoreFor(engine, "writing", key)) {
         store->SetInt(key, value);
-        store->Save();
+        store->SaveNow();
     }
 }
 
 void SetText(sh::Engine& engine, const std::string& key, std::string_view value) {
     if (sh::PrefsStore* store = StoreFor(engine, "writing", key)) {
         store->SetString(key, value);
-        store->Save();
+        store->SaveNow();
     }
 }
 

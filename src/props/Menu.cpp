@@ -212,6 +212,7 @@ void Menu::SaveOptions() {
         if (sh::Slider* s = SliderGraph.Get()) store->SetFloat("SliderGraph", s->value);
         if (sh::Slider* s = SliderResolut.Get()) store->SetFloat("SliderResolut", s->value);
         ApplyOptions(*store, ReadOptions(*store));
+        store->SaveNow();
     }
     Click();
     Show(OptionsParentObject, false, "OptionsParentObject");

@@ -43,6 +43,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--frame-time", "0"}, "--frame-time"},
         BadCase{{"--frame-time", "abc"}, "--frame-time"}, BadCase{{"--host", "android"}, "--host"},
         BadCase{{"--seed"}, "--seed"}, BadCase{{"--no-such-option"}, "--no-such-option"},
+        // a width past int wraps round to a small one when read loosely
+        BadCase{{"--window", "4294967297x720"}, "--window"},
+        BadCase{{"--window", "1280x4294967297"}, "--window"},
+        BadCase{{"--window", "16385x720"}, "--window"}, BadCase{{"--window", "0x720"}, "--window"},
+        BadCase{{"--window", "-1280x720"}, "--window"},
+        BadCase{{"--window", "+1280x720"}, "--window"},
+        BadCase{{"--window", " 1280x720"}, "--window"},
+        BadCase{{"--window", "1280x 720"}, "--window"},
+        BadCase{{"--window", "1280x720x"}, "--window"}, BadCase{{"--window", "1280"}, "--window"},
+        BadCase{{"--window", "1280x"}, "--window"}, BadCase{{"--window", "x720"}, "--window"},
         // A bot's finished game wipes the store: never the player's own.
         BadCase{{"--bot", "story"}, "--bot"},
         BadCase{{"--bot", "chess", "--data-dir", "/d"}, "--bot"},
@@ -75,6 +85,20 @@ TEST(CommandLineTest, ReadsEveryKindOfValue) {
     EXPECT_TRUE(line.game.freshData);
     EXPECT_FALSE(line.game.echoLog);
     EXPECT_EQ(line.scenario, "s.scn");
+}
+
+TEST(CommandLineTest, ReadsAWindowSizeUpToTheLargestTheWindowTakes) {
+    const struct {
+        const char* text;
+        int width, height;
+    } cases[] = {{"1280x720", 1280, 720}, {"1X1", 1, 1}, {"16384x16384", 16384, 16384}};
+    for (const auto& c : cases) {
+        CommandLine line;
+        const auto outcome = ParseCommandLine({"--window", c.text}, line);
+        ASSERT_TRUE(outcome.run) << c.text << ": " << outcome.err;
+        EXPECT_EQ(line.window.window.width, c.width) << c.text;
+        EXPECT_EQ(line.window.window.height, c.height) << c.text;
+    }
 }
 
 TEST(CommandLineTest, LeavesDefaultsForWhatIsNotGiven) {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace sh::test {
 namespace {
@@ -40,6 +41,43 @@ TEST(DataFolderTest, SecondCopyOnTheSameFolderIsRefusedUntilTheFirstQuits) {
     }
     Game again(Options(data));
     EXPECT_TRUE(again.startError().empty()) << again.startError();
+}
+
+// A lock that cannot be taken used to be only a warning: two copies then played on one folder.
+TEST(DataFolderTest, ALockThatCannotBeTakenStopsTheGameNamingTheFolder) {
+    struct Case {
+        const char* label;
+        std::function<void(const std::string&)> make;  // given the lock's path
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a folder", [](const std::string& lock) { fs::create_directories(lock); },
+         "it is a folder"},
+        {"a link to a file",
+         [](const std::string& lock) {
+             Touch(lock + "-real");
+             fs::create_symlink(lock + "-real", lock);
+         },
+         "symbolic link"},
+        {"a dangling link",
+         [](const std::string& lock) { fs::create_symlink(lock + "-gone", lock); },
+         "symbolic link"},
+        {"a FIFO", [](const std::string& lock) { ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0); },
+         "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        const std::string data = dir.File("data");
+        fs::create_directories(data);
+        c.make(data + "/prefs.lock");
+        Game game(Options(data));
+        EXPECT_EQ(game.startStatus(), 1);
+        EXPECT_NE(game.startError().find("data folder " + data), std::string::npos)
+            << game.startError();
+        EXPECT_NE(game.startError().find(c.reason), std::string::npos) << game.startError();
+        EXPECT_FALSE(fs::exists(data + "/prefs.json")) << "nothing was played or saved";
+    }
 }
 
 TEST(DataFolderTest, FreshDataRemovesOnlyTheGamesOwnFiles) {

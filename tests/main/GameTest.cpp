@@ -43,6 +43,31 @@ TEST(GameTest, UnsavedWritesReachTheDiskOnQuitAndOnPause) {
     }
 }
 
+// A process that dies without its quit save (the display lost, a kill) keeps what was written
+// before the frame it died in: no pause or quit needed.
+TEST(GameTest, WritesReachTheDiskAtTheEndOfTheirFrame) {
+    TempDir dir;
+    Game game(Options(dir));
+    game.engine().Frame();
+    game.store().SetInt("Task0", 1);
+    game.store().SetString("Sound", "False");
+    const uint64_t before = game.store().generation();
+    game.engine().Frame();
+    EXPECT_EQ(game.store().generation(), before + 1) << "the frame's writes make one save";
+    PrefsStore disk(dir.File("data"));
+    disk.Load();
+    EXPECT_EQ(disk.GetInt("Task0"), 1);
+    EXPECT_EQ(disk.GetString("Sound"), "False");
+}
+
+// The first launch's setup writes half a dozen keys in one frame; phone flash is slow to sync.
+TEST(GameTest, AFirstLaunchSavesOnceInItsFirstFrameThatWrites) {
+    TempDir dir;
+    Game game(Options(dir));
+    for (int i = 0; i < 600 && game.store().generation() == 0; ++i) game.engine().Frame();
+    EXPECT_EQ(game.store().generation(), 1u);
+}
+
 TEST(GameTest, StartsAtBuildIndexZeroWithoutProblems) {
     TempDir dir;
     Game game(Options(dir));

@@ -265,8 +265,9 @@ TEST_F(LevelsModeTest, TheRewardIsPaidOnceForACompletion) {
     PlayLevel(0);
     Obj("Player")->GetComponent<PlayerHealth>()->invulnerable = true;
     ClearLevel(0, false);
-    EXPECT_EQ(PrefsManager::getTotalCash(engine()), 1100) << "paid at the completion, and saved";
-    EXPECT_FALSE(PrefsStore::Of(engine())->dirty());
+    EXPECT_EQ(PrefsManager::getTotalCash(engine()), 1100) << "paid at the completion";
+    engine().Frame();
+    EXPECT_FALSE(PrefsStore::Of(engine())->dirty()) << "and saved at the end of its frame";
     // A stray second completion event.
     Controller().wavesEnemy = 0;
     Controller().checkIsLevelComplete();

@@ -1,10 +1,12 @@
 // The commands that let time pass: scaled, real and frame waits, waiting for a condition,
 // and the random seed and the mark that later checks count from.
+#include "main/CommandLine.h"
 #include "main/Game.h"
 #include "main/scenario/ScenarioCommands.h"
 #include "main/scenario/ScenarioHost.h"
 #include "platform/core/Numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <thread>
@@ -15,10 +17,22 @@ namespace {
 
 using WallClock = std::chrono::steady_clock;
 
-bool Seconds(const ScenarioArgs& a, double& s, std::string& error) {
-    if (ParseNumber(a[0], s) && s >= 0) return true;
-    error = "expected seconds, got '" + a[0] + "'";
+// A wait is held to the bound --seconds has, in time and in the frames it takes, so a slip of
+// the exponent ends the run with its line named instead of playing for ever.
+bool WithinBound(const ScenarioRun& run, double s, const std::string& text, std::string& error) {
+    const double frameTime = run.game.options().frameTime;
+    if (s <= kMaxSeconds && s / frameTime <= double(kMaxFrames)) return true;
+    error = "expected seconds from 0 to " +
+            FixedText(std::min(kMaxSeconds, kMaxFrames * frameTime)) + ", got '" + text + "'";
     return false;
+}
+
+bool Seconds(const ScenarioRun& run, const ScenarioArgs& a, double& s, std::string& error) {
+    if (!ParseNumber(a[0], s) || s < 0) {
+        error = "expected seconds, got '" + a[0] + "'";
+        return false;
+    }
+    return WithinBound(run, s, a[0], error);
 }
 
 // Keeps frames from running ahead of the wall clock: the host's own threads answer in real
@@ -52,7 +66,7 @@ bool IsTimeout(const std::string& w) {
 
 bool Wait(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     double s;
-    if (!Seconds(a, s, error)) return false;
+    if (!Seconds(run, a, s, error)) return false;
     Engine& e = run.engine;
     const double target = e.clock().time + s - 1e-9;
     const double realLimit = e.clock().unscaledTime + s * 100 + 60;
@@ -69,7 +83,7 @@ bool Wait(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
 
 bool WaitReal(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     double s;
-    if (!Seconds(a, s, error)) return false;
+    if (!Seconds(run, a, s, error)) return false;
     Engine& e = run.engine;
     // A slow machine (the sanitizers) may fall behind the wall clock; the run then goes on
     // until the game too has seen S seconds, so a delay the game counts itself still ends.
@@ -85,8 +99,9 @@ bool WaitReal(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
 
 bool WaitFrames(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     int32_t n;
-    if (!ParseCount(a[0], n) || n < 0) {
-        error = "expected a frame count, got '" + a[0] + "'";
+    if (!ParseCount(a[0], n) || n < 0 || n > kMaxFrames) {
+        error = "expected a frame count from 0 to " + std::to_string(kMaxFrames) + ", got '" +
+                a[0] + "'";
         return false;
     }
     run.engine.RunFrames(n);
@@ -95,7 +110,10 @@ bool WaitFrames(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
 
 bool WaitUntil(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     double timeout = 10;
-    if (auto t = a.TakeLastIf(IsTimeout)) ParseNumber(t->substr(0, t->size() - 1), timeout);
+    if (auto t = a.TakeLastIf(IsTimeout)) {
+        ParseNumber(t->substr(0, t->size() - 1), timeout);
+        if (!WithinBound(run, timeout, *t, error)) return false;
+    }
     Engine& e = run.engine;
     const double start = e.clock().unscaledTime;
     Pacer pacer(run.game.options().frameTime);

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <deque>
+#include <dlfcn.h>
 #include <filesystem>
 #include <mutex>
 #include <utility>
@@ -128,6 +129,47 @@ void ReportMissingClassPath(const std::string& classPath) {
     }
 }
 
+#ifndef SH_JVM_LIBRARY
+#define SH_JVM_LIBRARY "libjvm.so"
+#endif
+
+// The two entry points of libjvm the game calls; every other JNI call goes through the tables
+// they hand back.
+struct JvmLibrary {
+    decltype(&JNI_CreateJavaVM) createVm = nullptr;
+    decltype(&JNI_GetCreatedJavaVMs) createdVms = nullptr;
+    std::string failure;  // empty when both were found
+};
+
+// Loaded on the first start of a JVM and kept for the life of the process (a JVM cannot be
+// unloaded). The JDK's own path first, then wherever the loader finds one.
+const JvmLibrary& LoadJvmLibrary() {
+    static const JvmLibrary library = [] {
+        JvmLibrary l;
+        void* handle = nullptr;
+        std::string tried;
+        for (const char* name : {SH_JVM_LIBRARY, "libjvm.so"}) {
+            handle = ::dlopen(name, RTLD_NOW | RTLD_GLOBAL);
+            if (handle) break;
+            const char* why = ::dlerror();
+            tried += std::string(tried.empty() ? "" : "; ") + (why ? why : name);
+        }
+        if (!handle) {
+            l.failure = "cannot load the JVM library (" + tried + ")";
+            return l;
+        }
+        l.createVm =
+            reinterpret_cast<decltype(&JNI_CreateJavaVM)>(::dlsym(handle, "JNI_CreateJavaVM"));
+        l.createdVms = reinterpret_cast<decltype(&JNI_GetCreatedJavaVMs)>(
+            ::dlsym(handle, "JNI_GetCreatedJavaVMs"));
+        if (!l.createVm || !l.createdVms)
+            l.failure = std::string("the JVM library ") + SH_JVM_LIBRARY +
+                        " lacks JNI_CreateJavaVM or JNI_GetCreatedJavaVMs";
+        return l;
+    }();
+    return library;
+}
+
 JavaVM* StartJvm(const JvmHostSettings& settings, std::string& error) {
     ProcessJvm& process = Process();
     std::lock_guard lock(process.mutex);
@@ -149,9 +191,16 @@ JavaVM* StartJvm(const JvmHostSettings& settings, std::string& error) {
     }
     process.tried = true;
 
+    const JvmLibrary& library = LoadJvmLibrary();
+    if (!library.failure.empty()) {
+        process.failure = library.failure;
+        log::EngineError("host: " + process.failure);
+        error = process.failure;
+        return nullptr;
+    }
     JavaVM* existing = nullptr;
     jsize count = 0;
-    if (JNI_GetCreatedJavaVMs(&existing, 1, &count) == JNI_OK && count > 0) {
+    if (library.createdVms(&existing, 1, &count) == JNI_OK && count > 0) {
         process.vm = existing;
         process.classPath = "(that of the JVM already in the process)";
         log::EngineInfo("host: using the JVM already running in this process");
@@ -175,7 +224,7 @@ JavaVM* StartJvm(const JvmHostSettings& settings, std::string& error) {
 
     JavaVM* vm = nullptr;
     JNIEnv* env = nullptr;
-    const jint rc = JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args);
+    const jint rc = library.createVm(&vm, reinterpret_cast<void**>(&env), &args);
     if (rc != JNI_OK) {
         process.failure = "the JVM could not start: " + std::string(DescribeJniCode(rc)) +
                           " (code " + std::to_string(rc) + ")";

@@ -1,8 +1,10 @@
 #include "platform/render/Window.h"
 
+#include "platform/render/DisplayLoss.h"
 #include "platform/render/Gl.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/render/WorldRenderer.h"
+#include "platform/store/FileSystem.h"
 #include "platform/ui/EventSystem.h"
 
 #include <SDL.h>
@@ -269,10 +271,12 @@ Window* Window::Open(Engine& engine, const WindowOptions& options, std::string& 
     InputRouter::Of(engine).Add({"touch", InputLayerOrder::Touch,
                                  [raw](const InputEvent& e) { return raw->TouchOffer(e); },
                                  nullptr});
+    WatchForLostDisplay(engine);
     return raw;
 }
 
 Window::~Window() {
+    StopWatchingForLostDisplay(engine_);
     engine_.RemoveSystem(this);
     if (InputRouter* router = engine_.Get<InputRouter>()) router->Remove("touch");
     if (sdl_->context) {
@@ -623,16 +627,22 @@ bool Window::Screenshot(const std::string& path, std::string& error) {
 }
 
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height,
-              std::string& error) {
+              std::string& error, FileSystem* fs) {
     if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) {
         error = "no pixels to write";
         return false;
     }
-    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-        error = "cannot write '" + path + "'";
+    // Encoded in memory, so the file is written by code that checks every step: the encoder's own
+    // file writer ignores a full disk and opens whatever the name is, a FIFO included.
+    std::string png;
+    const auto append = [](void* out, void* data, int size) {
+        static_cast<std::string*>(out)->append(static_cast<const char*>(data), size_t(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4)) {
+        error = "cannot encode " + path + " as a PNG";
         return false;
     }
-    return true;
+    return ReplaceFile(fs ? *fs : PosixFileSystem::Instance(), path, png, error);
 }
 
 }  // namespace sh

@@ -14,6 +14,7 @@
 
 namespace sh {
 
+class FileSystem;
 class WorldRenderer;
 class UiRenderer;
 
@@ -139,8 +140,9 @@ private:
     double frameStart_ = -1;
 };
 
-// Writes RGBA rows (top to bottom) as a PNG; false with `error` on failure.
+// Writes RGBA rows (top to bottom) as a PNG, a regular file replacing whatever had the name;
+// false with `error` (the path and the reason) on failure. fs defaults to the real one.
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height,
-              std::string& error);
+              std::string& error, FileSystem* fs = nullptr);
 
 }  // namespace sh

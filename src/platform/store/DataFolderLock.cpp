@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <string_view>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sh {
@@ -20,7 +21,16 @@ DataFolderLock::Outcome DataFolderLock::Take(const std::string& dir, std::string
     if (fd < 0) {
         int err = errno;
         why = "cannot open " + path + ": " +
-              (err == ELOOP ? std::string("it is a symbolic link") : ErrnoText(err));
+              (err == ELOOP    ? std::string("it is a symbolic link")
+               : err == EISDIR ? std::string("it is a folder")
+                               : ErrnoText(err));
+        return Outcome::Failed;
+    }
+    // A lock on a FIFO or a device keeps nobody out: another copy may open something else there.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "cannot lock " + path + ": it is not a regular file";
+        ::close(fd);
         return Outcome::Failed;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

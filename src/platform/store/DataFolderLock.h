@@ -17,7 +17,8 @@ public:
     DataFolderLock(const DataFolderLock&) = delete;
     DataFolderLock& operator=(const DataFolderLock&) = delete;
 
-    // `why` says who holds it (with their process id) or what failed.
+    // `why` says who holds it (with their process id) or what failed. Failed is as much a reason
+    // to stop as HeldElsewhere: a folder that cannot be locked cannot keep a second copy out.
     Outcome Take(const std::string& dir, std::string& why);
     bool held() const { return fd_ >= 0; }
 

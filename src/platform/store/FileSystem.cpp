@@ -68,6 +68,38 @@ int PosixFileSystem::Close(int fd) {
     return ::close(fd) != 0 && errno != EINTR ? Errno() : 0;
 }
 
+bool ReplaceFile(FileSystem& fs, const std::string& path, std::string_view data,
+                 std::string& error) {
+    const std::string temp = path + ".tmp-" + std::to_string(::getpid());
+    int fd = -1;
+    int err = fs.CreateExclusive(temp, fd);
+    if (err == EEXIST) {
+        // Left by a run of this process id that died mid-write.
+        fs.Unlink(temp);
+        err = fs.CreateExclusive(temp, fd);
+    }
+    if (err != 0) {
+        error = "cannot write " + path + ": " + ErrnoText(err);
+        return false;
+    }
+    err = fs.Write(fd, data);
+    if (err == 0) err = fs.Fsync(fd);
+    const int closed = fs.Close(fd);
+    if (err == 0) err = closed;
+    if (err == 0) {
+        err = fs.Rename(temp, path);
+        if (err != 0) {
+            fs.Unlink(temp);
+            error = "cannot write " + path + ": " + ErrnoText(err);
+            return false;
+        }
+        return true;
+    }
+    fs.Unlink(temp);
+    error = "cannot write " + path + ": " + ErrnoText(err);
+    return false;
+}
+
 int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) != 0 ? Errno() : 0;
 }

@@ -75,4 +75,10 @@ public:
 // errno text for log lines ("No space left on device"; ENOTREG reads "not a regular file").
 std::string ErrnoText(int err);
 
+// Writes `data` as the regular file `path`: a new file beside it, synced, then renamed over the
+// name. A FIFO or a device at the name is replaced, never opened (so nothing blocks), and a full
+// disk leaves no cut file behind. False with `error` naming the path and the reason.
+bool ReplaceFile(FileSystem& fs, const std::string& path, std::string_view data,
+                 std::string& error);
+
 }  // namespace sh

@@ -60,6 +60,12 @@ public:
     bool SaveIfDirty(SaveAttempt attempt = SaveAttempt::Retried) {
         return dirty_ ? Save(attempt) : true;
     }
+    // What a write that must be kept the moment it happens (a task done, a purchase, a result,
+    // a setting) calls. It saves at once, unless the owner batches saves (the game saves what
+    // is dirty at the end of every frame): then the frame's writes go to the disk in one save,
+    // not one each.
+    bool SaveNow() { return batched_ ? true : Save(); }
+    void SetBatchedSaves(bool on) { batched_ = on; }
     bool dirty() const { return dirty_; }
     // Why the last failed save failed, as logged; empty after a good one.
     const std::string& lastError() const { return lastError_; }
@@ -134,6 +140,7 @@ private:
     prefs::Map values_;
     uint64_t generation_ = 0;
     bool dirty_ = false;
+    bool batched_ = false;
     bool scanned_ = false;    // the files on disk have been looked at (by Load or a first Save)
     bool mainValid_ = false;  // prefs.json holds a good file, worth keeping as the backup
     uint64_t baseGeneration_ = 0;  // of the file the values in memory came from

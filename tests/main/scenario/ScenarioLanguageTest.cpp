@@ -363,6 +363,19 @@ TEST_F(ScenarioWorld, WaitUntilRunsFramesUntilTheFormHolds) {
     ExpectEach(cases);
 }
 
+// Each of these played for ever: a wait has the bound --frames and --seconds have.
+TEST_F(ScenarioWorld, WaitsBeyondTheRunsBoundAreRefusedAtOnce) {
+    BuildUi();
+    const LineCase cases[] = {
+        {"wait 1e308", "expected seconds from 0 to"},
+        {"wait-real 1e308", "expected seconds from 0 to"},
+        {"wait 1000001", "got '1000001'"},
+        {"wait-until inactive Ui/Button 1e308s", "got '1e308s'"},
+        {"wait-frames 2000000000", "expected a frame count from 0 to 100000000"},
+    };
+    ExpectEach(cases);
+}
+
 TEST_F(ScenarioWorld, WaitRealKeepsToTheWallClockWhileFramesRun) {
     const double before = game.engine().clock().unscaledTime;
     const int64_t frames = game.engine().clock().frameCount;
