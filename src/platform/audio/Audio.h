@@ -71,6 +71,10 @@ public:
     // when lifted: a sound switch that the volume setting cannot overrule.
     static void SetMuted(Engine& engine, bool muted);
     static bool Muted(Engine& engine);
+    // The sound effects' share of the master volume (0..1): every voice an AudioSource plays.
+    // A player turns effects down apart from the music, which does not play through sources.
+    static void SetEffectsVolume(Engine& engine, float volume);
+    static float EffectsVolume(Engine& engine);
 
     explicit Audio(Engine& engine);
     ~Audio() override;
@@ -116,6 +120,7 @@ private:
     std::vector<Voice> voices_;
     VoiceId nextId_ = 1;
     float master_ = 1;
+    float effects_ = 1;
     bool paused_ = false;
     bool muted_ = false;
     Handle listener_{};  // the object tagged MainCamera, found again when it goes

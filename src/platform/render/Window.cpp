@@ -1,6 +1,7 @@
 #include "platform/render/Window.h"
 
 #include "platform/render/Gl.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/render/WorldRenderer.h"
 #include "platform/ui/EventSystem.h"
@@ -182,6 +183,10 @@ Window* Window::Open(Engine& engine, const WindowOptions& options, std::string& 
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    // Samples are a property of the context: a change of the setting waits for the next start.
+    const int samples = RenderSettings::Of(engine).msaaSamples;
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -199,6 +204,9 @@ Window* Window::Open(Engine& engine, const WindowOptions& options, std::string& 
     }
     SDL_GL_MakeCurrent(w->sdl_->window, w->sdl_->context);
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    const RenderSettings chosen = RenderSettings::Of(engine);
+    w->appliedVsync_ = chosen.vsync, w->appliedFullScreen_ = chosen.fullScreen;
+    w->appliedWidth_ = chosen.width, w->appliedHeight_ = chosen.height;
     if (!w->world_->Init(error) || !w->ui_->Init(error)) {
         if (shaderFailed) *shaderFailed = true;
         return nullptr;
@@ -470,7 +478,26 @@ void Window::Present() {
     times_.swap = Ms(t0, std::chrono::steady_clock::now());
 }
 
+void Window::FollowSettings() {
+    const RenderSettings chosen = RenderSettings::Of(engine_);
+    if (chosen.vsync != appliedVsync_) {
+        appliedVsync_ = chosen.vsync;
+        SDL_GL_SetSwapInterval(chosen.vsync ? 1 : 0);
+    }
+    if (chosen.fullScreen != appliedFullScreen_) {
+        appliedFullScreen_ = chosen.fullScreen;
+        SetFullscreen(chosen.fullScreen);
+    }
+    const bool sized = chosen.width > 0 && chosen.height > 0;
+    if (sized && !chosen.fullScreen &&
+        (chosen.width != appliedWidth_ || chosen.height != appliedHeight_)) {
+        appliedWidth_ = chosen.width, appliedHeight_ = chosen.height;
+        Resize(chosen.width, chosen.height);
+    }
+}
+
 void Window::OnEndOfFrame(Engine&) {
+    FollowSettings();
     const double start = NowMs();
     Draw();
     Present();

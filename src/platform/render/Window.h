@@ -111,6 +111,8 @@ private:
     struct Sdl;
     struct Touch;
     Window(Engine& engine, const WindowOptions& options);
+    // Applies what changed in the engine's RenderSettings since the last frame.
+    void FollowSettings();
     void Draw();
     void Present();
     void UpdateSize();
@@ -128,6 +130,10 @@ private:
     int width_ = 0, height_ = 0;
     int windowWidth_ = 0, windowHeight_ = 0;
     bool closeRequested_ = false;
+    // What FollowSettings last applied; set when the window opens, so the command line's
+    // choice stands until the player changes a setting.
+    bool appliedVsync_ = true, appliedFullScreen_ = false;
+    int appliedWidth_ = 0, appliedHeight_ = 0;
     bool touch_ = false;
     bool mouseLook_ = false;
     FrameTimes times_;

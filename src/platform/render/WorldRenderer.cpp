@@ -1,6 +1,7 @@
 #include "platform/render/WorldRenderer.h"
 
 #include "platform/render/RenderComponents.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/Shaders.h"
 
 #include <glm/gtc/matrix_access.hpp>
@@ -164,10 +165,21 @@ bool WorldRenderer::Init(std::string& error) {
         }
     placeholderTex_ = MakeTexture(8, 8, checker, true, true);
 
+    MakeShadowMap(shadowSize_);
+
+    for (int i = 0; i < 5; ++i) primitives_[i] = Upload(PrimitiveData(PrimitiveMesh(i)));
+    return true;
+}
+
+void WorldRenderer::MakeShadowMap(int size) {
+    glDeleteTextures(1, &shadowTex_);
+    glDeleteFramebuffers(1, &shadowFbo_);
+    shadowTex_ = shadowFbo_ = 0;
+    shadowSize_ = size;
     glGenTextures(1, &shadowTex_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0,
-                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
     // Linear filtering of a compared depth texture is a 2x2 percentage-closer filter for free.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -187,9 +199,6 @@ bool WorldRenderer::Init(std::string& error) {
         glDeleteFramebuffers(1, &shadowFbo_);
         shadowFbo_ = 0;
     }
-
-    for (int i = 0; i < 5; ++i) primitives_[i] = Upload(PrimitiveData(PrimitiveMesh(i)));
-    return true;
 }
 
 WorldRenderer::GpuMesh WorldRenderer::Upload(const MeshData& data) {
@@ -395,7 +404,9 @@ void WorldRenderer::Render(Engine& engine, int width, int height) {
         sun ? glm::normalize(sun->transform()->forward()) : glm::normalize(Vec3(0.3f, -1.f, 0.4f));
 
     // Shadow map: an orthographic box around where the camera looks.
-    const bool shadows = sun && sun->shadows && shadowFbo_;
+    const int chosenShadowSize = ShadowMapSize(RenderSettings::Of(engine).shadows);
+    if (chosenShadowSize > 0 && chosenShadowSize != shadowSize_) MakeShadowMap(chosenShadowSize);
+    const bool shadows = chosenShadowSize > 0 && sun && sun->shadows && shadowFbo_;
     Mat4 lightViewProj(1);
     if (shadows) {
         const float radius = 22;
