@@ -125,10 +125,19 @@ void SettingsScreen::Build() {
     sh::GameObject* viewport = Child(e, root, "List");
     // Held off until its content is made: a scroll view takes its measure when enabled.
     viewport->SetActive(false);
-    Place(viewport, {0, 0}, {1, 1}, {0, -kTop / 2}, {-40, -kTop - 20});
+    Place(viewport, {0, 0}, {1, 1}, {-15, -kTop / 2}, {-70, -kTop - 20});
     AddImage(viewport, {0, 0, 0, 0}, true);
     viewport->AddComponent<sh::RectMask>();
     auto* scroll = viewport->AddComponent<sh::ScrollRect>();
+
+    // A bar at the side shows there is more below (it hides when everything fits).
+    sh::GameObject* track = Child(e, root, "Scrollbar");
+    Place(track, {1, 0}, {1, 1}, {-25, -kTop / 2}, {14, -kTop - 20});
+    AddImage(track, kTrack, true);
+    scroll->verticalScrollbar = sh::Ref<sh::Scrollbar>(track->AddComponent<sh::Scrollbar>());
+    sh::GameObject* thumb = Child(e, track, "Handle");
+    scroll->handle = sh::Ref<sh::RectTransform>(Place(thumb, {0, 0}, {1, 1}, {0, 0}, {0, 0}));
+    AddImage(thumb, kFill, false);
 
     const auto& table = SettingsTable();
     const size_t count = table.size() + 1;  // and the language
