@@ -1,8 +1,10 @@
-// The settings screen in the real window: a bar dragged with SDL's own mouse events sets the
-// effects volume the sound sources play at, and the store keeps it.
+// The settings in the real window: a bar dragged with SDL's own mouse events sets the effects
+// volume the sound sources play at and the store keeps it; a render scale draws the world
+// smaller and stretches it over the window.
 #include "WindowFixture.h"
 #include "menus/SettingsScreen.h"
 #include "platform/audio/Audio.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/store/PrefsStore.h"
 
 namespace sh::test {
@@ -55,6 +57,35 @@ TEST_P(SettingsWindowTest, ADraggedBarSetsTheEffectsVolume) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LandscapeAndPortrait, SettingsWindowTest, ::testing::Values(false, true));
+
+class RenderScaleWindowTest : public WindowTest {};
+
+// A render scale below one draws the world into a smaller target and stretches it onto the
+// window: the picture still fills the window (a wrong blit leaves it black or in one corner).
+TEST_F(RenderScaleWindowTest, TheWorldIsDrawnSmallerAndStillFillsTheWindow) {
+    hostKind_ = HostKind::None;
+    Start();
+    Play();
+    const Picture full = Shot();
+    EXPECT_EQ(window().sceneDrawnAt(), std::make_pair(kWidth, kHeight));
+
+    RenderSettings chosen = RenderSettings::Of(engine());
+    chosen.renderScale = 0.5f;
+    RenderSettings::Set(engine(), chosen);
+    const Picture half = Shot();
+    EXPECT_EQ(window().sceneDrawnAt(), std::make_pair(kWidth / 2, kHeight / 2));
+    ASSERT_EQ(half.width, full.width);
+    // The sky at the top and the ground at the bottom, in every corner, as at full size.
+    for (auto [x, y] : {std::pair{5, 5}, std::pair{kWidth - 5, 5}, std::pair{5, kHeight - 5},
+                        std::pair{kWidth - 5, kHeight - 5}}) {
+        SCOPED_TRACE(testing::Message() << x << ", " << y);
+        const Color a = full.At(x, y), b = half.At(x, y);
+        EXPECT_NEAR(a.r, b.r, 0.1f);
+        EXPECT_NEAR(a.g, b.g, 0.1f);
+        EXPECT_NEAR(a.b, b.b, 0.1f);
+    }
+    EXPECT_GT(half.DistinctColours(), 8);
+}
 
 }  // namespace
 }  // namespace sh::test

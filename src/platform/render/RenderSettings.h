@@ -11,7 +11,8 @@ enum class ShadowQuality { Off, Low, High };
 
 struct RenderSettings {
     ShadowQuality shadows = ShadowQuality::High;
-    // The world's drawing resolution as a share of the window's (0.5..1).
+    // The world's drawing resolution as a share of the window's (0.5..1); the UI stays sharp.
+    // With anti-aliasing on the world draws at full size: a multisampled screen takes no blit.
     float renderScale = 1;
     int msaaSamples = 0;  // 0, 2 or 4
     bool vsync = true;

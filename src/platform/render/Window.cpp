@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -106,6 +107,12 @@ struct Window::Sdl {
     bool videoStarted = false;
     bool padsStarted = false;
     std::vector<SDL_GameController*> pads;
+    // The world drawn smaller than the window, then stretched onto it (the render scale).
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneWidth = 0, sceneHeight = 0;
+    bool sceneRefused = false;
+    // A multisampled screen cannot be blitted onto, so it draws at full size.
+    int samples = 0;
 };
 
 namespace {
@@ -185,6 +192,7 @@ Window* Window::Open(Engine& engine, const WindowOptions& options, std::string& 
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     // Samples are a property of the context: a change of the setting waits for the next start.
     const int samples = RenderSettings::Of(engine).msaaSamples;
+    w->sdl_->samples = samples;
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -225,6 +233,9 @@ Window::~Window() {
     engine_.RemoveSystem(this);
     if (sdl_->context) {
         SDL_GL_MakeCurrent(sdl_->window, sdl_->context);
+        glDeleteFramebuffers(1, &sdl_->sceneFbo);
+        glDeleteRenderbuffers(1, &sdl_->sceneColor);
+        glDeleteRenderbuffers(1, &sdl_->sceneDepth);
         world_.reset();
         ui_.reset();
         SDL_GL_DeleteContext(sdl_->context);
@@ -454,10 +465,54 @@ void Window::DrawTouchControls(UiRenderer& ui, int width, int height) {
              int(20 * unit), {1, 1, 1, 0.35f});
 }
 
+bool Window::SceneTarget(int width, int height) {
+    Sdl& s = *sdl_;
+    if (s.sceneRefused) return false;
+    if (s.sceneFbo && s.sceneWidth == width && s.sceneHeight == height) return true;
+    if (!s.sceneFbo) {
+        glGenFramebuffers(1, &s.sceneFbo);
+        glGenRenderbuffers(1, &s.sceneColor);
+        glGenRenderbuffers(1, &s.sceneDepth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, s.sceneColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, s.sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s.sceneColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, s.sceneDepth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        log::EngineWarning(
+            "the driver refuses a smaller scene target; the world draws at full size");
+        s.sceneRefused = true;
+        return false;
+    }
+    s.sceneWidth = width, s.sceneHeight = height;
+    return true;
+}
+
 void Window::Draw() {
     gl::ResetDrawCalls();
     const double t0 = ThreadCpuMs();
-    world_->Render(engine_, width_, height_);
+    const float scale = RenderSettings::Of(engine_).renderScale;
+    const int sceneWidth = std::max(1, int(std::lround(float(width_) * scale)));
+    const int sceneHeight = std::max(1, int(std::lround(float(height_) * scale)));
+    const bool scaled = (sceneWidth < width_ || sceneHeight < height_) && sdl_->samples == 0;
+    if (scaled && SceneTarget(sceneWidth, sceneHeight)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, sdl_->sceneFbo);
+        world_->Render(engine_, sceneWidth, sceneHeight);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sdl_->sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        sceneDrawnAt_ = {sceneWidth, sceneHeight};
+    } else {
+        world_->Render(engine_, width_, height_);
+        sceneDrawnAt_ = {width_, height_};
+    }
     const double t1 = ThreadCpuMs();
     ui_->Render(engine_, width_, height_);
     DrawTouchControls(*ui_, width_, height_);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sh {
@@ -78,6 +79,8 @@ public:
     bool closeRequested() const { return closeRequested_; }
     bool touchMode() const { return touch_; }
     const FrameTimes& times() const { return times_; }
+    // The size the world was last drawn at: the window's, or smaller by the render scale.
+    std::pair<int, int> sceneDrawnAt() const { return sceneDrawnAt_; }
     const FrameTotals& totals() const { return totals_; }
     void ResetTotals() { totals_ = {}; }
 
@@ -111,6 +114,9 @@ private:
     struct Sdl;
     struct Touch;
     Window(Engine& engine, const WindowOptions& options);
+    // The smaller target the world is drawn into under a render scale; false when the driver
+    // refuses it (logged once, and the world then draws at full size).
+    bool SceneTarget(int width, int height);
     // Applies what changed in the engine's RenderSettings since the last frame.
     void FollowSettings();
     void Draw();
@@ -132,6 +138,7 @@ private:
     bool closeRequested_ = false;
     // What FollowSettings last applied; set when the window opens, so the command line's
     // choice stands until the player changes a setting.
+    std::pair<int, int> sceneDrawnAt_{0, 0};
     bool appliedVsync_ = true, appliedFullScreen_ = false;
     int appliedWidth_ = 0, appliedHeight_ = 0;
     bool touch_ = false;

@@ -172,6 +172,8 @@ bool WorldRenderer::Init(std::string& error) {
 }
 
 void WorldRenderer::MakeShadowMap(int size) {
+    GLint target = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
     glDeleteTextures(1, &shadowTex_);
     glDeleteFramebuffers(1, &shadowFbo_);
     shadowTex_ = shadowFbo_ = 0;
@@ -193,7 +195,7 @@ void WorldRenderer::MakeShadowMap(int size) {
     const GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
     if (!complete) {
         log::EngineWarning("the shadow map's framebuffer is incomplete on this driver; no shadows");
         glDeleteFramebuffers(1, &shadowFbo_);
@@ -333,6 +335,9 @@ void WorldRenderer::Render(Engine& engine, int width, int height) {
     stats_ = {};
     streamUsed_ = 0;
     const int startCalls = gl::DrawCalls();
+    // The screen, or the window's smaller scene target when the render scale is below one.
+    GLint target = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
     Camera* camera = RenderingCamera(engine);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
@@ -452,7 +457,7 @@ void WorldRenderer::Render(Engine& engine, int width, int height) {
             gl::DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
         glViewport(0, 0, width, height);
     }
 
