@@ -198,7 +198,6 @@ void ChangeSetting(sh::Engine& engine, sh::PrefsStore* store, SettingId id, floa
         store->SetFloat(info.key, value);
         // The options panel's own volume follows, so its bar and the play scene's start agree.
         if (id == SettingId::MasterVolume) store->SetFloat("SliderSound", value);
-        store->Save();
     }
     Apply(engine, store, id);
 }

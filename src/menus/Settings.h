@@ -53,8 +53,9 @@ const SettingInfo& InfoOf(SettingId id);
 // damaged or out-of-range value clamped or ignored with a log line; whole settings rounded.
 float StoredSetting(const sh::PrefsStore* store, SettingId id);
 
-// Stores `value` (clamped to the setting's range), applies it at once and saves the store, as
-// every change of a setting is saved.
+// Stores `value` (clamped to the setting's range) and applies it at once. The store is not
+// saved here: a dragged bar changes it every frame, and a save each time would stall the game
+// on the disk; the screen saves when it closes (and the game when it pauses or quits).
 void ChangeSetting(sh::Engine& engine, sh::PrefsStore* store, SettingId id, float value);
 
 // Applies every stored setting to the engine; the game calls it at start, after the store

@@ -71,6 +71,7 @@ void SettingsScreen::Open() {
 }
 
 void SettingsScreen::Close() {
+    if (sh::PrefsStore* store = sh::PrefsStore::Of(engine())) store->SaveIfDirty();
     gameObject()->SetActive(false);
     if (sh::GameObject* back = returnTo.Get()) back->SetActive(true);
 }

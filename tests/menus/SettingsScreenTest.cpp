@@ -121,8 +121,11 @@ TEST_F(SettingsScreenTest, EachBarStoresItsSettingAndChangesTheEngine) {
         EXPECT_FLOAT_EQ(store->GetFloat(c.key, -1), c.changed);
         EXPECT_NEAR(c.applied(*engine, *store), c.appliedAfter, 1e-5f);
     }
-    // Every change is saved as it is made.
+    // Saved when the screen closes, not at every step of a drag.
+    EXPECT_TRUE(store->dirty());
+    screen->Close();
     EXPECT_FALSE(store->dirty());
+    EXPECT_FALSE(engine->FindObject("Canvas/SettingsScreen")->activeInHierarchy());
     EXPECT_FLOAT_EQ(store->GetFloat("SliderSound", -1), 0.4f) << "the options panel's volume";
     EXPECT_EQ(app->currentResolution.width, 1600);
     EXPECT_TRUE(app->fullScreen);
