@@ -1,5 +1,6 @@
 #include "main/Game.h"
 
+#include "menus/Settings.h"
 #include "platform/app/App.h"
 #include "platform/core/Paths.h"
 #include "platform/locale/Language.h"
@@ -176,6 +177,9 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     App::Install(*engine_, app);
 
     InstallRooms();
+    // Before the window opens: it reads the picture settings, and the first frame is heard at
+    // the chosen volumes.
+    ApplySettings(*engine_, store_.get());
 
     if (options_.headless) engine_->scenes().SetPacedLoads(10);
     if (!engine_->scenes().LoadBuildList()) {

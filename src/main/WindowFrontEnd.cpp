@@ -8,6 +8,7 @@
 #include "platform/kit/Kit.h"
 #include "platform/overlay/DevOverlay.h"
 #include "platform/render/InputRouter.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/ui/EventSystem.h"
 
@@ -39,7 +40,17 @@ bool WindowFrontEnd::Open(Game& game, const WindowSettings& settings, bool& shad
     settings_ = settings;
     std::string error;
     shaderFailed = false;
-    window_ = Window::Open(game.engine(), settings.window, error, &shaderFailed);
+    // The player's stored picture settings, over the command line's, which only a test's hidden
+    // window keeps whatever the store says.
+    WindowOptions options = settings.window;
+    const RenderSettings chosen = RenderSettings::Of(game.engine());
+    if (!options.hidden) {
+        options.fullscreen = options.fullscreen || chosen.fullScreen;
+        options.vsync = options.vsync && chosen.vsync;
+        if (chosen.width > 0 && chosen.height > 0)
+            options.width = chosen.width, options.height = chosen.height;
+    }
+    window_ = Window::Open(game.engine(), options, error, &shaderFailed);
     if (!window_) {
         std::fprintf(stderr, "sneakhouse: %s\n", error.c_str());
         log::EngineError(error);
@@ -132,9 +143,11 @@ void WindowFrontEnd::Play(double frames, double seconds, const volatile std::sig
         last = now;
         window_->MarkFrameStart();
         engine.Frame(dt > 0 ? dt : 1e-4);
-        if (settings_.fpsCap > 0) {
+        // The command line's cap, else the player's.
+        const int cap = settings_.fpsCap > 0 ? settings_.fpsCap : RenderSettings::Of(engine).fpsCap;
+        if (cap > 0) {
             const auto next = now + std::chrono::duration_cast<clock::duration>(
-                                        std::chrono::duration<double>(1.0 / settings_.fpsCap));
+                                        std::chrono::duration<double>(1.0 / cap));
             std::this_thread::sleep_until(next);
         }
     }

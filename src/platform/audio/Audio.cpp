@@ -166,6 +166,22 @@ float Audio::MusicVolume(Engine& engine) {
     return a ? a->music_ : 1.f;
 }
 
+void Audio::SetEffectsVolume(Engine& engine, float volume) {
+    if (!std::isfinite(volume)) {
+        log::EngineWarning("effects volume " + FixedText(volume) + " ignored");
+        return;
+    }
+    Audio& a = Of(engine);
+    a.effects_ = Clamp01(volume);
+    for (Voice& v : a.voices_)
+        if (auto* s = static_cast<AudioSource*>(Object::Resolve(v.source))) a.Sync(v, *s);
+}
+
+float Audio::EffectsVolume(Engine& engine) {
+    const Audio* a = engine.Get<Audio>();
+    return a ? a->effects_ : 1.f;
+}
+
 bool Audio::Muted(Engine& engine) {
     const Audio* a = engine.Get<Audio>();
     return a && a->muted_;
@@ -200,7 +216,7 @@ void Audio::SetBackend(std::unique_ptr<AudioBackend> backend) {
 float Audio::EffectiveVolume(const AudioSource& s, const Voice& v) const {
     if (s.mute || muted_) return 0.f;
     const float scale = std::isfinite(v.volumeScale) ? std::max(0.f, v.volumeScale) : 0.f;
-    return Clean01(s.volume) * scale * master_;
+    return Clean01(s.volume) * scale * master_ * effects_;
 }
 
 void Audio::Sync(Voice& v, const AudioSource& s) {

@@ -120,6 +120,10 @@ public:
     // The music's own volume (0..1) under the master volume, apart from the effects'.
     static void SetMusicVolume(Engine& engine, float volume);
     static float MusicVolume(Engine& engine);
+    // The sound effects' share of the master volume (0..1): every voice an AudioSource plays.
+    // A player turns effects down apart from the music, which does not play through sources.
+    static void SetEffectsVolume(Engine& engine, float volume);
+    static float EffectsVolume(Engine& engine);
 
     explicit Audio(Engine& engine);
     ~Audio() override;
@@ -186,6 +190,7 @@ private:
     std::vector<Voice> voices_;
     VoiceId nextId_ = 1;
     float master_ = 1;
+    float effects_ = 1;
     bool paused_ = false;
     bool muted_ = false;
     float music_ = 1;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 
 namespace sh {
 
@@ -327,6 +328,25 @@ void PlayerController::Land(float speed) {
 
 // ---- input switch ---------------------------------------------------------------------------
 
+namespace {
+struct ChosenLook {
+    LookSettings settings;
+};
+}  // namespace
+
+void LookSettings::Set(Engine& engine, const LookSettings& settings) {
+    ChosenLook* c = engine.Get<ChosenLook>();
+    if (!c) c = engine.Install(std::make_shared<ChosenLook>());
+    c->settings = settings;
+    if (!std::isfinite(c->settings.mouseScale) || c->settings.mouseScale < 0)
+        c->settings.mouseScale = 1;
+}
+
+LookSettings LookSettings::Of(const Engine& engine) {
+    const ChosenLook* c = engine.Get<ChosenLook>();
+    return c ? c->settings : LookSettings{};
+}
+
 bool PlayerInputEnabled(const GameObject* anyPartOfPlayer) {
     const PlayerInput* input = kit::FindOnPlayer<PlayerInput>(anyPartOfPlayer);
     return !input || input->enabled();
@@ -350,13 +370,15 @@ void CameraControl::LateUpdate() {
     const Vec2 delta = engine().input().mouseDelta();
     if (delta.x == 0 && delta.y == 0) return;
     const PlayerInput* input = kit::FindOnPlayer<PlayerInput>(player);
-    const float sensitivity = input ? input->lookSensitivity : 0.15f;
+    const LookSettings chosen = LookSettings::Of(engine());
+    const float sensitivity = (input ? input->lookSensitivity : 0.15f) * chosen.mouseScale;
 
     // Yaw turns the whole body, so walking follows the view; pitch only tilts the camera.
     Transform* body = player->transform();
     body->SetRotation(glm::angleAxis(glm::radians(delta.x * sensitivity), Vec3(0, 1, 0)) *
                       body->rotation());
-    pitch_ = std::clamp(pitch_ + delta.y * sensitivity, minPitch, maxPitch);
+    const float pitchDelta = delta.y * sensitivity * (chosen.invertY ? -1.f : 1.f);
+    pitch_ = std::clamp(pitch_ + pitchDelta, minPitch, maxPitch);
     transform()->localRotation = FromEuler(Vec3(pitch_, 0, 0));
 }
 

@@ -12,6 +12,15 @@ class PlayerInput : public Component {
     float lookSensitivity = 0.15f;
 };
 
+// How the player chose to look, for one engine: kept across scene loads, since the player
+// object is made anew by every scene. `mouseScale` multiplies each PlayerInput's sensitivity.
+struct LookSettings {
+    float mouseScale = 1;
+    bool invertY = false;
+    static void Set(Engine& engine, const LookSettings& settings);
+    static LookSettings Of(const Engine& engine);
+};
+
 // Whether the player's input on (or above) this object allows movement, look and actions. An
 // object without a PlayerInput anywhere in its hierarchy is never switched off.
 bool PlayerInputEnabled(const GameObject* anyPartOfPlayer);

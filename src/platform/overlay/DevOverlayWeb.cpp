@@ -21,6 +21,8 @@ DevOverlay::DevOverlay(Engine& engine) : engine_(engine) {}
 
 DevOverlay::~DevOverlay() = default;
 
+void DevOverlay::MouseButton(int, bool) {}
+
 void DevOverlay::CollectLog() {}
 
 void DevOverlay::DrawTree(GameObject*) {}

@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
+#include <memory>
 
 namespace sh {
 
@@ -44,11 +45,34 @@ Mat4 Camera::ViewMatrix() const {
     return glm::lookAtLH(eye, eye + t->forward(), t->up());
 }
 
+namespace {
+struct ChosenView {
+    float fieldOfView = 0;
+};
+}  // namespace
+
+void Camera::SetChosenFieldOfView(Engine& engine, float degrees) {
+    ChosenView* c = engine.Get<ChosenView>();
+    if (!c) c = engine.Install(std::make_shared<ChosenView>());
+    c->fieldOfView = std::isfinite(degrees) && degrees > 0 && degrees < 180 ? degrees : 0;
+}
+
+float Camera::ChosenFieldOfView(const Engine& engine) {
+    const ChosenView* c = engine.Get<ChosenView>();
+    return c ? c->fieldOfView : 0;
+}
+
+float Camera::BaseFieldOfView() const {
+    const Engine* e = gameObject() ? gameObject()->engine() : nullptr;
+    const float chosen = e ? ChosenFieldOfView(*e) : 0;
+    return chosen > 0 && CompareTag("MainCamera") ? chosen : fieldOfView;
+}
+
 float Camera::VerticalFieldOfView(float aspect) const {
-    if (!(aspect > 0) || aspect >= 1) return fieldOfView;
-    const float widened =
-        glm::degrees(2 * std::atan(std::tan(glm::radians(fieldOfView) / 2) / aspect));
-    return std::max(fieldOfView, std::min(widened, kMostPortraitView));
+    const float base = BaseFieldOfView();
+    if (!(aspect > 0) || aspect >= 1) return base;
+    const float widened = glm::degrees(2 * std::atan(std::tan(glm::radians(base) / 2) / aspect));
+    return std::max(base, std::min(widened, kMostPortraitView));
 }
 
 Mat4 Camera::ProjectionMatrix(float aspect) const {

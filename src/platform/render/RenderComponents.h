@@ -31,6 +31,14 @@ class Camera : public Component {
     Mat4 ProjectionMatrix(float aspect) const;
     // The vertical field of view, in degrees, on a screen of this aspect (width / height).
     float VerticalFieldOfView(float aspect) const;
+
+    // The player's own field of view for one engine, in degrees (0: the scenes' own). It
+    // replaces `fieldOfView` on cameras tagged "MainCamera" only: the cut-scene and catch
+    // cameras keep the framing they were made with.
+    static void SetChosenFieldOfView(Engine& engine, float degrees);
+    static float ChosenFieldOfView(const Engine& engine);
+    // `fieldOfView`, or the chosen one where it applies.
+    float BaseFieldOfView() const;
 };
 
 enum class PrimitiveMesh { Box, Sphere, Capsule, Plane, Cylinder };

@@ -2,6 +2,7 @@
 
 #include "platform/render/DisplayLoss.h"
 #include "platform/render/Gl.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/render/WorldRenderer.h"
 #include "platform/store/FileSystem.h"
@@ -10,6 +11,7 @@
 #include <SDL.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -108,6 +110,12 @@ struct Window::Sdl {
     bool videoStarted = false;
     bool padsStarted = false;
     std::vector<SDL_GameController*> pads;
+    // The world drawn smaller than the window, then stretched onto it (the render scale).
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneWidth = 0, sceneHeight = 0;
+    bool sceneRefused = false;
+    // A multisampled screen cannot be blitted onto, so it draws at full size.
+    int samples = 0;
 };
 
 namespace {
@@ -240,6 +248,11 @@ Window* Window::Open(Engine& engine, const WindowOptions& options, std::string& 
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    // Samples are a property of the context: a change of the setting waits for the next start.
+    const int samples = RenderSettings::Of(engine).msaaSamples;
+    w->sdl_->samples = samples;
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -257,6 +270,9 @@ Window* Window::Open(Engine& engine, const WindowOptions& options, std::string& 
     }
     SDL_GL_MakeCurrent(w->sdl_->window, w->sdl_->context);
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    const RenderSettings chosen = RenderSettings::Of(engine);
+    w->appliedVsync_ = chosen.vsync, w->appliedFullScreen_ = chosen.fullScreen;
+    w->appliedWidth_ = chosen.width, w->appliedHeight_ = chosen.height;
     if (!w->world_->Init(error) || !w->ui_->Init(error)) {
         if (shaderFailed) *shaderFailed = true;
         return nullptr;
@@ -281,6 +297,9 @@ Window::~Window() {
     if (InputRouter* router = engine_.Get<InputRouter>()) router->Remove("touch");
     if (sdl_->context) {
         SDL_GL_MakeCurrent(sdl_->window, sdl_->context);
+        glDeleteFramebuffers(1, &sdl_->sceneFbo);
+        glDeleteRenderbuffers(1, &sdl_->sceneColor);
+        glDeleteRenderbuffers(1, &sdl_->sceneDepth);
         world_.reset();
         ui_.reset();
         SDL_GL_DeleteContext(sdl_->context);
@@ -536,10 +555,54 @@ void Window::DrawTouchControls(UiRenderer& ui, int width, int height) {
              int(20 * unit), {1, 1, 1, 0.35f});
 }
 
+bool Window::SceneTarget(int width, int height) {
+    Sdl& s = *sdl_;
+    if (s.sceneRefused) return false;
+    if (s.sceneFbo && s.sceneWidth == width && s.sceneHeight == height) return true;
+    if (!s.sceneFbo) {
+        glGenFramebuffers(1, &s.sceneFbo);
+        glGenRenderbuffers(1, &s.sceneColor);
+        glGenRenderbuffers(1, &s.sceneDepth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, s.sceneColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, s.sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s.sceneColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, s.sceneDepth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        log::EngineWarning(
+            "the driver refuses a smaller scene target; the world draws at full size");
+        s.sceneRefused = true;
+        return false;
+    }
+    s.sceneWidth = width, s.sceneHeight = height;
+    return true;
+}
+
 void Window::Draw() {
     gl::ResetDrawCalls();
     const double t0 = ThreadCpuMs();
-    world_->Render(engine_, width_, height_);
+    const float scale = RenderSettings::Of(engine_).renderScale;
+    const int sceneWidth = std::max(1, int(std::lround(float(width_) * scale)));
+    const int sceneHeight = std::max(1, int(std::lround(float(height_) * scale)));
+    const bool scaled = (sceneWidth < width_ || sceneHeight < height_) && sdl_->samples == 0;
+    if (scaled && SceneTarget(sceneWidth, sceneHeight)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, sdl_->sceneFbo);
+        world_->Render(engine_, sceneWidth, sceneHeight);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sdl_->sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        sceneDrawnAt_ = {sceneWidth, sceneHeight};
+    } else {
+        world_->Render(engine_, width_, height_);
+        sceneDrawnAt_ = {width_, height_};
+    }
     const double t1 = ThreadCpuMs();
     ui_->Render(engine_, width_, height_);
     DrawTouchControls(*ui_, width_, height_);
@@ -560,11 +623,30 @@ void Window::Present() {
     times_.swap = Ms(t0, std::chrono::steady_clock::now());
 }
 
+void Window::FollowSettings() {
+    const RenderSettings chosen = RenderSettings::Of(engine_);
+    if (chosen.vsync != appliedVsync_) {
+        appliedVsync_ = chosen.vsync;
+        SDL_GL_SetSwapInterval(chosen.vsync ? 1 : 0);
+    }
+    if (chosen.fullScreen != appliedFullScreen_) {
+        appliedFullScreen_ = chosen.fullScreen;
+        SetFullscreen(chosen.fullScreen);
+    }
+    const bool sized = chosen.width > 0 && chosen.height > 0;
+    if (sized && !chosen.fullScreen &&
+        (chosen.width != appliedWidth_ || chosen.height != appliedHeight_)) {
+        appliedWidth_ = chosen.width, appliedHeight_ = chosen.height;
+        Resize(chosen.width, chosen.height);
+    }
+}
+
 void Window::MarkFrameStart() {
     frameStart_ = NowMs();
 }
 
 void Window::OnEndOfFrame(Engine&) {
+    FollowSettings();
     const double start = NowMs();
     Draw();
     Present();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sh {
@@ -89,6 +90,8 @@ public:
     bool closeRequested() const { return closeRequested_; }
     bool touchMode() const { return touch_; }
     const FrameTimes& times() const { return times_; }
+    // The size the world was last drawn at: the window's, or smaller by the render scale.
+    std::pair<int, int> sceneDrawnAt() const { return sceneDrawnAt_; }
     const FrameTotals& totals() const { return totals_; }
     void ResetTotals() { totals_ = {}; }
 
@@ -116,6 +119,11 @@ private:
     struct Sdl;
     struct Touch;
     Window(Engine& engine, const WindowOptions& options);
+    // The smaller target the world is drawn into under a render scale; false when the driver
+    // refuses it (logged once, and the world then draws at full size).
+    bool SceneTarget(int width, int height);
+    // Applies what changed in the engine's RenderSettings since the last frame.
+    void FollowSettings();
     void Draw();
     void Present();
     void UpdateSize();
@@ -132,6 +140,11 @@ private:
     int width_ = 0, height_ = 0;
     int windowWidth_ = 0, windowHeight_ = 0;
     bool closeRequested_ = false;
+    // What FollowSettings last applied; set when the window opens, so the command line's
+    // choice stands until the player changes a setting.
+    std::pair<int, int> sceneDrawnAt_{0, 0};
+    bool appliedVsync_ = true, appliedFullScreen_ = false;
+    int appliedWidth_ = 0, appliedHeight_ = 0;
     bool touch_ = false;
     bool mouseLook_ = false;
     FrameTimes times_;

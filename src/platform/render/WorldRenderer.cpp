@@ -2,6 +2,7 @@
 
 #include "platform/core/Picture.h"
 #include "platform/render/RenderComponents.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/Shaders.h"
 
 #include <glm/gtc/matrix_access.hpp>
@@ -164,10 +165,23 @@ bool WorldRenderer::Init(std::string& error) {
         }
     placeholderTex_ = MakeTexture(8, 8, checker, true, true);
 
+    MakeShadowMap(shadowSize_);
+
+    for (int i = 0; i < 5; ++i) primitives_[i] = Upload(PrimitiveData(PrimitiveMesh(i)));
+    return true;
+}
+
+void WorldRenderer::MakeShadowMap(int size) {
+    GLint target = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    glDeleteTextures(1, &shadowTex_);
+    glDeleteFramebuffers(1, &shadowFbo_);
+    shadowTex_ = shadowFbo_ = 0;
+    shadowSize_ = size;
     glGenTextures(1, &shadowTex_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0,
-                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
     // Linear filtering of a compared depth texture is a 2x2 percentage-closer filter for free.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -181,15 +195,12 @@ bool WorldRenderer::Init(std::string& error) {
     const GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
     if (!complete) {
         log::EngineWarning("the shadow map's framebuffer is incomplete on this driver; no shadows");
         glDeleteFramebuffers(1, &shadowFbo_);
         shadowFbo_ = 0;
     }
-
-    for (int i = 0; i < 5; ++i) primitives_[i] = Upload(PrimitiveData(PrimitiveMesh(i)));
-    return true;
 }
 
 WorldRenderer::GpuMesh WorldRenderer::Upload(const MeshData& data) {
@@ -326,6 +337,9 @@ void WorldRenderer::Render(Engine& engine, int width, int height) {
     stats_ = {};
     streamUsed_ = 0;
     const int startCalls = gl::DrawCalls();
+    // The screen, or the window's smaller scene target when the render scale is below one.
+    GLint target = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
     Camera* camera = RenderingCamera(engine);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
@@ -397,7 +411,9 @@ void WorldRenderer::Render(Engine& engine, int width, int height) {
         sun ? glm::normalize(sun->transform()->forward()) : glm::normalize(Vec3(0.3f, -1.f, 0.4f));
 
     // Shadow map: an orthographic box around where the camera looks.
-    const bool shadows = sun && sun->shadows && shadowFbo_;
+    const int chosenShadowSize = ShadowMapSize(RenderSettings::Of(engine).shadows);
+    if (chosenShadowSize > 0 && chosenShadowSize != shadowSize_) MakeShadowMap(chosenShadowSize);
+    const bool shadows = chosenShadowSize > 0 && sun && sun->shadows && shadowFbo_;
     Mat4 lightViewProj(1);
     if (shadows) {
         const float radius = 22;
@@ -443,7 +459,7 @@ void WorldRenderer::Render(Engine& engine, int width, int height) {
             gl::DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
         glViewport(0, 0, width, height);
     }
 

@@ -97,6 +97,8 @@ private:
     // Fills the next of this frame's streamed buffers with `data`.
     const GpuMesh& Stream(const MeshData& data);
     static void Fill(GpuMesh& m, const MeshData& data, unsigned usage);
+    // (Re)makes the shadow map at `size` texels a side; no shadows when the driver refuses it.
+    void MakeShadowMap(int size);
 
     std::unique_ptr<Programs> programs_;
     GLuint skyVao_ = 0;

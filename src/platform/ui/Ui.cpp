@@ -1,10 +1,12 @@
 #include "platform/ui/Ui.h"
 
+#include "platform/core/Numbers.h"
 #include "platform/locale/Language.h"
 #include "platform/text/Utf8.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace sh {
 
@@ -110,7 +112,13 @@ namespace {
 // The window's size, kept per engine so two engines in one test never share it.
 struct UiScreen {
     Vec2 size{0, 0};
+    float scale = 1;
 };
+
+UiScreen& ScreenOf(Engine& e) {
+    UiScreen* s = e.Get<UiScreen>();
+    return s ? *s : *e.Install(std::make_shared<UiScreen>());
+}
 
 constexpr Vec4 kFallbackRect(0, 0, 1280, 720);
 
@@ -135,9 +143,20 @@ bool Canvas::isRootCanvas() const {
 }
 
 void Canvas::SetScreenSize(Engine& e, Vec2 pixels) {
-    UiScreen* s = e.Get<UiScreen>();
-    if (!s) s = e.Install(std::make_shared<UiScreen>());
-    s->size = pixels;
+    ScreenOf(e).size = pixels;
+}
+
+void Canvas::SetUiScale(Engine& e, float scale) {
+    if (!std::isfinite(scale) || scale <= 0) {
+        log::EngineWarning("UI scale " + GeneralText(scale) + " ignored");
+        return;
+    }
+    ScreenOf(e).scale = scale;
+}
+
+float Canvas::UiScale(const Engine& e) {
+    const UiScreen* s = e.Get<UiScreen>();
+    return s ? s->scale : 1.f;
 }
 
 Vec2 Canvas::ScreenSize(const Engine& e) {
@@ -148,21 +167,22 @@ Vec2 Canvas::ScreenSize(const Engine& e) {
 float Canvas::ScaleFactor() const {
     const Engine* e = gameObject() ? gameObject()->engine() : nullptr;
     const Vec2 screen = e ? ScreenSize(*e) : Vec2(0, 0);
+    const float chosen = e ? UiScale(*e) : 1.f;
     const Vec2 ref = referenceResolution;
-    if (screen.x <= 0 || screen.y <= 0 || ref.x <= 0 || ref.y <= 0) return 1.f;
+    if (screen.x <= 0 || screen.y <= 0 || ref.x <= 0 || ref.y <= 0) return chosen;
     if (screenMatchMode == ScreenMatchMode::Expand)
-        return std::min(screen.x / ref.x, screen.y / ref.y);
+        return std::min(screen.x / ref.x, screen.y / ref.y) * chosen;
     // Blended in log space, so a screen twice as wide and half as high scales by one at 0.5.
     const float m = Clamp01(matchWidthOrHeight);
     const float logW = std::log2(screen.x / ref.x);
     const float logH = std::log2(screen.y / ref.y);
-    return std::exp2(logW + (logH - logW) * m);
+    return std::exp2(logW + (logH - logW) * m) * chosen;
 }
 
 Vec2 Canvas::CanvasSize() const {
     const Engine* e = gameObject() ? gameObject()->engine() : nullptr;
     const Vec2 screen = e ? ScreenSize(*e) : Vec2(0, 0);
-    if (screen.x <= 0 || screen.y <= 0) return referenceResolution;
+    if (screen.x <= 0 || screen.y <= 0) return referenceResolution / ScaleFactor();
     return screen / ScaleFactor();
 }
 

@@ -59,6 +59,11 @@ class Canvas : public Component {
     // screen is exactly the reference resolution.
     static void SetScreenSize(Engine& engine, Vec2 pixels);
     static Vec2 ScreenSize(const Engine& engine);
+    // The player's text size for one engine: every root canvas scales by it on top of the
+    // screen's fit, so texts and the boxes they sit in grow together and anchored layouts
+    // still fill the screen. 1 is the layout as made; a bad value is refused with a log line.
+    static void SetUiScale(Engine& engine, float scale);
+    static float UiScale(const Engine& engine);
 
     // Every canvas that was ever switched on and still lives, in any engine: the UI is drawn and
     // hit from these instead of a walk over every object in the house each frame.

@@ -300,5 +300,31 @@ TEST(CameraControl, YawTurnsTheBodyAndPitchTheCameraWithinItsLimits) {
     EXPECT_NEAR(dir.z, std::cos(a), 0.02f);
 }
 
+// The player's chosen look speed scales the rig's own, and invert turns pitch the other way,
+// while yaw keeps its direction.
+TEST(CameraControl, ThePlayersLookSettingsScaleAndInvertTheLook) {
+    struct Case {
+        LookSettings look;
+        float yawPerPixel, pitchPerPixel;  // in units of the rig's sensitivity
+    };
+    for (const Case& c :
+         {Case{{1, false}, 1, 1}, Case{{2, false}, 2, 2}, Case{{0.5f, true}, 0.5f, -0.5f}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.look.mouseScale << (c.look.invertY ? " inverted" : ""));
+        KitWorld w;
+        w.Floor();
+        PlayerRig p = w.Player(Vec3(0, 0, 0));
+        LookSettings::Set(w.engine(), c.look);
+        w.Run(0.1);
+        const float sensitivity = p.input->lookSensitivity;
+        w.engine().input().AddMouseDelta(Vec2(40, 20));
+        w.engine().Frame();
+        EXPECT_NEAR(Yaw(p.root->transform()), 40 * sensitivity * c.yawPerPixel, 0.01f);
+        float pitch = p.camera->transform()->localEulerAngles().x;
+        if (pitch > 180) pitch -= 360;
+        EXPECT_NEAR(pitch, 20 * sensitivity * c.pitchPerPixel, 0.01f);
+    }
+}
+
 }  // namespace
 }  // namespace sh::test

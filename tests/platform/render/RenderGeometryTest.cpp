@@ -1,4 +1,5 @@
 // The renderer's pure geometry: image fills and frustum culling, checked without a context.
+#include "platform/render/RenderComponents.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/render/WorldRenderer.h"
 
@@ -85,6 +86,23 @@ TEST(CameraView, AnUprightScreenSeesAsMuchAcrossAsASquareOne) {
         EXPECT_NEAR(up(c.aspect), c.vertical, 0.05f);
         EXPECT_NEAR(across(c.aspect), c.horizontal, 0.05f);
     }
+}
+
+// The player's field of view is the player's camera's: a cut-scene camera keeps its framing.
+TEST(CameraView, TheChosenFieldOfViewReplacesOnlyTheMainCamerasOwn) {
+    Engine engine;
+    GameObject* player = GameObject::Create(engine, "PlayerCamera");
+    player->SetTag("MainCamera");
+    Camera* main = player->AddComponent<Camera>();
+    Camera* other = GameObject::Create(engine, "CatchCamera")->AddComponent<Camera>();
+    main->fieldOfView = other->fieldOfView = 60;
+    Camera::SetChosenFieldOfView(engine, 80);
+    EXPECT_FLOAT_EQ(main->VerticalFieldOfView(16.f / 9.f), 80);
+    EXPECT_FLOAT_EQ(other->VerticalFieldOfView(16.f / 9.f), 60);
+    // Upright, the chosen view is widened as the scene's own would be.
+    EXPECT_GT(main->VerticalFieldOfView(9.f / 16.f), 80);
+    Camera::SetChosenFieldOfView(engine, std::nanf(""));
+    EXPECT_FLOAT_EQ(main->VerticalFieldOfView(16.f / 9.f), 60) << "a bad one leaves the scene's";
 }
 
 TEST(FrustumCulling, KeepsBoxesInViewAndDropsThoseBehindOrBeyondTheFarPlane) {

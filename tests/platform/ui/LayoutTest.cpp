@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace sh::uitest {
 namespace {
 
@@ -94,6 +96,32 @@ TEST_F(UiWorld, CanvasRectAndNestedCanvas) {
     nested->AddComponent<sh::Canvas>();
     EXPECT_FALSE(nested->GetComponent<sh::Canvas>()->isRootCanvas());
     ExpectRect(nested->GetComponent<RectTransform>(), {110, 60, 50, 60}, "nested canvas");
+}
+
+// The player's text size scales the whole canvas: things grow on screen while the canvas,
+// counted in its own pixels, shrinks to match, so anchored layouts still fill the screen.
+TEST_F(UiWorld, TheChosenUiScaleGrowsEverythingAndKeepsTheLayoutOnScreen) {
+    GameObject* root = Canvas("Canvas");
+    const sh::Canvas* canvas = root->GetComponent<sh::Canvas>();
+    struct Case {
+        Vec2 screen;
+        float scale;
+        Vec2 canvasSize;
+        float factor;
+    };
+    for (const Case& c :
+         {Case{{1920, 1080}, 1, {1280, 720}, 1.5f}, Case{{1920, 1080}, 1.5f, {853.33f, 480}, 2.25f},
+          // No window (headless): the reference size is the screen.
+          Case{{0, 0}, 1.25f, {1024, 576}, 1.25f}}) {
+        SCOPED_TRACE(testing::Message() << c.screen.x << " at " << c.scale);
+        sh::Canvas::SetScreenSize(engine, c.screen);
+        sh::Canvas::SetUiScale(engine, c.scale);
+        EXPECT_NEAR(canvas->ScaleFactor(), c.factor, 1e-3f);
+        ExpectRect(root->GetComponent<RectTransform>(), {0, 0, c.canvasSize.x, c.canvasSize.y},
+                   "root canvas");
+    }
+    sh::Canvas::SetUiScale(engine, std::nanf(""));
+    EXPECT_FLOAT_EQ(sh::Canvas::UiScale(engine), 1.25f) << "a bad scale is refused";
 }
 
 }  // namespace
