@@ -220,8 +220,11 @@ bool InputRouter::PadOffer(const InputEvent& e) {
         return true;
     }
     const auto arrow = [&](MoveDirection d, KeyCode key) {
-        // Nothing that way: the d-pad scrolls a list, as the arrow keys do.
-        if (focus.Move(d)) return;
+        // Up and down also scroll a list, as the arrow keys do: the task list's rows are not
+        // buttons, so the focus alone would never bring the rows below into view. Left and
+        // right only step a slider, which the focus already does.
+        const bool moved = focus.Move(d);
+        if (moved && (d == MoveDirection::Left || d == MoveDirection::Right)) return;
         in.PressKey(key);
         in.ReleaseKey(key);
     };
