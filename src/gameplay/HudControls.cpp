@@ -39,7 +39,7 @@ Door* DoorInReach(sh::Engine& engine) {
 }
 
 std::string KeyText(sh::Engine& engine, sh::InputAction action) {
-    return std::string(sh::KeyLabel(engine.input().KeyFor(action)));
+    return std::string(sh::KeyLabel(engine.input().PromptKeyFor(action)));
 }
 
 bool Shown(const sh::Ref<sh::GameObject>& object) {

@@ -201,12 +201,14 @@ std::string Where() {
 // The controls, from the binding table the game plays by, so the help cannot drift from it.
 std::string Controls() {
     const Input input;
-    auto keys = [&](InputAction a) {
+    auto keys = [&](InputAction a, bool pad = false) {
         std::string text;
         for (const Binding& b : input.bindings())
-            if (b.action == a) text += (text.empty() ? "" : " or ") + std::string(KeyLabel(b.key));
+            if (b.action == a && IsPadKey(b.key) == pad)
+                text += (text.empty() ? "" : " or ") + std::string(KeyLabel(b.key));
         return text;
     };
+    auto pad = [&](InputAction a) { return keys(a, true); };
     return "Controls:\n  " + keys(InputAction::MoveForward) + keys(InputAction::MoveLeft) +
            keys(InputAction::MoveBack) + keys(InputAction::MoveRight) +
            "  walk; the mouse looks; " + keys(InputAction::Run) + " runs; " +
@@ -219,7 +221,13 @@ std::string Controls() {
            "  the menu (pauses)\n" +
            "  Left Alt (hold)  frees the pointer to click the HUD; F1 the developer overlay; " +
            "F11 full screen\n  With --touch or a touch screen: the left half walks, the right " +
-           "half looks.\n";
+           "half looks.\n  A gamepad: the left stick walks, the right one looks;\n  " +
+           pad(InputAction::Jump) + " jumps, " + pad(InputAction::Interact) +
+           " opens doors and picks up, " + pad(InputAction::Throw) + " (hold) throws, " +
+           pad(InputAction::Drop) + " drops, " + pad(InputAction::Tasks) + " the task list, " +
+           pad(InputAction::Run) + " runs, " + pad(InputAction::Pause) +
+           " pauses;\n  in menus the d-pad or the stick moves the highlight, A presses, B goes "
+           "back.\n";
 }
 
 }  // namespace

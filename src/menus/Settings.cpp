@@ -134,10 +134,13 @@ void Apply(sh::Engine& engine, const sh::PrefsStore* store, SettingId id) {
             sh::Audio::SetEffectsVolume(engine, v);
             break;
         case SettingId::MouseSensitivity:
+        case SettingId::PadSensitivity:
         case SettingId::InvertY: {
             sh::LookSettings look = sh::LookSettings::Of(engine);
             if (id == SettingId::InvertY)
                 look.invertY = v != 0;
+            else if (id == SettingId::PadSensitivity)
+                look.padScale = v;
             else
                 look.mouseScale = v;
             sh::LookSettings::Set(engine, look);
@@ -178,7 +181,6 @@ void Apply(sh::Engine& engine, const sh::PrefsStore* store, SettingId id) {
         }
         case SettingId::MusicVolume:
         case SettingId::TouchSensitivity:
-        case SettingId::PadSensitivity:
             break;  // read by their consumers
     }
 }

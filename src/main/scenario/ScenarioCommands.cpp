@@ -22,6 +22,13 @@ const ScenarioCommand kCommands[] = {
      KeyDown},
     {"key-up", "key-up KEY", "let a held key go", 1, KeyUp},
     {"press", "press KEY", "hold a key for one frame", 1, Press},
+    {"pad-button", "pad-button NAME [down|up]",
+     "a gamepad's button (A B X Y Back Start LB RB LT RT Up Down Left Right) held, let go, or "
+     "pressed for one frame",
+     1, PadButtonCommand},
+    {"pad-stick", "pad-stick L|R X Y",
+     "tilt a gamepad's left or right stick to X Y (-1..1, y up); it stays until moved", 3,
+     PadStickCommand},
     {"look", "look DX DY", "move the mouse by DX DY (the view's units) for one frame", 2, Look},
     {"wheel", "wheel N", "turn the mouse wheel N notches (positive: away from you) for one frame",
      1, Wheel},

@@ -64,6 +64,8 @@ bool Mark(ScenarioRun&, ScenarioArgs&, std::string&);
 bool KeyDown(ScenarioRun&, ScenarioArgs&, std::string&);
 bool KeyUp(ScenarioRun&, ScenarioArgs&, std::string&);
 bool Press(ScenarioRun&, ScenarioArgs&, std::string&);
+bool PadButtonCommand(ScenarioRun&, ScenarioArgs&, std::string&);
+bool PadStickCommand(ScenarioRun&, ScenarioArgs&, std::string&);
 bool Look(ScenarioRun&, ScenarioArgs&, std::string&);
 bool Wheel(ScenarioRun&, ScenarioArgs&, std::string&);
 bool TurnTo(ScenarioRun&, ScenarioArgs&, std::string&);

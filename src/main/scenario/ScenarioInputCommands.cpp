@@ -183,6 +183,37 @@ bool Press(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     return true;
 }
 
+bool PadButtonCommand(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
+    const auto k = KeyFromName("Pad" + a[0]);
+    if (!k || !IsPadKey(*k)) {
+        error =
+            "unknown pad button '" + a[0] + "' (A B X Y Back Start LB RB LT RT Up Down Left Right)";
+        return false;
+    }
+    const std::string how = a.size() > 1 ? a[1] : "press";
+    if (how != "down" && how != "up" && how != "press") {
+        error = "expected down, up or press, not '" + how + "'";
+        return false;
+    }
+    InputRouter& router = InputRouter::Of(run.engine);
+    if (how != "up") router.Route(InputEvent::Key(*k, true));
+    if (how == "press") run.engine.Frame();
+    if (how != "down") router.Route(InputEvent::Key(*k, false));
+    return true;
+}
+
+bool PadStickCommand(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
+    double x, y;
+    if ((a[0] != "L" && a[0] != "R") || !ParseNumber(a[1], x) || !ParseNumber(a[2], y) ||
+        !std::isfinite(x) || !std::isfinite(y) || std::abs(x) > 1 || std::abs(y) > 1) {
+        error = "expected L|R X Y, each of X and Y in -1..1 (y up)";
+        return false;
+    }
+    const sh::PadStick stick = a[0] == "L" ? sh::PadStick::Left : sh::PadStick::Right;
+    InputRouter::Of(run.engine).Route(InputEvent::Stick(stick, Vec2(float(x), float(y))));
+    return true;
+}
+
 bool Look(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     double dx, dy;
     if (!ParseNumber(a[0], dx) || !ParseNumber(a[1], dy)) {

@@ -1,5 +1,7 @@
 #include "platform/core/Input.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace sh {
@@ -31,7 +33,14 @@ constexpr std::string_view kNames[] = {"None",        "A",
                                        "LeftAlt",     "UpArrow",
                                        "DownArrow",   "LeftArrow",
                                        "RightArrow",  "Mouse0",
-                                       "Mouse1",      "Mouse2"};
+                                       "Mouse1",      "Mouse2",
+                                       "PadA",        "PadB",
+                                       "PadX",        "PadY",
+                                       "PadBack",     "PadStart",
+                                       "PadLB",       "PadRB",
+                                       "PadLT",       "PadRT",
+                                       "PadUp",       "PadDown",
+                                       "PadLeft",     "PadRight"};
 static_assert(std::size(kNames) == static_cast<size_t>(KeyCode::Count));
 }  // namespace
 
@@ -59,13 +68,41 @@ std::string_view KeyLabel(KeyCode k) {
             return "LMB";
         case KeyCode::Mouse1:
             return "RMB";
+        case KeyCode::PadBack:
+            return "Back";
+        case KeyCode::PadStart:
+            return "Start";
+        case KeyCode::PadUp:
+            return "D-pad up";
+        case KeyCode::PadDown:
+            return "D-pad down";
+        case KeyCode::PadLeft:
+            return "D-pad left";
+        case KeyCode::PadRight:
+            return "D-pad right";
         default:
             break;
     }
     const std::string_view name = KeyName(k);
     // "Alpha1" is the 1 key.
     if (name.size() == 6 && name.substr(0, 5) == "Alpha") return name.substr(5);
+    // "PadA" is the pad's A, "PadRT" its right trigger.
+    if (IsPadKey(k)) return name.substr(3);
     return name;
+}
+
+bool IsPadKey(KeyCode k) {
+    return int(k) >= int(KeyCode::PadA) && int(k) <= int(KeyCode::PadRight);
+}
+
+Vec2 ShapeStick(Vec2 raw, float deadZone, float curve) {
+    if (!std::isfinite(raw.x) || !std::isfinite(raw.y)) return {0, 0};
+    const float length = std::min(glm::length(raw), 1.0f);
+    deadZone = std::clamp(deadZone, 0.0f, 0.95f);
+    if (length <= deadZone) return {0, 0};
+    const float past = (length - deadZone) / (1 - deadZone);
+    const float shaped = std::pow(past, curve > 0 ? curve : 1.0f);
+    return glm::normalize(raw) * shaped;
 }
 
 namespace {
@@ -88,13 +125,31 @@ std::optional<InputAction> InputActionFromName(std::string_view name) {
 
 const std::vector<Binding>& DefaultBindings() {
     static const std::vector<Binding> kBindings = {
-        {InputAction::MoveForward, KeyCode::W}, {InputAction::MoveBack, KeyCode::S},
-        {InputAction::MoveLeft, KeyCode::A},    {InputAction::MoveRight, KeyCode::D},
-        {InputAction::Jump, KeyCode::Space},    {InputAction::Run, KeyCode::LeftShift},
-        {InputAction::Interact, KeyCode::Q},    {InputAction::PickUp, KeyCode::E},
-        {InputAction::Drop, KeyCode::G},        {InputAction::Throw, KeyCode::Mouse0},
-        {InputAction::Tasks, KeyCode::Tab},     {InputAction::Tasks, KeyCode::T},
-        {InputAction::Hint, KeyCode::H},        {InputAction::Pause, KeyCode::Escape},
+        {InputAction::MoveForward, KeyCode::W},
+        {InputAction::MoveBack, KeyCode::S},
+        {InputAction::MoveLeft, KeyCode::A},
+        {InputAction::MoveRight, KeyCode::D},
+        {InputAction::Jump, KeyCode::Space},
+        {InputAction::Run, KeyCode::LeftShift},
+        {InputAction::Interact, KeyCode::Q},
+        {InputAction::PickUp, KeyCode::E},
+        {InputAction::Drop, KeyCode::G},
+        {InputAction::Throw, KeyCode::Mouse0},
+        {InputAction::Tasks, KeyCode::Tab},
+        {InputAction::Tasks, KeyCode::T},
+        {InputAction::Hint, KeyCode::H},
+        {InputAction::Pause, KeyCode::Escape},
+        // The pad: X both opens the door in front and takes what is offered, as touch's one
+        // action button does. The sticks walk and look; the d-pad moves the UI's focus.
+        {InputAction::Jump, KeyCode::PadA},
+        {InputAction::Interact, KeyCode::PadX},
+        {InputAction::PickUp, KeyCode::PadX},
+        {InputAction::Drop, KeyCode::PadB},
+        {InputAction::Throw, KeyCode::PadRightTrigger},
+        {InputAction::Tasks, KeyCode::PadY},
+        {InputAction::Hint, KeyCode::PadBack},
+        {InputAction::Pause, KeyCode::PadStart},
+        {InputAction::Run, KeyCode::PadLeftShoulder},
     };
     return kBindings;
 }
@@ -119,8 +174,20 @@ bool Input::GetActionUp(InputAction a) const {
 
 KeyCode Input::KeyFor(InputAction a) const {
     for (const Binding& b : bindings_)
-        if (b.action == a) return b.key;
+        if (b.action == a && !IsPadKey(b.key)) return b.key;
     return KeyCode::None;
+}
+
+KeyCode Input::PromptKeyFor(InputAction a) const {
+    if (padLast_)
+        for (const Binding& b : bindings_)
+            if (b.action == a && IsPadKey(b.key)) return b.key;
+    return KeyFor(a);
+}
+
+void Input::SetStick(PadStick s, Vec2 shaped) {
+    sticks_[static_cast<size_t>(s)] = shaped;
+    if (shaped.x != 0 || shaped.y != 0) padLast_ = true;
 }
 
 void Input::PressPointer() {
@@ -134,6 +201,7 @@ void Input::ReleasePointer() {
 }
 
 void Input::PressKey(KeyCode k) {
+    padLast_ = IsPadKey(k);
     pendingDown_[Idx(k)] = true;
     pendingHeld_[Idx(k)] = true;
 }

@@ -68,8 +68,36 @@ enum class KeyCode : int {
     Mouse0,
     Mouse1,
     Mouse2,
+    // A gamepad's buttons, named as SDL's game controller layout names them (A at the bottom).
+    PadA,
+    PadB,
+    PadX,
+    PadY,
+    PadBack,
+    PadStart,
+    PadLeftShoulder,
+    PadRightShoulder,
+    PadLeftTrigger,
+    PadRightTrigger,
+    PadUp,
+    PadDown,
+    PadLeft,
+    PadRight,
     Count
 };
+
+// Whether the key is one of a gamepad's buttons.
+bool IsPadKey(KeyCode k);
+
+// The two sticks of a gamepad.
+enum class PadStick : int { Left = 0, Right = 1 };
+
+// What a stick's raw position (each axis -1..1) does: nothing inside the dead zone (a resting
+// stick drifts), then 0..1 again from its edge, raised to `curve` so small tilts aim finely
+// and a full tilt is full speed. The direction is kept; the length never passes 1.
+Vec2 ShapeStick(Vec2 raw, float deadZone, float curve);
+inline constexpr float kPadStickDeadZone = 0.2f;
+inline constexpr float kPadStickCurve = 2.0f;
 
 std::string_view KeyName(KeyCode k);
 std::optional<KeyCode> KeyFromName(std::string_view name);
@@ -103,7 +131,8 @@ struct Binding {
     KeyCode key;
 };
 
-// The controls on a PC; the first key bound to an action is the one prompts name.
+// The controls on a PC and a gamepad; the first key bound to an action is the one prompts name,
+// the first of the pad's when the pad was the last input.
 const std::vector<Binding>& DefaultBindings();
 
 class Input {
@@ -112,7 +141,10 @@ public:
     void PressKey(KeyCode k);
     void ReleaseKey(KeyCode k);
     void SetPointer(Vec2 p) { pointer_ = p; }
-    void AddMouseDelta(Vec2 d) { mouseDelta_ += d; }
+    void AddMouseDelta(Vec2 d) {
+        mouseDelta_ += d;
+        if (d.x != 0 || d.y != 0) padLast_ = false;
+    }
     void AddScroll(float s) { scroll_ += s; }
 
     // The game reads these during the frame.
@@ -139,8 +171,18 @@ public:
     bool GetAction(InputAction a) const;
     bool GetActionDown(InputAction a) const;
     bool GetActionUp(InputAction a) const;
-    // The key a prompt names for the action (the first bound); None when nothing is bound.
+    // The keyboard's or mouse's key for the action (the first bound); None when nothing is bound.
     KeyCode KeyFor(InputAction a) const;
+    // The key a prompt names: the pad's button when the pad was the last input, else KeyFor.
+    KeyCode PromptKeyFor(InputAction a) const;
+
+    // A gamepad's sticks, shaped (ShapeStick): the left one walks, the right one looks, read
+    // alongside the keys and the mouse. Each holds its last value until the pad moves it.
+    void SetStick(PadStick stick, Vec2 shaped);
+    Vec2 stick(PadStick s) const { return sticks_[static_cast<size_t>(s)]; }
+    // True from a pad's button or stick until the next key, mouse button or mouse move.
+    bool padLastUsed() const { return padLast_; }
+    void SetPadLastUsed(bool pad) { padLast_ = pad; }
     const std::vector<Binding>& bindings() const { return bindings_; }
     void SetBindings(std::vector<Binding> bindings) { bindings_ = std::move(bindings); }
 
@@ -170,6 +212,8 @@ private:
     bool pointerHeld_ = false, pointerDown_ = false, pointerUp_ = false;
     bool pendingPointerDown_ = false, pendingPointerUp_ = false, pendingPointerHeld_ = false;
     bool lookRequested_ = false, freeRequested_ = false;
+    std::array<Vec2, 2> sticks_{Vec2(0, 0), Vec2(0, 0)};
+    bool padLast_ = false;
     std::vector<Binding> bindings_ = DefaultBindings();
 };
 

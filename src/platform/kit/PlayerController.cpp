@@ -166,9 +166,17 @@ void PlayerController::FixedUpdate() {
         if (input.GetAction(InputAction::MoveBack)) wish -= forward;
         if (input.GetAction(InputAction::MoveRight)) wish += right;
         if (input.GetAction(InputAction::MoveLeft)) wish -= right;
-        if (glm::length(wish) > 1e-5f) wish = glm::normalize(wish);
-        running_ = input.GetAction(InputAction::Run) && input.GetAction(InputAction::MoveForward) &&
-                   glm::length(wish) > 0;
+        if (glm::length(wish) > 1e-5f) {
+            wish = glm::normalize(wish);
+        } else {
+            // A pad's stick walks as far as it is tilted: a small tilt creeps.
+            const Vec2 stick = input.stick(PadStick::Left);
+            wish = forward * stick.y + right * stick.x;
+            if (glm::length(wish) > 1) wish = glm::normalize(wish);
+        }
+        const bool ahead =
+            input.GetAction(InputAction::MoveForward) || input.stick(PadStick::Left).y > 0.5f;
+        running_ = input.GetAction(InputAction::Run) && ahead && glm::length(wish) > 0;
     }
     const float speed = running_ ? runSpeed : walkSpeed;
 
@@ -367,11 +375,18 @@ void CameraControl::LateUpdate() {
     if (!PlayerInputEnabled(player)) return;
     // Steering the view wants the mouse; a stopped clock (a popup that stops play) lets it go.
     if (Time::timeScale(engine()) > 0) engine().input().RequestMouseLook();
-    const Vec2 delta = engine().input().mouseDelta();
-    if (delta.x == 0 && delta.y == 0) return;
     const PlayerInput* input = kit::FindOnPlayer<PlayerInput>(player);
     const LookSettings chosen = LookSettings::Of(engine());
     const float sensitivity = (input ? input->lookSensitivity : 0.15f) * chosen.mouseScale;
+    // The right stick turns at a rate, not by a distance: as many mouse pixels a second as a
+    // full tilt is worth, at the player's own pad speed (apart from the mouse's).
+    constexpr float kPadLookPixelsPerSecond = 1200;
+    const Vec2 stick = engine().input().stick(PadStick::Right);
+    const float padRate =
+        kPadLookPixelsPerSecond * chosen.padScale / std::max(chosen.mouseScale, 0.01f);
+    const Vec2 delta = engine().input().mouseDelta() +
+                       stick * (padRate * std::max(Time::deltaTime(engine()), 0.f));
+    if (delta.x == 0 && delta.y == 0) return;
 
     // Yaw turns the whole body, so walking follows the view; pitch only tilts the camera.
     Transform* body = player->transform();

@@ -17,6 +17,7 @@ class PlayerInput : public Component {
 struct LookSettings {
     float mouseScale = 1;
     bool invertY = false;
+    float padScale = 1;  // the right stick's turning speed, apart from the mouse's
     static void Set(Engine& engine, const LookSettings& settings);
     static LookSettings Of(const Engine& engine);
 };

@@ -2,8 +2,10 @@
 #include "platform/render/InputRouter.h"
 
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/PadFocus.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sh {
 
@@ -22,6 +24,14 @@ InputEvent InputEvent::Button(KeyCode k, bool down, Vec2 canvas) {
     return e;
 }
 
+InputEvent InputEvent::Stick(PadStick stick, Vec2 raw) {
+    InputEvent e;
+    e.type = Type::PadStick;
+    e.stick = stick;
+    e.delta = raw;
+    return e;
+}
+
 InputRouter& InputRouter::Of(Engine& engine) {
     if (InputRouter* r = engine.Get<InputRouter>()) return *r;
     return *engine.Install(std::make_shared<InputRouter>(engine));
@@ -29,6 +39,8 @@ InputRouter& InputRouter::Of(Engine& engine) {
 
 InputRouter::InputRouter(Engine& engine) : engine_(engine) {
     Add({"ui", InputLayerOrder::Ui, [this](const InputEvent& e) { return UiOffer(e); }, nullptr});
+    Add({"pad", InputLayerOrder::Pad, [this](const InputEvent& e) { return PadOffer(e); },
+         nullptr});
     Add({"game", InputLayerOrder::Game, [this](const InputEvent& e) { return GameOffer(e); },
          nullptr});
 }
@@ -167,7 +179,76 @@ bool InputRouter::GameOffer(const InputEvent& e) {
         case T::Wheel:
             in.AddScroll(e.wheel);
             return true;
+        case T::PadStick:
+            in.SetStick(e.stick, ShapeStick(e.delta, kPadStickDeadZone, kPadStickCurve));
+            return true;
         default:
+            return false;
+    }
+}
+
+bool InputRouter::PadOffer(const InputEvent& e) {
+    using T = InputEvent::Type;
+    Input& in = engine_.input();
+    const bool stick = e.type == T::PadStick;
+    if (!stick && !IsPadKey(e.key)) return false;
+    // A resting stick drifts; only a tilt past the dead zone says the pad is in use (SetStick).
+    if (!stick) in.SetPadLastUsed(true);
+    // Only a press this layer took comes back as a release.
+    if (e.IsRelease()) return true;
+    // While the view is steered the pad plays; the UI's focus is for menus and popups.
+    PadFocus& focus = PadFocus::Of(engine_);
+    if (in.mouseLookRequested() || !focus.HasTargets()) {
+        stickSteered_ = false;
+        return false;
+    }
+    if (stick) {
+        if (e.stick != PadStick::Left) return false;
+        // One step per tilt: the stick must come back towards the middle before the next.
+        const Vec2 v = ShapeStick(e.delta, kPadStickDeadZone, 1);
+        in.SetStick(PadStick::Left, Vec2(0, 0));
+        if (glm::length(v) < 0.3f) {
+            stickSteered_ = false;
+            return true;
+        }
+        if (stickSteered_ || glm::length(v) < 0.6f) return true;
+        stickSteered_ = true;
+        const MoveDirection d = std::abs(v.x) > std::abs(v.y)
+                                    ? (v.x > 0 ? MoveDirection::Right : MoveDirection::Left)
+                                    : (v.y > 0 ? MoveDirection::Up : MoveDirection::Down);
+        focus.Move(d);
+        return true;
+    }
+    const auto arrow = [&](MoveDirection d, KeyCode key) {
+        // Up and down also scroll a list, as the arrow keys do: the task list's rows are not
+        // buttons, so the focus alone would never bring the rows below into view. Left and
+        // right only step a slider, which the focus already does.
+        const bool moved = focus.Move(d);
+        if (moved && (d == MoveDirection::Left || d == MoveDirection::Right)) return;
+        in.PressKey(key);
+        in.ReleaseKey(key);
+    };
+    switch (e.key) {
+        case KeyCode::PadUp:
+            arrow(MoveDirection::Up, KeyCode::UpArrow);
+            return true;
+        case KeyCode::PadDown:
+            arrow(MoveDirection::Down, KeyCode::DownArrow);
+            return true;
+        case KeyCode::PadLeft:
+            arrow(MoveDirection::Left, KeyCode::LeftArrow);
+            return true;
+        case KeyCode::PadRight:
+            arrow(MoveDirection::Right, KeyCode::RightArrow);
+            return true;
+        case KeyCode::PadA:
+            focus.Press();
+            return true;
+        case KeyCode::PadB:
+            focus.Back();
+            return true;
+        default:
+            // Start still pauses and resumes, Y still opens the task list.
             return false;
     }
 }

@@ -27,6 +27,7 @@ struct InputEvent {
         FingerDown,
         FingerMotion,
         FingerUp,
+        PadStick,  // a gamepad's stick moved: `stick` which, `delta` its raw position (y up)
     };
     Type type = Type::KeyDown;
     KeyCode key = KeyCode::None;
@@ -36,6 +37,7 @@ struct InputEvent {
     Vec2 canvas{0, 0};  // canvas pixels, y up, as the UI counts
     Vec2 delta{0, 0};
     float wheel = 0;
+    PadStick stick = PadStick::Left;
 
     bool IsPress() const {
         return type == Type::KeyDown || type == Type::ButtonDown || type == Type::FingerDown;
@@ -47,12 +49,21 @@ struct InputEvent {
     static InputEvent Key(KeyCode k, bool down);
     // A mouse button at a canvas point (the window also fills `window`).
     static InputEvent Button(KeyCode k, bool down, Vec2 canvas);
+    static InputEvent Stick(PadStick stick, Vec2 raw);
 };
 
-// Layers in the order they are offered events; a lower number sees an event first. The gaps
-// leave room: a gamepad's layer (focus moves through the UI, buttons become actions) and the
-// touch action buttons fit between the UI and the game, feeding the same binding table.
-enum class InputLayerOrder : int { Overlay = 0, Advert = 10, Ui = 20, Touch = 30, Game = 40 };
+// Layers in the order they are offered events; a lower number sees an event first. The pad's
+// layer moves the UI's focus while the UI, not the view, wants the input (a menu, a popup);
+// otherwise its buttons and sticks fall through to the game's actions. The touch action
+// buttons sit between it and the game, feeding the same binding table.
+enum class InputLayerOrder : int {
+    Overlay = 0,
+    Advert = 10,
+    Ui = 20,
+    Pad = 25,
+    Touch = 30,
+    Game = 40
+};
 
 struct InputLayer {
     std::string name;
@@ -104,11 +115,13 @@ private:
     static PressId IdOf(const InputEvent& e);
     bool UiOffer(const InputEvent& e);
     bool GameOffer(const InputEvent& e);
+    bool PadOffer(const InputEvent& e);
 
     Engine& engine_;
     std::vector<InputLayer> layers_;  // sorted by order, stable
     std::map<PressId, std::string> owners_;
     bool captured_ = false;
+    bool stickSteered_ = false;  // the left stick moved the focus and has not come back yet
 };
 
 }  // namespace sh

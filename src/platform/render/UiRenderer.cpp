@@ -4,6 +4,7 @@
 #include "platform/render/Shaders.h"
 #include "platform/text/Text.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/PadFocus.h"
 #include "platform/ui/ScrollView.h"
 
 #include <algorithm>
@@ -318,6 +319,24 @@ void UiRenderer::Render(Engine& engine, int width, int height) {
         // The canvas group alpha of the canvas's ancestors applies too.
         const GameObject* parent = root->parent();
         DrawObject(root, canvas->ScaleFactor(), parent ? CanvasGroupAlpha(parent) : 1.f, Pose());
+    }
+    // The pad's focus is framed on top of everything, so it shows on any button's colours.
+    if (PadFocus* pad = engine.Get<PadFocus>()) {
+        const GameObject* focused = pad->Focused();
+        const RectTransform* rect = focused ? focused->GetComponent<RectTransform>() : nullptr;
+        const Canvas* canvas = nullptr;
+        for (const GameObject* o = focused; o; o = o->parent())
+            if (const Canvas* c = o->GetComponent<Canvas>(); c && c->isRootCanvas()) canvas = c;
+        if (rect) {
+            const float scale = canvas ? canvas->ScaleFactor() : 1.f;
+            const Vec4 r = rect->ScreenRect() * scale;
+            const float t = std::max(3.f, 4 * scale);
+            const Color c{1.f, 0.85f, 0.2f, 1.f};
+            Rect(Vec4(r.x - t, r.y - t, r.z + 2 * t, t), c);
+            Rect(Vec4(r.x - t, r.y + r.w, r.z + 2 * t, t), c);
+            Rect(Vec4(r.x - t, r.y, t, r.w), c);
+            Rect(Vec4(r.x + r.z, r.y, t, r.w), c);
+        }
     }
     Flush(width, height);
 }

@@ -19,6 +19,7 @@
 #include <ctime>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace sh {
@@ -116,24 +117,47 @@ struct Window::Sdl {
     bool sceneRefused = false;
     // A multisampled screen cannot be blitted onto, so it draws at full size.
     int samples = 0;
+    // The pads' last raw stick positions (y up) and what is held, so that a stick event
+    // carries both axes and a pad pulled out lets go of everything it held.
+    Vec2 sticks[2] = {Vec2(0, 0), Vec2(0, 0)};
+    std::set<KeyCode> padHeld;
 };
 
 namespace {
 
-// A pad's d-pad works as the arrow keys (it scrolls lists); nothing else of a pad is bound.
 std::optional<KeyCode> MapPadButton(Uint8 button) {
     switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return KeyCode::PadA;
+        case SDL_CONTROLLER_BUTTON_B:
+            return KeyCode::PadB;
+        case SDL_CONTROLLER_BUTTON_X:
+            return KeyCode::PadX;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return KeyCode::PadY;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return KeyCode::PadBack;
+        case SDL_CONTROLLER_BUTTON_START:
+            return KeyCode::PadStart;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return KeyCode::PadLeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return KeyCode::PadRightShoulder;
         case SDL_CONTROLLER_BUTTON_DPAD_UP:
-            return KeyCode::UpArrow;
+            return KeyCode::PadUp;
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-            return KeyCode::DownArrow;
+            return KeyCode::PadDown;
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            return KeyCode::LeftArrow;
+            return KeyCode::PadLeft;
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            return KeyCode::RightArrow;
+            return KeyCode::PadRight;
         default:
             return std::nullopt;
     }
+}
+
+float AxisValue(Sint16 v) {
+    return std::clamp(float(v) / 32767.f, -1.f, 1.f);
 }
 
 }  // namespace
@@ -451,13 +475,57 @@ void Window::Translate(const void* raw, std::vector<InputEvent>& out) {
         }
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
-            // A pad's buttons stand for keys (its d-pad for the arrows) until the pad has a
-            // layer of its own.
             const auto k = MapPadButton(e.cbutton.button);
             if (!k) return;
-            ev.type = e.type == SDL_CONTROLLERBUTTONDOWN ? T::KeyDown : T::KeyUp;
+            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            if (down == (sdl_->padHeld.count(*k) > 0)) return;  // a second pad's echo
+            if (down)
+                sdl_->padHeld.insert(*k);
+            else
+                sdl_->padHeld.erase(*k);
+            ev.type = down ? T::KeyDown : T::KeyUp;
             ev.key = *k;
             break;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            const float v = AxisValue(e.caxis.value);
+            const auto trigger = [&](KeyCode k) {
+                // Pressed past half way, let go below a quarter, so a trembling finger at
+                // the middle does not throw twice.
+                const bool held = sdl_->padHeld.count(k) > 0;
+                if (held ? v >= 0.25f : v <= 0.5f) return;
+                if (held)
+                    sdl_->padHeld.erase(k);
+                else
+                    sdl_->padHeld.insert(k);
+                ev.type = held ? T::KeyUp : T::KeyDown;
+                ev.key = k;
+                out.push_back(ev);
+            };
+            const auto stick = [&](PadStick which, bool xAxis) {
+                Vec2& raw = sdl_->sticks[int(which)];
+                if (xAxis)
+                    raw.x = v;
+                else
+                    raw.y = -v;  // SDL counts down as positive
+                out.push_back(InputEvent::Stick(which, raw));
+            };
+            switch (e.caxis.axis) {
+                case SDL_CONTROLLER_AXIS_LEFTX:
+                    return stick(PadStick::Left, true);
+                case SDL_CONTROLLER_AXIS_LEFTY:
+                    return stick(PadStick::Left, false);
+                case SDL_CONTROLLER_AXIS_RIGHTX:
+                    return stick(PadStick::Right, true);
+                case SDL_CONTROLLER_AXIS_RIGHTY:
+                    return stick(PadStick::Right, false);
+                case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+                    return trigger(KeyCode::PadLeftTrigger);
+                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+                    return trigger(KeyCode::PadRightTrigger);
+                default:
+                    return;
+            }
         }
         case SDL_MOUSEWHEEL:
             ev.type = T::Wheel;
@@ -477,6 +545,26 @@ void Window::Translate(const void* raw, std::vector<InputEvent>& out) {
             return;
     }
     out.push_back(ev);
+}
+
+void Window::ClosePad(int instance, std::vector<InputEvent>& out) {
+    auto& pads = sdl_->pads;
+    auto it = std::find_if(pads.begin(), pads.end(), [&](SDL_GameController* pad) {
+        return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == instance;
+    });
+    if (it == pads.end()) return;
+    const char* name = SDL_GameControllerName(*it);
+    log::EngineInfo(std::string("gamepad disconnected: ") + (name ? name : "?"));
+    SDL_GameControllerClose(*it);
+    pads.erase(it);
+    if (!pads.empty()) return;
+    // The last pad is gone: nothing it held stays held, and the view stops turning.
+    for (KeyCode k : sdl_->padHeld) out.push_back(InputEvent::Key(k, false));
+    sdl_->padHeld.clear();
+    for (PadStick s : {PadStick::Left, PadStick::Right}) {
+        sdl_->sticks[int(s)] = Vec2(0, 0);
+        out.push_back(InputEvent::Stick(s, Vec2(0, 0)));
+    }
 }
 
 void Window::PumpEvents() {
@@ -507,8 +595,17 @@ void Window::PumpEvents() {
                 Translate(&e, events);
                 break;
             case SDL_CONTROLLERDEVICEADDED:
-                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
                     sdl_->pads.push_back(pad);
+                    const char* name = SDL_GameControllerName(pad);
+                    log::EngineInfo(std::string("gamepad connected: ") + (name ? name : "?"));
+                } else {
+                    log::EngineWarning(std::string("gamepad ") + std::to_string(e.cdevice.which) +
+                                       " cannot be opened: " + SDL_GetError());
+                }
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                ClosePad(e.cdevice.which, events);
                 break;
             default:
                 Translate(&e, events);

@@ -129,6 +129,8 @@ private:
     void UpdateSize();
     bool TouchOffer(const InputEvent& e);
     void Translate(const void* sdlEvent, std::vector<InputEvent>& out);
+    // A pad pulled out (SDL's instance id); the last one lets go of all it held.
+    void ClosePad(int instance, std::vector<InputEvent>& out);
     void DrawTouchControls(UiRenderer& ui, int width, int height);
 
     Engine& engine_;

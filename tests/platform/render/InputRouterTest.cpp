@@ -3,6 +3,7 @@
 #include "platform/render/InputRouter.h"
 
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/PadFocus.h"
 #include "platform/ui/Ui.h"
 #include "support/UiPieces.h"
 
@@ -174,6 +175,45 @@ TEST_F(Router, TheMouseSteersOnlyWhenTheGameAsksAndNothingNeedsThePointer) {
         if (c.freed) in.RequestFreePointer();
         EXPECT_EQ(router().MouseLook(), c.look) << c.asked << c.freed << c.alt << c.overlay;
     }
+}
+
+TEST_F(Router, ThePadMovesTheFocusInAMenuAndPlaysWhileTheViewIsSteered) {
+    Input& in = engine.input();
+    int clicks = 0;
+    button->GetComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+    const auto press = [&](KeyCode k) {
+        const std::string taker = router().Route(InputEvent::Key(k, true));
+        router().Route(InputEvent::Key(k, false));
+        return taker;
+    };
+
+    // A menu (nothing steers the view): the d-pad finds the button, A presses it, and the
+    // game never hears A as a jump.
+    engine.Frame();
+    EXPECT_EQ(press(KeyCode::PadDown), "pad");
+    EXPECT_EQ(PadFocus::Of(engine).Focused(), button);
+    EXPECT_EQ(press(KeyCode::PadA), "pad");
+    engine.Frame();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(in.GetActionDown(InputAction::Jump));
+    // The stick steps the focus once per tilt and never walks the player in a menu.
+    router().Route(InputEvent::Stick(PadStick::Left, Vec2(0, -1)));
+    EXPECT_EQ(in.stick(PadStick::Left), Vec2(0, 0));
+    // Start is the pause's, menu or not.
+    EXPECT_EQ(press(KeyCode::PadStart), "game");
+
+    // In play the same buttons are actions, the sticks walk and look, shaped.
+    in.RequestMouseLook();
+    EXPECT_EQ(router().Route(InputEvent::Key(KeyCode::PadA, true)), "game");
+    router().Route(InputEvent::Stick(PadStick::Left, Vec2(0, 0.6f)));
+    router().Route(InputEvent::Stick(PadStick::Right, Vec2(0.1f, 0)));
+    engine.Frame();
+    EXPECT_TRUE(in.GetActionDown(InputAction::Jump));
+    EXPECT_NEAR(in.stick(PadStick::Left).y, 0.25f, 1e-5f);
+    EXPECT_EQ(in.stick(PadStick::Right), Vec2(0, 0)) << "drift in the dead zone turned the view";
+    // A press the game took is the game's to let go.
+    EXPECT_EQ(router().Route(InputEvent::Key(KeyCode::PadA, false)), "game");
+    EXPECT_EQ(clicks, 1);
 }
 
 // A prompt or a HUD button that names no key is no help.
