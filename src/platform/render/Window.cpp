@@ -1,6 +1,7 @@
 #include "platform/render/Window.h"
 
 #include "platform/render/Gl.h"
+#include "platform/render/TouchLayout.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/render/WorldRenderer.h"
 #include "platform/ui/EventSystem.h"
@@ -131,10 +132,11 @@ std::optional<KeyCode> MapPadButton(Uint8 button) {
 // Touch controls: a finger on UI presses it; else the left half is the stick, the right half
 // looks around.
 struct Window::Touch {
-    enum class Role { Ui, Stick, Look };
+    enum class Role { Ui, Stick, Look, Action, Jump };
     struct Finger {
         Role role;
         Vec2 origin, last;
+        std::vector<KeyCode> held;  // keys a button holds down until the finger lifts
     };
     std::map<long, Finger> fingers;
     Vec2 stick{0, 0};  // window pixels of lean from the stick's origin
@@ -331,7 +333,22 @@ bool Window::TouchOffer(const InputEvent& e) {
         // A finger on the UI never gets here: the UI's layer took it.
         Touch::Role role = p.x < float(windowWidth_) / 2 ? Touch::Role::Stick : Touch::Role::Look;
         if (role == Touch::Role::Stick && t.stickOrigin) role = Touch::Role::Look;
-        t.fingers[e.finger] = {role, p, p};
+        std::vector<KeyCode> held;
+        if (ButtonsShown()) {
+            const TouchLayout layout = CurrentTouchLayout();
+            const Vec2 px = WindowToPixel(p);
+            // The action button holds both keys: the door in front and the item on offer each
+            // answer to their own, with the same checks the keyboard's presses get.
+            if (layout.action.Contains(px)) {
+                role = Touch::Role::Action;
+                held = {in.KeyFor(InputAction::Interact), in.KeyFor(InputAction::PickUp)};
+            } else if (layout.jump.Contains(px)) {
+                role = Touch::Role::Jump;
+                held = {in.KeyFor(InputAction::Jump)};
+            }
+        }
+        for (KeyCode k : held) in.PressKey(k);
+        t.fingers[e.finger] = {role, p, p, held};
         if (role == Touch::Role::Stick) {
             t.stickOrigin = p;
             t.stick = Vec2(0, 0);
@@ -342,6 +359,13 @@ bool Window::TouchOffer(const InputEvent& e) {
     if (it == t.fingers.end()) return true;
     Touch::Finger& f = it->second;
     const bool up = e.type == T::FingerUp;
+    if (f.role == Touch::Role::Action || f.role == Touch::Role::Jump) {
+        if (up) {
+            for (KeyCode k : f.held) in.ReleaseKey(k);
+            t.fingers.erase(it);
+        }
+        return true;
+    }
     if (f.role == Touch::Role::Look) {
         in.AddMouseDelta(Vec2(p.x - f.last.x, f.last.y - p.y) * kTouchLook);
     } else {
@@ -514,8 +538,27 @@ void Window::PumpEvents() {
     }
 }
 
+bool Window::ButtonsShown() const {
+    return touch_ && InputRouter::Of(engine_).MouseLook();
+}
+
+float Window::DisplayDpi() const {
+    float ddpi = 0;
+    const int display = sdl_->window ? SDL_GetWindowDisplayIndex(sdl_->window) : 0;
+    if (SDL_GetDisplayDPI(display < 0 ? 0 : display, &ddpi, nullptr, nullptr) != 0) ddpi = 0;
+    // SDL counts the display's points; the buttons are laid out in drawable pixels.
+    const float sx = windowWidth_ > 0 ? float(width_) / float(windowWidth_) : 1.f;
+    return SaneDpi(ddpi) * sx;
+}
+
+TouchLayout Window::CurrentTouchLayout() const {
+    const auto canvases = CanvasesInDrawOrder(engine_);
+    const float scale = canvases.empty() ? 1.f : canvases.back()->ScaleFactor();
+    return LayOutTouchButtons(width_, height_, DisplayDpi(), scale);
+}
+
 void Window::DrawTouchControls(UiRenderer& ui, int width, int height) {
-    if (!touch_ || !InputRouter::Of(engine_).MouseLook()) return;
+    if (!ButtonsShown()) return;
     const float sx = windowWidth_ > 0 ? float(width) / float(windowWidth_) : 1.f;
     const float unit = float(std::min(width, height)) / 720.f;
     const Touch& t = *touchState_;
@@ -530,6 +573,19 @@ void Window::DrawTouchControls(UiRenderer& ui, int width, int height) {
     ui.Rect({knob.x - k, knob.y - k, 2 * k, 2 * k}, {1, 1, 1, 0.35f});
     ui.Label("look", {float(width) * 0.75f - 60 * unit, 30 * unit, 120 * unit, 30 * unit},
              int(20 * unit), {1, 1, 1, 0.35f});
+    const TouchLayout layout = CurrentTouchLayout();
+    auto held = [&](Touch::Role role) {
+        for (const auto& [id, f] : t.fingers)
+            if (f.role == role) return true;
+        return false;
+    };
+    auto button = [&](const TouchRect& r, Touch::Role role, const char* text) {
+        ui.Rect({r.x, r.y, r.w, r.h}, {1, 1, 1, held(role) ? 0.45f : 0.22f});
+        ui.Label(text, {r.x, r.y + r.h * 0.3f, r.w, r.h * 0.4f}, int(r.h * 0.22f),
+                 {1, 1, 1, 0.85f});
+    };
+    button(layout.action, Touch::Role::Action, "用 Use");
+    button(layout.jump, Touch::Role::Jump, "跳 Jump");
 }
 
 void Window::Draw() {

@@ -6,6 +6,7 @@
 
 #include "platform/core/Core.h"
 #include "platform/render/InputRouter.h"
+#include "platform/render/TouchLayout.h"
 
 #include <functional>
 #include <memory>
@@ -119,6 +120,9 @@ private:
     void Present();
     void UpdateSize();
     bool TouchOffer(const InputEvent& e);
+    bool ButtonsShown() const;
+    float DisplayDpi() const;
+    TouchLayout CurrentTouchLayout() const;
     void Translate(const void* sdlEvent, std::vector<InputEvent>& out);
     void DrawTouchControls(UiRenderer& ui, int width, int height);
 
