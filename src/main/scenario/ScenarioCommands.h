@@ -71,6 +71,7 @@ bool WalkTo(ScenarioRun&, ScenarioArgs&, std::string&);
 bool Pointer(ScenarioRun&, ScenarioArgs&, std::string&);
 bool Tap(ScenarioRun&, ScenarioArgs&, std::string&);
 bool Tap2(ScenarioRun&, ScenarioArgs&, std::string&);
+bool TouchButton(ScenarioRun&, ScenarioArgs&, std::string&);
 bool Pointer2Down(ScenarioRun&, ScenarioArgs&, std::string&);
 bool Pointer2Up(ScenarioRun&, ScenarioArgs&, std::string&);
 bool Click(ScenarioRun&, ScenarioArgs&, std::string&);

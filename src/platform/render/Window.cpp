@@ -557,6 +557,18 @@ TouchLayout Window::CurrentTouchLayout() const {
     return LayOutTouchButtons(width_, height_, DisplayDpi(), scale);
 }
 
+std::optional<Vec2> Window::TouchButtonCentre(std::string_view name) const {
+    if (!ButtonsShown()) return std::nullopt;
+    const TouchLayout layout = CurrentTouchLayout();
+    const TouchRect* r = name == "action" ? &layout.action
+                         : name == "jump" ? &layout.jump
+                                          : nullptr;
+    if (!r) return std::nullopt;
+    const float sx = width_ > 0 ? float(windowWidth_) / float(width_) : 1.f;
+    const float sy = height_ > 0 ? float(windowHeight_) / float(height_) : 1.f;
+    return Vec2((r->x + r->w / 2) * sx, (float(height_) - (r->y + r->h / 2)) * sy);
+}
+
 void Window::DrawTouchControls(UiRenderer& ui, int width, int height) {
     if (!ButtonsShown()) return;
     const float sx = windowWidth_ > 0 ? float(width) / float(windowWidth_) : 1.f;

@@ -10,7 +10,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sh {
@@ -88,6 +90,9 @@ public:
     int height() const { return height_; }
     bool closeRequested() const { return closeRequested_; }
     bool touchMode() const { return touch_; }
+    // Where a finger lands on the touch controls' "action" or "jump" button, in window
+    // pixels; nothing while the buttons are not shown.
+    std::optional<Vec2> TouchButtonCentre(std::string_view name) const;
     const FrameTimes& times() const { return times_; }
     const FrameTotals& totals() const { return totals_; }
     void ResetTotals() { totals_ = {}; }
