@@ -24,5 +24,19 @@ TEST_F(Touch, TheActionButtonOpensTheShedDoorAndTakesTheKeyInBothOrientations) {
     }
 }
 
+TEST_F(Touch, TheJumpButtonLiftsThePlayerOffTheGround) {
+    Start(1280, 720, /*touch=*/true);
+    Play();
+    Run("set-active Neighbour false\nwait 0.5\n");
+    GameObject* player = Object("Player");
+    ASSERT_NE(player, nullptr);
+    const float ground = player->transform()->position().y;
+    Run("touch-button jump\nwait 0.15\n");
+    EXPECT_GT(player->transform()->position().y, ground + 0.2f);
+    // No key was pressed for it: the button lifts its finger and the player lands again.
+    Run("wait 2\n");
+    EXPECT_NEAR(player->transform()->position().y, ground, 0.05f);
+}
+
 }  // namespace
 }  // namespace sh::test
