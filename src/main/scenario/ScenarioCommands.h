@@ -103,6 +103,7 @@ Check ExpectEnabled(ScenarioRun&, ScenarioArgs&, std::string&);
 Check ExpectField(ScenarioRun&, ScenarioArgs&, std::string&);
 Check ExpectText(ScenarioRun&, ScenarioArgs&, std::string&);
 Check ExpectPrompt(ScenarioRun&, ScenarioArgs&, std::string&);
+Check ExpectTutorial(ScenarioRun&, ScenarioArgs&, std::string&);
 Check ExpectPosition(ScenarioRun&, ScenarioArgs&, std::string&);
 Check ExpectRotation(ScenarioRun&, ScenarioArgs&, std::string&);
 Check ExpectVelocity(ScenarioRun&, ScenarioArgs&, std::string&);

@@ -98,6 +98,8 @@ std::optional<KeyCode> MapButton(uint8_t b) {
 constexpr float kTouchLook = 0.6f;
 // How far the stick must lean, in window pixels, before it walks.
 constexpr float kStickDeadZone = 18;
+// How far it leans, in window pixels, to run.
+constexpr float kStickRunLean = 110;
 
 }  // namespace
 
@@ -142,6 +144,7 @@ struct Window::Touch {
     Vec2 stick{0, 0};  // window pixels of lean from the stick's origin
     std::optional<Vec2> stickOrigin;
     bool walk[4] = {};  // W A S D held by the stick
+    bool running = false;
 };
 
 namespace {
@@ -384,6 +387,12 @@ bool Window::TouchOffer(const InputEvent& e) {
             if (!want[k] && t.walk[k]) in.ReleaseKey(keys[k]);
             t.walk[k] = want[k];
         }
+        // Leaning the stick far out runs, through the run key.
+        const bool run = glm::length(t.stick) > kStickRunLean;
+        const KeyCode runKey = in.KeyFor(InputAction::Run);
+        if (run && !t.running) in.PressKey(runKey);
+        if (!run && t.running) in.ReleaseKey(runKey);
+        t.running = run;
     }
     f.last = p;
     if (up) t.fingers.erase(it);
