@@ -5,6 +5,7 @@
 #include "gameplay/ShowHint.h"
 #include "gameplay/TaskList.h"
 #include "gameplay/TaskManager.h"
+#include "gameplay/Tutorial.h"
 #include "platform/locale/Language.h"
 #include "platform/store/PrefsStore.h"
 #include "progress/LevelsController.h"
@@ -144,6 +145,7 @@ void UIController::HideTaskNeedToComplete() {
 void UIController::Update() {
     gameplay::HandleHudKeys(*this);
     gameplay::HighlightOffer();
+    gameplay::UpdateTutorial(engine());
     if (PopupOpen()) engine().input().RequestFreePointer();
 }
 

@@ -5,8 +5,25 @@
 #include "gameplay/Task.h"
 #include "gameplay/UIController.h"
 #include "platform/physics/Physics.h"
+#include "platform/ui/Ui.h"
 
 #include <algorithm>
+
+namespace {
+
+// The hand sits low and right of the view for a wide screen. A tall screen shows less of the
+// sides, and the item there would sit on the buttons at the bottom right (Hold to throw, the
+// touch buttons), so it slides towards the middle's left as the screen narrows.
+float CarriedItemShift(const sh::Engine& engine) {
+    const sh::Vec2 screen = sh::Canvas::ScreenSize(engine);
+    if (screen.x <= 0 || screen.y <= 0) return 0;
+    const float aspect = screen.x / screen.y;
+    const float wide = 16.f / 9.f, tall = 9.f / 16.f;
+    const float t = std::clamp((wide - aspect) / (wide - tall), 0.f, 1.f);
+    return -0.42f * t;
+}
+
+}  // namespace
 
 SH_REFLECT(pickupItem, "pickupItem") {
     r.Field("playerCenterPoint", &pickupItem::playerCenterPoint);
@@ -66,7 +83,7 @@ void pickupItem::CarryOfferedItem(sh::GameObject* item) {
         body->SetFreezeRotation(true);
     }
     item->transform()->SetParent(hand->transform());
-    item->transform()->localPosition = sh::Vec3(0);
+    item->transform()->localPosition = sh::Vec3(CarriedItemShift(engine()), 0, 0);
     item->transform()->localRotation = sh::Identity();
     if (sh::GameObject* held = _itemToHold.Get()) held->SetActive(false);
     inHandItems.push_back(item);

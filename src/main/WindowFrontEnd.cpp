@@ -1,11 +1,13 @@
 #include "main/WindowFrontEnd.h"
 
 #include "gameplay/HudControls.h"
+#include "gameplay/Tutorial.h"
 #include "main/AdStandIn.h"
 #include "main/Game.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/DeviceAudio.h"
 #include "platform/kit/Kit.h"
+#include "platform/locale/Language.h"
 #include "platform/overlay/DevOverlay.h"
 #include "platform/render/InputRouter.h"
 #include "platform/render/RenderSettings.h"
@@ -111,9 +113,20 @@ bool WindowFrontEnd::OverlayOffer(const InputEvent& e) {
 }
 
 void WindowFrontEnd::DrawCrosshair(UiRenderer& ui, int width, int height) {
-    if (!window_->mouseLook() || ads_->Modal()) return;
+    if (ads_->Modal()) return;
     const float u = float(std::min(width, height)) / 720.f;
     const Vec2 c(float(width) / 2, float(height) / 2);
+    // The lesson stays while the pointer is freed: the player may be reading it.
+    const std::string lesson = gameplay::TutorialPrompt(game_->engine());
+    if (!lesson.empty()) {
+        // Just over the crosshair, clear of the task popups above, the prompt under it and
+        // the buttons at the bottom.
+        const std::string shown = Language::Of(game_->engine()).TranslateComposed(lesson);
+        const Vec4 line{0, c.y + 60 * u, float(width), 40 * u};
+        ui.Rect({c.x - 420 * u, line.y, 840 * u, line.w}, {0.1f, 0.2f, 0.35f, 0.7f});
+        ui.Label(shown, line, int(24 * u), {1, 1, 1, 1});
+    }
+    if (!window_->mouseLook()) return;
     const Color mark{1, 1, 1, 0.85f};
     const float arm = 9 * u, thick = std::max(2.f, 2 * u);
     ui.Rect({c.x - arm, c.y - thick / 2, 2 * arm, thick}, mark);

@@ -1,4 +1,5 @@
 #include "GameplayFixture.h"
+#include "gameplay/Tutorial.h"
 
 #include <set>
 #include <string>
@@ -92,6 +93,9 @@ TEST_F(TaskRegistry, GameCompleteClearsTheStorysKeysAndKeepsWhatThePlayerEarned)
         {"PrivacyConsent", V(std::string("Disagree"))},
         {"Tasks", V(int32_t(2))},
         {"Task1Note", V(std::string("kept"))},
+        // What the controls' lessons taught stays taught in the next story.
+        {gameplay::LessonKey(gameplay::Lesson::Move), V(int32_t(1))},
+        {gameplay::LessonKey(gameplay::Lesson::Hide), V(int32_t(1))},
     };
     const std::vector<std::string> cleared = {
         "Task0", "Task1", "Task3", "Task17", "isFirstTime", "isRated", TaskManager::kCapturesKey,

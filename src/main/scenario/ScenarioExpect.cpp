@@ -1,6 +1,7 @@
 // The expect forms. Each checks one thing now and says what it found; `expect` stops the run
 // on a miss, `wait-until` runs frames until the form holds.
 #include "gameplay/HudControls.h"
+#include "gameplay/Tutorial.h"
 #include "main/Game.h"
 #include "main/scenario/ScenarioCommands.h"
 #include "main/scenario/ScenarioHost.h"
@@ -142,6 +143,14 @@ Check ExpectPrompt(ScenarioRun& run, ScenarioArgs& a, std::string& message) {
     const std::string want = a.empty() ? "" : a.Rest(0);
     const std::string got = gameplay::LookPrompt(run.engine);
     message = got.empty() ? "no prompt shows" : "the prompt reads \"" + EscapeText(got) + "\"";
+    message += want.empty() ? ", expected none" : ", expected \"" + EscapeText(want) + "\"";
+    return Result(got == want);
+}
+
+Check ExpectTutorial(ScenarioRun& run, ScenarioArgs& a, std::string& message) {
+    const std::string want = a.empty() ? "" : a.Rest(0);
+    const std::string got = gameplay::TutorialPrompt(run.engine);
+    message = got.empty() ? "no lesson shows" : "the lesson reads \"" + EscapeText(got) + "\"";
     message += want.empty() ? ", expected none" : ", expected \"" + EscapeText(want) + "\"";
     return Result(got == want);
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace sh::scenario {
 
@@ -380,6 +381,50 @@ bool Tap(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
     InputRouter::Of(e).RouteKey(KeyCode::Mouse0, false);
     e.Frame();
     MovePointer(e, kOffScreen);  // the finger lifts: what it hovered is left
+    return true;
+}
+
+// A finger on the drawn touch buttons goes through the router from the top, as the window's own
+// finger events do, so whatever covers the button takes it first.
+bool TouchButton(ScenarioRun& run, ScenarioArgs& a, std::string& error) {
+    Engine& e = run.engine;
+    Window* window = e.Get<Window>();
+    if (!window) {
+        error = "touch-button needs the window: the touch buttons are drawn by it";
+        return false;
+    }
+    const std::string name = a[0];
+    if (name != "action" && name != "jump") {
+        error = "touch-button: '" + name + "' is no button (action or jump)";
+        return false;
+    }
+    double hold = 0;
+    if (a.size() > 1) {
+        std::string s = a[1];
+        if (!s.empty() && s.back() == 's') s.pop_back();
+        char* end = nullptr;
+        hold = std::strtod(s.c_str(), &end);
+        if (s.empty() || *end || hold < 0) {
+            error = "touch-button: '" + a[1] + "' is no time (e.g. 0.5s)";
+            return false;
+        }
+    }
+    const std::optional<Vec2> at = window->TouchButtonCentre(name);
+    if (!at) {
+        error = "touch-button: the touch buttons are not shown (no --touch, or a popup is open)";
+        return false;
+    }
+    InputEvent finger;
+    finger.type = InputEvent::Type::FingerDown;
+    finger.finger = 7001;  // no real device numbers its fingers so
+    finger.window = *at;
+    finger.canvas = window->WindowToCanvas(*at);
+    InputRouter::Of(e).Route(finger);
+    e.Frame();
+    for (double t = 0; t < hold; t += std::max(e.clock().unscaledDeltaTime, 1.0 / 240)) e.Frame();
+    finger.type = InputEvent::Type::FingerUp;
+    InputRouter::Of(e).Route(finger);
+    e.Frame();
     return true;
 }
 

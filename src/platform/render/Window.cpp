@@ -3,6 +3,7 @@
 #include "platform/render/DisplayLoss.h"
 #include "platform/render/Gl.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/TouchLayout.h"
 #include "platform/render/UiRenderer.h"
 #include "platform/render/WorldRenderer.h"
 #include "platform/store/FileSystem.h"
@@ -102,6 +103,8 @@ std::optional<KeyCode> MapButton(uint8_t b) {
 constexpr float kTouchLook = 0.6f;
 // How far the stick must lean, in window pixels, before it walks.
 constexpr float kStickDeadZone = 18;
+// How far it leans, in window pixels, to run.
+constexpr float kStickRunLean = 110;
 
 }  // namespace
 
@@ -165,15 +168,17 @@ float AxisValue(Sint16 v) {
 // Touch controls: a finger on UI presses it; else the left half is the stick, the right half
 // looks around.
 struct Window::Touch {
-    enum class Role { Ui, Stick, Look };
+    enum class Role { Ui, Stick, Look, Action, Jump };
     struct Finger {
         Role role;
         Vec2 origin, last;
+        std::vector<KeyCode> held;  // keys a button holds down until the finger lifts
     };
     std::map<long, Finger> fingers;
     Vec2 stick{0, 0};  // window pixels of lean from the stick's origin
     std::optional<Vec2> stickOrigin;
     bool walk[4] = {};  // W A S D held by the stick
+    bool running = false;
 };
 
 namespace {
@@ -378,7 +383,22 @@ bool Window::TouchOffer(const InputEvent& e) {
         // A finger on the UI never gets here: the UI's layer took it.
         Touch::Role role = p.x < float(windowWidth_) / 2 ? Touch::Role::Stick : Touch::Role::Look;
         if (role == Touch::Role::Stick && t.stickOrigin) role = Touch::Role::Look;
-        t.fingers[e.finger] = {role, p, p};
+        std::vector<KeyCode> held;
+        if (ButtonsShown()) {
+            const TouchLayout layout = CurrentTouchLayout();
+            const Vec2 px = WindowToPixel(p);
+            // The action button holds both keys: the door in front and the item on offer each
+            // answer to their own, with the same checks the keyboard's presses get.
+            if (layout.action.Contains(px)) {
+                role = Touch::Role::Action;
+                held = {in.KeyFor(InputAction::Interact), in.KeyFor(InputAction::PickUp)};
+            } else if (layout.jump.Contains(px)) {
+                role = Touch::Role::Jump;
+                held = {in.KeyFor(InputAction::Jump)};
+            }
+        }
+        for (KeyCode k : held) in.PressKey(k);
+        t.fingers[e.finger] = {role, p, p, held};
         if (role == Touch::Role::Stick) {
             t.stickOrigin = p;
             t.stick = Vec2(0, 0);
@@ -389,6 +409,13 @@ bool Window::TouchOffer(const InputEvent& e) {
     if (it == t.fingers.end()) return true;
     Touch::Finger& f = it->second;
     const bool up = e.type == T::FingerUp;
+    if (f.role == Touch::Role::Action || f.role == Touch::Role::Jump) {
+        if (up) {
+            for (KeyCode k : f.held) in.ReleaseKey(k);
+            t.fingers.erase(it);
+        }
+        return true;
+    }
     if (f.role == Touch::Role::Look) {
         in.AddMouseDelta(Vec2(p.x - f.last.x, f.last.y - p.y) * kTouchLook);
     } else {
@@ -407,6 +434,12 @@ bool Window::TouchOffer(const InputEvent& e) {
             if (!want[k] && t.walk[k]) in.ReleaseKey(keys[k]);
             t.walk[k] = want[k];
         }
+        // Leaning the stick far out runs, through the run key.
+        const bool run = glm::length(t.stick) > kStickRunLean;
+        const KeyCode runKey = in.KeyFor(InputAction::Run);
+        if (run && !t.running) in.PressKey(runKey);
+        if (!run && t.running) in.ReleaseKey(runKey);
+        t.running = run;
     }
     f.last = p;
     if (up) t.fingers.erase(it);
@@ -634,8 +667,39 @@ void Window::PumpEvents() {
     }
 }
 
+bool Window::ButtonsShown() const {
+    return touch_ && InputRouter::Of(engine_).MouseLook();
+}
+
+float Window::DisplayDpi() const {
+    float ddpi = 0;
+    const int display = sdl_->window ? SDL_GetWindowDisplayIndex(sdl_->window) : 0;
+    if (SDL_GetDisplayDPI(display < 0 ? 0 : display, &ddpi, nullptr, nullptr) != 0) ddpi = 0;
+    // SDL counts the display's points; the buttons are laid out in drawable pixels.
+    const float sx = windowWidth_ > 0 ? float(width_) / float(windowWidth_) : 1.f;
+    return SaneDpi(ddpi) * sx;
+}
+
+TouchLayout Window::CurrentTouchLayout() const {
+    const auto canvases = CanvasesInDrawOrder(engine_);
+    const float scale = canvases.empty() ? 1.f : canvases.back()->ScaleFactor();
+    return LayOutTouchButtons(width_, height_, DisplayDpi(), scale);
+}
+
+std::optional<Vec2> Window::TouchButtonCentre(std::string_view name) const {
+    if (!ButtonsShown()) return std::nullopt;
+    const TouchLayout layout = CurrentTouchLayout();
+    const TouchRect* r = name == "action" ? &layout.action
+                         : name == "jump" ? &layout.jump
+                                          : nullptr;
+    if (!r) return std::nullopt;
+    const float sx = width_ > 0 ? float(windowWidth_) / float(width_) : 1.f;
+    const float sy = height_ > 0 ? float(windowHeight_) / float(height_) : 1.f;
+    return Vec2((r->x + r->w / 2) * sx, (float(height_) - (r->y + r->h / 2)) * sy);
+}
+
 void Window::DrawTouchControls(UiRenderer& ui, int width, int height) {
-    if (!touch_ || !InputRouter::Of(engine_).MouseLook()) return;
+    if (!ButtonsShown()) return;
     const float sx = windowWidth_ > 0 ? float(width) / float(windowWidth_) : 1.f;
     const float unit = float(std::min(width, height)) / 720.f;
     const Touch& t = *touchState_;
@@ -650,6 +714,19 @@ void Window::DrawTouchControls(UiRenderer& ui, int width, int height) {
     ui.Rect({knob.x - k, knob.y - k, 2 * k, 2 * k}, {1, 1, 1, 0.35f});
     ui.Label("look", {float(width) * 0.75f - 60 * unit, 30 * unit, 120 * unit, 30 * unit},
              int(20 * unit), {1, 1, 1, 0.35f});
+    const TouchLayout layout = CurrentTouchLayout();
+    auto held = [&](Touch::Role role) {
+        for (const auto& [id, f] : t.fingers)
+            if (f.role == role) return true;
+        return false;
+    };
+    auto button = [&](const TouchRect& r, Touch::Role role, const char* text) {
+        ui.Rect({r.x, r.y, r.w, r.h}, {1, 1, 1, held(role) ? 0.45f : 0.22f});
+        ui.Label(text, {r.x, r.y + r.h * 0.3f, r.w, r.h * 0.4f}, int(r.h * 0.22f),
+                 {1, 1, 1, 0.85f});
+    };
+    button(layout.action, Touch::Role::Action, "用 Use");
+    button(layout.jump, Touch::Role::Jump, "跳 Jump");
 }
 
 bool Window::SceneTarget(int width, int height) {

@@ -6,10 +6,13 @@
 
 #include "platform/core/Core.h"
 #include "platform/render/InputRouter.h"
+#include "platform/render/TouchLayout.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -89,6 +92,9 @@ public:
     int height() const { return height_; }
     bool closeRequested() const { return closeRequested_; }
     bool touchMode() const { return touch_; }
+    // Where a finger lands on the touch controls' "action" or "jump" button, in window
+    // pixels; nothing while the buttons are not shown.
+    std::optional<Vec2> TouchButtonCentre(std::string_view name) const;
     const FrameTimes& times() const { return times_; }
     // The size the world was last drawn at: the window's, or smaller by the render scale.
     std::pair<int, int> sceneDrawnAt() const { return sceneDrawnAt_; }
@@ -128,6 +134,9 @@ private:
     void Present();
     void UpdateSize();
     bool TouchOffer(const InputEvent& e);
+    bool ButtonsShown() const;
+    float DisplayDpi() const;
+    TouchLayout CurrentTouchLayout() const;
     void Translate(const void* sdlEvent, std::vector<InputEvent>& out);
     // A pad pulled out (SDL's instance id); the last one lets go of all it held.
     void ClosePad(int instance, std::vector<InputEvent>& out);
