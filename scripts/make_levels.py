@@ -27,14 +27,15 @@ from scene_format import format_scene  # noqa: E402
 # Each level: its variant and times, the start point, the head shots it asks for, and its waves.
 # A wave lists who stands where: ("enemy" | "armoured" | "friend", right, forward), in metres
 # from the start point as the player faces at the start (negative forward: behind the player).
-# "armoured" enemies only go down to a head shot.
+# "armoured" enemies only go down to a head shot. "opening": seconds the enemies hold their fire
+# after Start.
 LEVELS = [
     {"type": "LevelTimeTrial", "levelsTime": 90, "timeFor3Star": 60, "timeFor2Star": 30,
-     "start": "Start0", "headShots": 0, "cash": 100,
+     "start": "Start0", "headShots": 0, "cash": 100, "opening": 4,
      "message": "限时关卡：打倒院子里的两个坏蛋！",
      "waves": [[("enemy", -2.5, 6.5), ("enemy", 2.5, 7.5)]]},
     {"type": "LevelFreeTime", "timeFor3Star": 60, "timeFor2Star": 120,
-     "start": "Start1", "headShots": 0, "cash": 150,
+     "start": "Start1", "headShots": 0, "cash": 150, "opening": 2,
      "message": "慢慢来，但别打到穿绿衣服的朋友。",
      "waves": [[("enemy", -3, 7), ("friend", 0, 8), ("enemy", 3, 7)],
                [("enemy", -4, -6), ("enemy", 4, -7)]]},
@@ -161,6 +162,9 @@ def level_object(index, spec, starts):
         comp["levelsTime"] = spec["levelsTime"]
     comp["timeFor3Star"] = spec["timeFor3Star"]
     comp["timeFor2Star"] = spec["timeFor2Star"]
+    # The first levels hold their fire a while after Start: a new player reads the screen.
+    if spec.get("opening"):
+        comp["openingSeconds"] = spec["opening"]
     return {"name": name, "active": False, "components": [comp], "children": wave_objects}
 
 

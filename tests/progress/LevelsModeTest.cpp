@@ -16,7 +16,9 @@
 
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <string>
+#include <vector>
 
 namespace sh::test {
 namespace {
@@ -159,6 +161,31 @@ TEST_F(LevelsModeTest, EnemiesHoldFireUntilTheStartButtonThenShootThePlayer) {
         << "the enemies ahead see the player and fire";
     EXPECT_FALSE(Shown("HUD/PopupGameOver")) << "a hit in a level is not the story's game over";
     EXPECT_LT(Controller().levelsTime, 90);
+}
+
+// A new player reads the start of a level before doing anything: standing still where it starts,
+// how long until the first shot lands, and how much health is left after ten seconds of it. The
+// first level gives time to read the screen; the later ones do not wait as long.
+TEST_F(LevelsModeTest, TheFirstLevelGivesAStandingPlayerTimeToReadTheScreen) {
+    constexpr double kReadSeconds = 3;
+    std::vector<double> firstHit;
+    for (int level = 0; level < 3; ++level) {
+        SCOPED_TRACE(level);
+        PlayLevel(level);
+        auto* health = Obj("Player")->GetComponent<PlayerHealth>();
+        double hitAt = -1;
+        for (double t = 0; t < 10; t += 0.02) {
+            if (hitAt < 0 && health->hitPoints < health->maxHitPoints) hitAt = t;
+            engine().RunFrames(1);
+        }
+        ASSERT_GE(hitAt, 0) << "the enemies never fired";
+        std::cout << "level " << level + 1 << ": first hit " << hitAt << " s after Start, health "
+                  << health->hitPoints << " after 10 s\n";
+        firstHit.push_back(hitAt);
+    }
+    EXPECT_GE(firstHit[0], kReadSeconds) << "the first shot lands before the screen is read";
+    for (size_t i = 1; i < firstHit.size(); ++i)
+        EXPECT_LT(firstHit[i], firstHit[0]) << "level " << i + 1 << " waits as long as the first";
 }
 
 TEST_F(LevelsModeTest, ThePlayersGunDropsAnEnemyWithAHeadShot) {
