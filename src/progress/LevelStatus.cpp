@@ -19,8 +19,15 @@ std::string LevelStatus::Line(LevelsController& level) {
     Level* current = level.currentLevel.Get();
     const bool countsDown = current && current->mode() == LevelMode::TimeTrial;
     std::string line = std::string(countsDown ? SH_TEXT("剩余") : SH_TEXT("用时")) + " " +
-                       LevelResult::Clock(level.levelsTime) + "    " + stars +
-                       "    " SH_TEXT("敌人") " " + std::to_string(level.enemiesLeft());
+                       LevelResult::Clock(level.levelsTime) + "    " + stars;
+    // The wave being fought, of how many: a player sees how far into the level they are.
+    if (current && current->levelsWave.size() > 1) {
+        const int waves = int(current->levelsWave.size());
+        line += "    " SH_TEXT("波次") " " +
+                std::to_string(std::clamp(int(level.levelsWave) + 1, 1, waves)) + "/" +
+                std::to_string(waves);
+    }
+    line += "    " SH_TEXT("敌人") " " + std::to_string(level.enemiesLeft());
     if (sh::GameObject* body = level.ourPlayer.Get())
         if (auto* health = body->GetComponent<sh::PlayerHealth>())
             line += "    " SH_TEXT("生命") " " + std::to_string(int(std::ceil(health->hitPoints)));

@@ -140,7 +140,8 @@ TEST_F(LevelsModeTest, TheStoryKeepsTheLevelsHiddenAndALevelHidesTheStory) {
     EXPECT_FALSE(Shown("Neighbour"));
     EXPECT_FALSE(Shown("HUD/TasksButton"));
     EXPECT_TRUE(Shown("HUD/LevelStatus"));
-    EXPECT_EQ(TextOf("HUD/LevelStatus/Strip/Label"), "用时 0:00    ★★★    敌人 4    生命 100");
+    EXPECT_EQ(TextOf("HUD/LevelStatus/Strip/Label"),
+              "用时 0:00    ★★★    波次 1/2    敌人 4    生命 100");
     EXPECT_TRUE(Shown("HUD/PopupGameStart"));
     EXPECT_EQ(TextOf("HUD/PopupGameStart/Panel/Title"), "关卡 2");
     EXPECT_EQ(TextOf("HUD/PopupGameStart/Panel/Message"),
@@ -148,6 +149,13 @@ TEST_F(LevelsModeTest, TheStoryKeepsTheLevelsHiddenAndALevelHidesTheStory) {
     // The level's start point stands over the story's random one.
     const Vec3 start = Obj("StartPoints/Start1")->transform()->position();
     EXPECT_LT(glm::distance(Obj("Player")->transform()->position(), start), 0.05f);
+
+    // The strip follows the waves: the first one down, the second is the one being fought.
+    Press("HUD/PopupGameStart/Panel/StartButton");
+    ClearWave(1, 0, false);
+    engine().RunFrames(2);
+    EXPECT_NE(TextOf("HUD/LevelStatus/Strip/Label").find("波次 2/2    敌人 2"), std::string::npos)
+        << TextOf("HUD/LevelStatus/Strip/Label");
 }
 
 TEST_F(LevelsModeTest, EnemiesHoldFireUntilTheStartButtonThenShootThePlayer) {
