@@ -204,12 +204,21 @@ def status_strip():
                                              {"type": "Image", "color": bar, "raycastTarget": False}]}
     return {"name": "LevelStatus", "active": False, "components": [
         rect(None, None, None, True),
-        {"type": "LevelStatus", "label": "HUD/LevelStatus/Strip/Label:Text"}],
+        {"type": "LevelStatus", "label": "HUD/LevelStatus/Strip/Label:Text",
+         "healthBar": "HUD/LevelStatus/HealthBar/Fill:Image"}],
         "children": [
             {"name": "Strip", "components": [
                 rect([0.5, 1], [0, -40], [900, 52]),
                 {"type": "Image", "color": [0, 0, 0, 0.45], "raycastTarget": False}],
              "children": [{"name": "Label", "components": [rect(None, None, None, True), text("", 24)]}]},
+            # The player's health at a glance, under the strip's numbers.
+            {"name": "HealthBar", "components": [
+                rect([0.5, 1], [0, -80], [360, 14]),
+                {"type": "Image", "color": [0, 0, 0, 0.55], "raycastTarget": False}],
+             "children": [{"name": "Fill", "components": [
+                 rect(None, None, None, True),
+                 {"type": "Image", "color": [0.85, 0.2, 0.18, 0.95], "imageType": "Filled",
+                  "fillMethod": "Horizontal", "fillAmount": 1, "raycastTarget": False}]}]},
             {"name": "Crosshair", "components": [rect([0.5, 0.5], [0, 0], [28, 28])],
              "children": [line("Across", [28, 3]), line("Down", [3, 28])]},
             # A finger has no mouse button: holding this pulls the trigger.

@@ -10,6 +10,7 @@
 
 SH_REFLECT(LevelStatus, "LevelStatus") {
     r.Field("label", &LevelStatus::label);
+    r.Field("healthBar", &LevelStatus::healthBar);
 }
 
 std::string LevelStatus::Line(LevelsController& level) {
@@ -42,4 +43,9 @@ void LevelStatus::Update() {
     sh::Text* text = label.Get();
     if (!level || !text || !level->playing()) return;
     text->text = Line(*level);
+    sh::Image* bar = healthBar.Get();
+    sh::GameObject* body = level->ourPlayer.Get();
+    const auto* health = body ? body->GetComponent<sh::PlayerHealth>() : nullptr;
+    if (bar && health && health->maxHitPoints > 0)
+        bar->fillAmount = std::clamp(health->hitPoints / health->maxHitPoints, 0.f, 1.f);
 }

@@ -167,6 +167,10 @@ TEST_F(LevelsModeTest, EnemiesHoldFireUntilTheStartButtonThenShootThePlayer) {
     Press("HUD/PopupGameStart/Panel/StartButton");
     EXPECT_TRUE(RunUntil([&] { return health->hitPoints < health->maxHitPoints; }, 5))
         << "the enemies ahead see the player and fire";
+    engine().RunFrames(1);
+    EXPECT_FLOAT_EQ(Obj("HUD/LevelStatus/HealthBar/Fill")->GetComponent<Image>()->fillAmount,
+                    health->hitPoints / health->maxHitPoints)
+        << "the health bar shows the hit";
     EXPECT_FALSE(Shown("HUD/PopupGameOver")) << "a hit in a level is not the story's game over";
     EXPECT_LT(Controller().levelsTime, 90);
 }
