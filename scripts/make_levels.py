@@ -205,7 +205,8 @@ def status_strip():
     return {"name": "LevelStatus", "active": False, "components": [
         rect(None, None, None, True),
         {"type": "LevelStatus", "label": "HUD/LevelStatus/Strip/Label:Text",
-         "healthBar": "HUD/LevelStatus/HealthBar/Fill:Image"}],
+         "healthBar": "HUD/LevelStatus/HealthBar/Fill:Image",
+         "hitIndicator": "HUD/LevelStatus/HitIndicator:RectTransform"}],
         "children": [
             {"name": "Strip", "components": [
                 rect([0.5, 1], [0, -40], [900, 52]),
@@ -219,6 +220,10 @@ def status_strip():
                  rect(None, None, None, True),
                  {"type": "Image", "color": [0.85, 0.2, 0.18, 0.95], "imageType": "Filled",
                   "fillMethod": "Horizontal", "fillAmount": 1, "raycastTarget": False}]}]},
+            # Where the last shot came from, on a ring round the crosshair; the HUD moves it.
+            {"name": "HitIndicator", "active": False, "components": [
+                rect([0.5, 0.5], [0, 120], [34, 34]),
+                {"type": "Image", "color": [0.95, 0.2, 0.15, 0.9], "raycastTarget": False}]},
             {"name": "Crosshair", "components": [rect([0.5, 0.5], [0, 0], [28, 28])],
              "children": [line("Across", [28, 3]), line("Down", [3, 28])]},
             # A finger has no mouse button: holding this pulls the trigger.

@@ -7,6 +7,7 @@
 #include "platform/store/PrefsStore.h"
 #include "platform/ui/Ui.h"
 #include "progress/LevelResult.h"
+#include "progress/LevelStatus.h"
 #include "progress/LevelsController.h"
 #include "progress/PrefsManager.h"
 #include "support/EngineErrors.h"
@@ -171,6 +172,10 @@ TEST_F(LevelsModeTest, EnemiesHoldFireUntilTheStartButtonThenShootThePlayer) {
     EXPECT_FLOAT_EQ(Obj("HUD/LevelStatus/HealthBar/Fill")->GetComponent<Image>()->fillAmount,
                     health->hitPoints / health->maxHitPoints)
         << "the health bar shows the hit";
+    EXPECT_TRUE(Shown("HUD/LevelStatus/HitIndicator")) << "and the mark where it came from";
+    health->invulnerable = true;  // no more hits land
+    engine().RunFor(LevelStatus::kHitShownSeconds + 0.1);
+    EXPECT_FALSE(Shown("HUD/LevelStatus/HitIndicator")) << "the mark goes once the hits stop";
     EXPECT_FALSE(Shown("HUD/PopupGameOver")) << "a hit in a level is not the story's game over";
     EXPECT_LT(Controller().levelsTime, 90);
 }
