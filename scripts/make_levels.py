@@ -27,14 +27,15 @@ from scene_format import format_scene  # noqa: E402
 # Each level: its variant and times, the start point, the head shots it asks for, and its waves.
 # A wave lists who stands where: ("enemy" | "armoured" | "friend", right, forward), in metres
 # from the start point as the player faces at the start (negative forward: behind the player).
-# "armoured" enemies only go down to a head shot.
+# "armoured" enemies only go down to a head shot. "opening": seconds the enemies hold their fire
+# after Start.
 LEVELS = [
     {"type": "LevelTimeTrial", "levelsTime": 90, "timeFor3Star": 60, "timeFor2Star": 30,
-     "start": "Start0", "headShots": 0, "cash": 100,
+     "start": "Start0", "headShots": 0, "cash": 100, "opening": 4,
      "message": "限时关卡：打倒院子里的两个坏蛋！",
      "waves": [[("enemy", -2.5, 6.5), ("enemy", 2.5, 7.5)]]},
     {"type": "LevelFreeTime", "timeFor3Star": 60, "timeFor2Star": 120,
-     "start": "Start1", "headShots": 0, "cash": 150,
+     "start": "Start1", "headShots": 0, "cash": 150, "opening": 2,
      "message": "慢慢来，但别打到穿绿衣服的朋友。",
      "waves": [[("enemy", -3, 7), ("friend", 0, 8), ("enemy", 3, 7)],
                [("enemy", -4, -6), ("enemy", 4, -7)]]},
@@ -161,6 +162,9 @@ def level_object(index, spec, starts):
         comp["levelsTime"] = spec["levelsTime"]
     comp["timeFor3Star"] = spec["timeFor3Star"]
     comp["timeFor2Star"] = spec["timeFor2Star"]
+    # The first levels hold their fire a while after Start: a new player reads the screen.
+    if spec.get("opening"):
+        comp["openingSeconds"] = spec["opening"]
     return {"name": name, "active": False, "components": [comp], "children": wave_objects}
 
 
@@ -200,12 +204,26 @@ def status_strip():
                                              {"type": "Image", "color": bar, "raycastTarget": False}]}
     return {"name": "LevelStatus", "active": False, "components": [
         rect(None, None, None, True),
-        {"type": "LevelStatus", "label": "HUD/LevelStatus/Strip/Label:Text"}],
+        {"type": "LevelStatus", "label": "HUD/LevelStatus/Strip/Label:Text",
+         "healthBar": "HUD/LevelStatus/HealthBar/Fill:Image",
+         "hitIndicator": "HUD/LevelStatus/HitIndicator:RectTransform"}],
         "children": [
             {"name": "Strip", "components": [
                 rect([0.5, 1], [0, -40], [900, 52]),
                 {"type": "Image", "color": [0, 0, 0, 0.45], "raycastTarget": False}],
              "children": [{"name": "Label", "components": [rect(None, None, None, True), text("", 24)]}]},
+            # The player's health at a glance, under the strip's numbers.
+            {"name": "HealthBar", "components": [
+                rect([0.5, 1], [0, -80], [360, 14]),
+                {"type": "Image", "color": [0, 0, 0, 0.55], "raycastTarget": False}],
+             "children": [{"name": "Fill", "components": [
+                 rect(None, None, None, True),
+                 {"type": "Image", "color": [0.85, 0.2, 0.18, 0.95], "imageType": "Filled",
+                  "fillMethod": "Horizontal", "fillAmount": 1, "raycastTarget": False}]}]},
+            # Where the last shot came from, on a ring round the crosshair; the HUD moves it.
+            {"name": "HitIndicator", "active": False, "components": [
+                rect([0.5, 0.5], [0, 120], [34, 34]),
+                {"type": "Image", "color": [0.95, 0.2, 0.15, 0.9], "raycastTarget": False}]},
             {"name": "Crosshair", "components": [rect([0.5, 0.5], [0, 0], [28, 28])],
              "children": [line("Across", [28, 3]), line("Down", [3, 28])]},
             # A finger has no mouse button: holding this pulls the trigger.

@@ -74,8 +74,8 @@ void GameOver::ResumePlay() {
     else
         sh::log::EngineError(Path() + ": the registry's player has no health to restore");
     gameplay::SetShown(registry->NeighbourCamera, false, *this, "NeighbourCamera");
-    // Every blow of the neighbour started a game over of its own; those still waiting would
-    // bring the popup back and freeze the world again.
+    // A game over still waiting (play resumed inside the catch's second) would bring the popup
+    // back and freeze the world again.
     registry->CancelInvoke("GameOverDelay");
     if (UIController* hud = UIController::instence.Get()) hud->CancelInvoke("timeZero");
     // Where the player was caught the neighbour still stands: play goes on from a start point.

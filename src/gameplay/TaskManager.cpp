@@ -173,13 +173,15 @@ void TaskManager::StopPlayerInput() {
 }
 
 void TaskManager::GameOver() {
-    // Every blow of one capture reports here; the capture is counted at its first, while the
-    // neighbour's camera is still off (play resumed or replayed turns it off again).
+    // Every blow of one capture reports here, and the capture is one game end: the count, the
+    // interstitial, the sting and the popup (with its rate-us check) come at its first blow,
+    // while the neighbour's camera is still off (play resumed or replayed turns it off again).
     const sh::GameObject* camera = NeighbourCamera.Get();
-    if (!(camera && camera->activeSelf()))
-        if (sh::PrefsStore* store = gameplay::Store(engine(), "GameOver"))
-            store->SetInt(kCapturesKey, store->GetInt(kCapturesKey, 0) + 1);
+    const bool sameCapture = camera && camera->activeSelf();
     StopPlayerInput();
+    if (sameCapture) return;
+    if (sh::PrefsStore* store = gameplay::Store(engine(), "GameOver"))
+        store->SetInt(kCapturesKey, store->GetInt(kCapturesKey, 0) + 1);
     PlayMusicSting(engine(), MusicSting::Caught);
     gameplay::SetShown(NeighbourCamera, true, *this, "NeighbourCamera");
     sh::log::Info("游戏失败插屏广告");

@@ -15,6 +15,7 @@ SH_REFLECT(Level, "Level") {
     r.Field("rewardFor1HeadShot", &Level::rewardFor1HeadShot);
     r.Field("rewardFor1SavedFriendly", &Level::rewardFor1SavedFriendly);
     r.Field("cashFor1Star", &Level::cashFor1Star);
+    r.Field("openingSeconds", &Level::openingSeconds);
     r.Field("playerStartPosition", &Level::playerStartPosition);
 }
 

@@ -26,6 +26,9 @@ class Level : public sh::Component {
     int32_t rewardFor1HeadShot = 100;
     int32_t rewardFor1SavedFriendly = 50;
     int32_t cashFor1Star = 0;
+    // How long the enemies hold fire after the start button: time for a new player to read the
+    // screen (the clock, the waves, the health bar) before the first shot comes.
+    float openingSeconds = 0;
     sh::Ref<sh::Transform> playerStartPosition;
 
     // Each variant answers these from its own fields, which stay the source: assigning them

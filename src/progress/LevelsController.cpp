@@ -41,6 +41,7 @@ SH_REFLECT(LevelsController, "LevelsController") {
     r.Method("setLevelComplete", &LevelsController::setLevelComplete);
     r.Method("setLevelFaild", &LevelsController::setLevelFaild);
     r.Method("OnClickStartLevel", &LevelsController::OnClickStartLevel);
+    r.Method("OpenFire", &LevelsController::OpenFire);
     r.Method("headShotsMissing", &LevelsController::headShotsMissing);
 }
 
@@ -336,15 +337,24 @@ void LevelsController::ShowResult() {
                 complete ? levelsReward : 0, hasNext);
 }
 
+void LevelsController::OpenFire() {
+    Level* level = currentLevel.Get();
+    if (!level || !started_) return;
+    for (const Level::Wave& wave : level->levelsWave)
+        if (sh::GameObject* parent = wave.waveParent.Get())
+            for (sh::EnemyGunner* gunner : ComponentsUnder<sh::EnemyGunner>(parent))
+                gunner->holdFire = false;
+}
+
 void LevelsController::OnClickStartLevel() {
     if (!playing_ || started_) return;
     Level* level = currentLevel.Get();
     if (!level) return;
     started_ = true;
-    for (const Level::Wave& wave : level->levelsWave)
-        if (sh::GameObject* parent = wave.waveParent.Get())
-            for (sh::EnemyGunner* gunner : ComponentsUnder<sh::EnemyGunner>(parent))
-                gunner->holdFire = false;
+    if (level->openingSeconds > 0)
+        Invoke("OpenFire", level->openingSeconds);
+    else
+        OpenFire();
     if (level->mode() == LevelMode::TimeTrial)
         levelsCountDownTime();
     else

@@ -70,6 +70,8 @@ class LevelsController : public sh::Component {
 
     // The start popup's button: the enemies open fire and the level's own timer starts.
     void OnClickStartLevel();
+    // The level's opening is over: its enemies may shoot.
+    void OpenFire();
     // Ends the level as failed for this reason, unless it has already ended.
     void FailLevel(LevelEnd reason);
     // After the kit counted a head hit: the shot that was still missing completes the level.

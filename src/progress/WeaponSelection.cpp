@@ -1,6 +1,7 @@
 #include "progress/WeaponSelection.h"
 
 #include "platform/audio/AudioSource.h"
+#include "platform/locale/Language.h"
 #include "platform/store/PrefsStore.h"
 #include "progress/PrefsManager.h"
 #include "progress/WeaponStatus.h"
@@ -14,6 +15,9 @@ SH_REFLECT(WeaponSelection, "WeaponSelection") {
     r.Field("mainCanvas", &WeaponSelection::mainCanvas);
     r.Field("gunBuyPopUp", &WeaponSelection::gunBuyPopUp);
     r.Field("notEnoughCash", &WeaponSelection::notEnoughCash);
+    r.Field("buyMessage", &WeaponSelection::buyMessage);
+    r.Field("notEnoughCashMessage", &WeaponSelection::notEnoughCashMessage);
+    r.Field("freeCashPopup", &WeaponSelection::freeCashPopup);
     r.Field("clicksound", &WeaponSelection::clicksound);
     r.Method("OnClickGunButton", &WeaponSelection::OnClickGunButton);
     r.Method("OnClickBuy", &WeaponSelection::OnClickBuy);
@@ -48,6 +52,18 @@ void WeaponSelection::SeedFirstRun(sh::Engine& engine) {
     PrefsManager::setTotalCash(engine, kStartingCash);
     // Last, so that an interrupted seeding runs again in full.
     PrefsManager::setFirstTimePlay(engine, PrefsManager::no);
+}
+
+std::string WeaponSelection::BuyQuestion(const std::string& gunName, int price) {
+    // A gap of a space and a line break parts the pieces, so each line is looked up whole.
+    const std::string name = gunName.empty() ? std::string(SH_TEXT("This weapon")) : gunName;
+    return name + " \n" + SH_TEXT("Price:") + " " + std::to_string(price) + " \n" +
+           SH_TEXT("Buy this weapon?");
+}
+
+std::string WeaponSelection::MissingCashMessage(int missing) {
+    return std::string(SH_TEXT("Not enough cash: you need")) + " " + std::to_string(missing) + " " +
+           SH_TEXT("more.") + " \n" + SH_TEXT("Watch a free-cash video to earn it.");
 }
 
 sh::GameObject* WeaponSelection::Gun(int index) const {
@@ -94,10 +110,18 @@ void WeaponSelection::OnClickBuy() {
         sh::log::EngineError(Path() + ": no gun panel on show to buy");
         return;
     }
-    if (PrefsManager::getTotalCash(engine()) < weapon->gunPrice)
+    const int cash = PrefsManager::getTotalCash(engine());
+    if (cash < weapon->gunPrice) {
+        if (sh::Text* message = notEnoughCashMessage.Get())
+            message->text = MissingCashMessage(weapon->gunPrice - cash);
         Show(notEnoughCash, true);
-    else
+    } else {
+        const sh::Text* name = weapon->gunName.Get();
+        if (!name) sh::log::EngineWarning(weapon->Path() + ": no 'gunName' to name the gun by");
+        if (sh::Text* message = buyMessage.Get())
+            message->text = BuyQuestion(name ? name->text : std::string(), weapon->gunPrice);
         Show(gunBuyPopUp, true);
+    }
     SetCanvasInteractable(false);
 }
 
@@ -126,8 +150,17 @@ void WeaponSelection::OnClickNotEnoughCashOK() {
     SetCanvasInteractable(true);
 }
 
-// Cash is earned through the free-cash popup; these two stay for the buttons that name them.
-void WeaponSelection::OnClickFreeCash() {}
+// Short of cash: the dialog gives way to the video that pays it.
+void WeaponSelection::OnClickFreeCash() {
+    Show(notEnoughCash, false);
+    SetCanvasInteractable(true);
+    if (freeCashPopup)
+        Show(freeCashPopup, true);
+    else
+        sh::log::EngineError(Path() + ": 'freeCashPopup' is not set; no video to offer");
+}
+
+// Cash is earned through the free-cash popup; this one stays for the buttons that name it.
 void WeaponSelection::ShowRewardedAd() {}
 
 void WeaponSelection::sounds() {

@@ -6,6 +6,7 @@
 #include "platform/core/Core.h"
 #include "platform/ui/Ui.h"
 
+#include <string>
 #include <vector>
 
 class WeaponStatus;
@@ -19,12 +20,20 @@ class WeaponSelection : public sh::Component {
     sh::Ref<sh::CanvasGroup> mainCanvas;  // off while a purchase popup is open
     sh::Ref<sh::GameObject> gunBuyPopUp;
     sh::Ref<sh::GameObject> notEnoughCash;
+    sh::Ref<sh::Text> buyMessage;            // the purchase dialog's question
+    sh::Ref<sh::Text> notEnoughCashMessage;  // what is missing, and where to earn it
+    sh::Ref<sh::GameObject> freeCashPopup;   // the video that pays cash, offered when short
     static sh::Ref<WeaponSelection> instance;
     sh::AssetRef<sh::AudioClip> clicksound;
     static bool isStartGame;
 
     // The starting progress, written when the first-run flag is not "No".
     static void SeedFirstRun(sh::Engine& engine);
+    // The purchase dialog's question, naming the gun and its price; each line is a piece the
+    // catalogue translates on its own.
+    static std::string BuyQuestion(const std::string& gunName, int price);
+    // The short-of-cash dialog's text, saying how much more the gun costs.
+    static std::string MissingCashMessage(int missing);
 
     void Awake() override;
     void Start() override;

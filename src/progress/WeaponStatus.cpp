@@ -9,6 +9,7 @@ SH_REFLECT(WeaponStatus, "WeaponStatus") {
     r.Field("buyBtn", &WeaponStatus::buyBtn);
     r.Field("playBtn", &WeaponStatus::playBtn);
     r.Field("pricePanel", &WeaponStatus::pricePanel);
+    r.Field("gunName", &WeaponStatus::gunName);
     r.Method("updateGunStatus", &WeaponStatus::updateGunStatus);
 }
 

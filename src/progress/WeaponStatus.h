@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/Core.h"
+#include "platform/ui/Ui.h"
 
 class WeaponStatus : public sh::Component {
     SH_COMPONENT(WeaponStatus, sh::Component)
@@ -12,6 +13,7 @@ class WeaponStatus : public sh::Component {
     sh::Ref<sh::GameObject> buyBtn;
     sh::Ref<sh::GameObject> playBtn;
     sh::Ref<sh::GameObject> pricePanel;
+    sh::Ref<sh::Text> gunName;  // the panel's name label: the purchase dialogs name the gun by it
 
     void OnEnable() override;
     void updateGunStatus(int gunID);

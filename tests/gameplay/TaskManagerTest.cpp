@@ -1,4 +1,5 @@
 #include "GameplayFixture.h"
+#include "gameplay/GameOver.h"
 #include "gameplay/Tutorial.h"
 
 #include <set>
@@ -209,17 +210,34 @@ TEST_F(TaskRegistry, GameOverStopsThePlayersInputAndShowsTheNeighbourCamera) {
     EXPECT_FALSE(store->HasKey("Task0"));
 }
 
-TEST_F(TaskRegistry, TwoDamageReportsInARowRunTheWholeSequenceTwice) {
-    StartPlay();
+TEST_F(TaskRegistry, ACaptureEndsTheGameOnceHoweverManyBlowsItTook) {
+    // The neighbour's catch lands up to three blows, each reporting here; the rate-us prompt
+    // and the interstitial pace themselves by game ends, so a capture must be one of them. Play
+    // resumed after a video makes the next catch a game end of its own.
+    StartPlay([](sh::Json& scene) {
+        Describe(scene, "HUD/GameOver")["components"] =
+            sh::Json::parse(R"([{"type": "GameOver"}])");
+    });
     const int rateChecksBefore = RateUS_Popup::instance->rateUScount;
-    Registry().GameOver();
-    engine->RunFor(0.3);
-    Registry().GameOver();
-    EXPECT_EQ(HostCalls("ADShowChaPing"), 2);
-    engine->RunFor(0.8);
+    for (int blow = 0; blow < 3; ++blow) {
+        Registry().GameOver();
+        engine->RunFor(0.3);
+    }
+    engine->RunFor(2);
     EXPECT_EQ(RateUS_Popup::instance->rateUScount, rateChecksBefore + 1);
+    EXPECT_EQ(store->GetInt(TaskManager::kCapturesKey, 0), 1);
+    const int advertsAfterOne = HostCalls("ADShowChaPing");
+
+    // The video's reward, as the play scene binds it.
+    Object("HUD")->GetComponent<UIController>()->OnVideoComplete();
+    Object("HUD/GameOver")->GetComponent<GameOver>()->ResumePlay();
+    Registry().GameOver();
     engine->RunFor(0.3);
+    Registry().GameOver();
+    engine->RunFor(2);
     EXPECT_EQ(RateUS_Popup::instance->rateUScount, rateChecksBefore + 2);
+    EXPECT_EQ(store->GetInt(TaskManager::kCapturesKey, 0), 2);
+    EXPECT_EQ(HostCalls("ADShowChaPing"), 2 * advertsAfterOne);
 }
 
 TEST_F(TaskRegistry, ThePlayerStartsAtARandomStartPointAndIsShown) {

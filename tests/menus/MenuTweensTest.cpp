@@ -51,7 +51,6 @@ struct PopupCase {
 TEST_F(MenuTweensTest, APopupFadesAndPopsInThenTakesTapsEvenOverAPausedGame) {
     const PopupCase cases[] = {
         {"Canvas/PopupMoreGame", "Window", "Window/CloseButton"},
-        {"Canvas/PopupExit", "Window", "Window/NoButton"},
         {"Canvas/PopupResetGame", "Window", "Window/CancelButton"},
         {"Canvas/PopupFacebook", "Window", "Window/CloseButton"},
         {"Canvas/QuitDialog", "Window", "Window/NoButton"},
@@ -87,8 +86,8 @@ TEST_F(MenuTweensTest, APopupFadesAndPopsInThenTakesTapsEvenOverAPausedGame) {
 }
 
 TEST_F(MenuTweensTest, AWindowHiddenHalfWayOpensAfreshAtItsOwnSize) {
-    sh::GameObject* popup = Find("Canvas/PopupExit");
-    sh::GameObject* window = Find("Canvas/PopupExit/Window");
+    sh::GameObject* popup = Find("Canvas/QuitDialog");
+    sh::GameObject* window = Find("Canvas/QuitDialog/Window");
     popup->SetActive(true);
     engine->RunFor(0.1);
     popup->SetActive(false);

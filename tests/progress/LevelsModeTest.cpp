@@ -7,6 +7,7 @@
 #include "platform/store/PrefsStore.h"
 #include "platform/ui/Ui.h"
 #include "progress/LevelResult.h"
+#include "progress/LevelStatus.h"
 #include "progress/LevelsController.h"
 #include "progress/PrefsManager.h"
 #include "support/EngineErrors.h"
@@ -16,7 +17,9 @@
 
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <string>
+#include <vector>
 
 namespace sh::test {
 namespace {
@@ -138,7 +141,8 @@ TEST_F(LevelsModeTest, TheStoryKeepsTheLevelsHiddenAndALevelHidesTheStory) {
     EXPECT_FALSE(Shown("Neighbour"));
     EXPECT_FALSE(Shown("HUD/TasksButton"));
     EXPECT_TRUE(Shown("HUD/LevelStatus"));
-    EXPECT_EQ(TextOf("HUD/LevelStatus/Strip/Label"), "用时 0:00    ★★★    敌人 4    生命 100");
+    EXPECT_EQ(TextOf("HUD/LevelStatus/Strip/Label"),
+              "用时 0:00    ★★★    波次 1/2    敌人 4    生命 100");
     EXPECT_TRUE(Shown("HUD/PopupGameStart"));
     EXPECT_EQ(TextOf("HUD/PopupGameStart/Panel/Title"), "关卡 2");
     EXPECT_EQ(TextOf("HUD/PopupGameStart/Panel/Message"),
@@ -146,6 +150,13 @@ TEST_F(LevelsModeTest, TheStoryKeepsTheLevelsHiddenAndALevelHidesTheStory) {
     // The level's start point stands over the story's random one.
     const Vec3 start = Obj("StartPoints/Start1")->transform()->position();
     EXPECT_LT(glm::distance(Obj("Player")->transform()->position(), start), 0.05f);
+
+    // The strip follows the waves: the first one down, the second is the one being fought.
+    Press("HUD/PopupGameStart/Panel/StartButton");
+    ClearWave(1, 0, false);
+    engine().RunFrames(2);
+    EXPECT_NE(TextOf("HUD/LevelStatus/Strip/Label").find("波次 2/2    敌人 2"), std::string::npos)
+        << TextOf("HUD/LevelStatus/Strip/Label");
 }
 
 TEST_F(LevelsModeTest, EnemiesHoldFireUntilTheStartButtonThenShootThePlayer) {
@@ -157,8 +168,41 @@ TEST_F(LevelsModeTest, EnemiesHoldFireUntilTheStartButtonThenShootThePlayer) {
     Press("HUD/PopupGameStart/Panel/StartButton");
     EXPECT_TRUE(RunUntil([&] { return health->hitPoints < health->maxHitPoints; }, 5))
         << "the enemies ahead see the player and fire";
+    engine().RunFrames(1);
+    EXPECT_FLOAT_EQ(Obj("HUD/LevelStatus/HealthBar/Fill")->GetComponent<Image>()->fillAmount,
+                    health->hitPoints / health->maxHitPoints)
+        << "the health bar shows the hit";
+    EXPECT_TRUE(Shown("HUD/LevelStatus/HitIndicator")) << "and the mark where it came from";
+    health->invulnerable = true;  // no more hits land
+    engine().RunFor(LevelStatus::kHitShownSeconds + 0.1);
+    EXPECT_FALSE(Shown("HUD/LevelStatus/HitIndicator")) << "the mark goes once the hits stop";
     EXPECT_FALSE(Shown("HUD/PopupGameOver")) << "a hit in a level is not the story's game over";
     EXPECT_LT(Controller().levelsTime, 90);
+}
+
+// A new player reads the start of a level before doing anything: standing still where it starts,
+// how long until the first shot lands, and how much health is left after ten seconds of it. The
+// first level gives time to read the screen; the later ones do not wait as long.
+TEST_F(LevelsModeTest, TheFirstLevelGivesAStandingPlayerTimeToReadTheScreen) {
+    constexpr double kReadSeconds = 3;
+    std::vector<double> firstHit;
+    for (int level = 0; level < 3; ++level) {
+        SCOPED_TRACE(level);
+        PlayLevel(level);
+        auto* health = Obj("Player")->GetComponent<PlayerHealth>();
+        double hitAt = -1;
+        for (double t = 0; t < 10; t += 0.02) {
+            if (hitAt < 0 && health->hitPoints < health->maxHitPoints) hitAt = t;
+            engine().RunFrames(1);
+        }
+        ASSERT_GE(hitAt, 0) << "the enemies never fired";
+        std::cout << "level " << level + 1 << ": first hit " << hitAt << " s after Start, health "
+                  << health->hitPoints << " after 10 s\n";
+        firstHit.push_back(hitAt);
+    }
+    EXPECT_GE(firstHit[0], kReadSeconds) << "the first shot lands before the screen is read";
+    for (size_t i = 1; i < firstHit.size(); ++i)
+        EXPECT_LT(firstHit[i], firstHit[0]) << "level " << i + 1 << " waits as long as the first";
 }
 
 TEST_F(LevelsModeTest, ThePlayersGunDropsAnEnemyWithAHeadShot) {

@@ -15,8 +15,12 @@ std::string GunPanel(int id, int price) {
     return R"({"name": "Gun)" + n + R"(", "active": false, "components": [{"type": "WeaponStatus",
         "gunID": )" +
            n + R"(, "gunPrice": )" + std::to_string(price) + R"(, "buyBtn": ")" + p +
-           R"(/Buy", "playBtn": ")" + p + R"(/Play", "pricePanel": ")" + p + R"(/Price"}],
-        "children": [{"name": "Buy", "components": [{"type": "Button"}]},
+           R"(/Buy", "playBtn": ")" + p + R"(/Play", "pricePanel": ")" + p + R"(/Price",
+        "gunName": ")" +
+           p + R"(/Name"}],
+        "children": [{"name": "Name", "components": [{"type": "Text", "text": "Gun )" +
+           n + R"("}]},
+                     {"name": "Buy", "components": [{"type": "Button"}]},
                      {"name": "Play", "components": [{"type": "Button"}]},
                      {"name": "Price"}]})";
 }
@@ -28,7 +32,9 @@ sh::Json Shop() {
         "components": [{"type": "WeaponSelection",
             "guns": ["Shop/Panel/Gun0", "Shop/Panel/Gun1", "Shop/Panel/Gun2"],
             "totalCash": "Shop/Panel/Cash", "mainCanvas": "Shop/Panel",
-            "gunBuyPopUp": "Shop/BuyPopUp", "notEnoughCash": "Shop/NotEnough"}],
+            "gunBuyPopUp": "Shop/BuyPopUp", "notEnoughCash": "Shop/NotEnough",
+            "buyMessage": "Shop/BuyPopUp/Message", "notEnoughCashMessage": "Shop/NotEnough/Message",
+            "freeCashPopup": "Shop/FreeCash"}],
         "children": [
             {"name": "Panel", "components": [{"type": "CanvasGroup"}], "children": [
                 {"name": "Cash", "components": [{"type": "Text"}]},
@@ -36,14 +42,20 @@ sh::Json Shop() {
                 )" + GunPanel(0, 1500) +
                            "," + GunPanel(1, 0) + "," + GunPanel(2, 2500) + R"(]},
             {"name": "BuyPopUp", "active": false,
-             "children": [{"name": "Yes", "components": [{"type": "Button"}]}]},
+             "children": [{"name": "Message", "components": [{"type": "Text"}]},
+                          {"name": "Yes", "components": [{"type": "Button"}]}]},
             {"name": "NotEnough", "active": false,
-             "children": [{"name": "Ok", "components": [{"type": "Button"}]}]}]}]})");
+             "children": [{"name": "Message", "components": [{"type": "Text"}]},
+                          {"name": "Ok", "components": [{"type": "Button"}]}]},
+            {"name": "FreeCash", "active": false}]}]})");
 }
 
 class WeaponShopTest : public progress_test::SceneFixture {
 protected:
     WeaponSelection& shop() { return *Find("Shop")->GetComponent<WeaponSelection>(); }
+    std::string TextOf(const std::string& path) {
+        return Find(path)->GetComponent<sh::Text>()->text;
+    }
     bool CanvasTakesTaps() {
         return Find("Shop/Panel/Tab")->GetComponent<sh::Button>()->IsInteractable();
     }
@@ -93,12 +105,16 @@ TEST_F(WeaponShopTest, PurchasesAgainstTheStoredCash) {
         int gun;
         bool bought;
         int cashAfter;
+        const char* message;  // the dialog's, naming the gun and the price or what is missing
     };
     const Case cases[] = {
-        {"more cash than the price", 10000, 2, true, 7500},
-        {"exactly the price", 2500, 2, true, 0},
-        {"less than the price", 2000, 2, false, 2000},
-        {"nothing at all", 0, 0, false, 0},
+        {"more cash than the price", 10000, 2, true, 7500,
+         "Gun 2 \nPrice: 2500 \nBuy this weapon?"},
+        {"exactly the price", 2500, 2, true, 0, "Gun 2 \nPrice: 2500 \nBuy this weapon?"},
+        {"less than the price", 2000, 2, false, 2000,
+         "Not enough cash: you need 500 more. \nWatch a free-cash video to earn it."},
+        {"nothing at all", 0, 0, false, 0,
+         "Not enough cash: you need 1500 more. \nWatch a free-cash video to earn it."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,6 +132,7 @@ TEST_F(WeaponShopTest, PurchasesAgainstTheStoredCash) {
         EXPECT_EQ(Shown("Shop/BuyPopUp"), c.bought);
         EXPECT_EQ(Shown("Shop/NotEnough"), !c.bought);
         EXPECT_FALSE(CanvasTakesTaps()) << "the shop waits for the popup";
+        EXPECT_EQ(TextOf(c.bought ? "Shop/BuyPopUp/Message" : "Shop/NotEnough/Message"), c.message);
         if (c.bought)
             Press("Shop/BuyPopUp/Yes"), shop().OnClickYes();
         else
@@ -130,6 +147,18 @@ TEST_F(WeaponShopTest, PurchasesAgainstTheStoredCash) {
         EXPECT_EQ(Marks(c.gun), c.bought ? ".x." : "x.x");
         EXPECT_FALSE(store->dirty()) << "every purchase is saved at once";
     }
+}
+
+TEST_F(WeaponShopTest, ShortOfCashTheDialogOffersTheFreeCashVideo) {
+    Load(Shop());
+    PrefsManager::setTotalCash(*engine, -PrefsManager::getTotalCash(*engine));
+    shop().OnClickGunButton(0);
+    shop().OnClickBuy();
+    ASSERT_TRUE(Shown("Shop/NotEnough"));
+    shop().OnClickFreeCash();
+    EXPECT_FALSE(Shown("Shop/NotEnough"));
+    EXPECT_TRUE(Shown("Shop/FreeCash"));
+    EXPECT_TRUE(CanvasTakesTaps()) << "the shop takes taps again once the video is done";
 }
 
 TEST_F(WeaponShopTest, SaysNoToThePurchaseAndNothingChanges) {

@@ -130,6 +130,10 @@ struct Outcome {
     int reward = 0;
     int cashBefore = 0;
     double gameSeconds = 0;
+    // How a new player fares: the game time from Start to the first hit the player took (< 0
+    // when none landed), and the hit points left at the end.
+    double firstHitSeconds = -1;
+    float healthLeft = 0;
 };
 
 class Gunner {
@@ -150,7 +154,8 @@ public:
     bool CheckGrid(const std::vector<Outcome>& cleared, std::string& error);
 
 private:
-    bool Fight(LevelsController& level, std::string& error);
+    bool Fight(LevelsController& level, Outcome& outcome, std::string& error);
+    PlayerHealth* Health() const;
     Gun* Weapon() const;
     Transform* View() const;
     // What the gun's shot would meet now, as the gun casts it: from the view, straight ahead,
@@ -287,12 +292,13 @@ bool Gunner::Clear(Outcome& outcome, std::string& error) {
         error = "the start button did not start level " + std::to_string(outcome.index);
         return false;
     }
-    if (!Fight(*level, error)) {
+    if (!Fight(*level, outcome, error)) {
         hands_.LetGo();
         error = "stuck in " + Where(*level) + ": " + error;
         return false;
     }
     hands_.LetGo();
+    if (const PlayerHealth* health = Health()) outcome.healthLeft = health->hitPoints;
     for (const CharacterDamage* f : friends)
         if (f->dead()) {
             error = "level " + std::to_string(outcome.index) + ": the bot hit the friendly " +
@@ -331,7 +337,11 @@ bool Gunner::Clear(Outcome& outcome, std::string& error) {
     }
     run_.out << "bot levels: level " << outcome.index << " complete in " << outcome.seconds
              << " s of its clock, " << outcome.stars << " star(s), reward +" << outcome.reward
-             << "; " << Fixed(outcome.gameSeconds, 1) << " s of game time from the start popup\n";
+             << "; " << Fixed(outcome.gameSeconds, 1) << " s of game time from the start popup; "
+             << (outcome.firstHitSeconds < 0
+                     ? std::string("never hit")
+                     : "first hit taken " + Fixed(outcome.firstHitSeconds, 2) + " s after Start")
+             << ", health left " << Fixed(outcome.healthLeft, 0) << "\n";
 
     // What the store kept of it, and the reward paid once: the popup staying up pays no more.
     const int i = outcome.index;
@@ -362,10 +372,18 @@ bool Gunner::Clear(Outcome& outcome, std::string& error) {
     return true;
 }
 
-bool Gunner::Fight(LevelsController& level, std::string& error) {
+PlayerHealth* Gunner::Health() const {
+    PlayerController* body = world_.Body();
+    return body ? kit::FindOnPlayer<PlayerHealth>(body->gameObject()) : nullptr;
+}
+
+bool Gunner::Fight(LevelsController& level, Outcome& outcome, std::string& error) {
     Engine& e = run_.engine;
     Level* data = level.currentLevel.Get();
     double downAt = e.clock().unscaledTime;
+    const double startedAt = e.clock().unscaledTime;
+    PlayerHealth* health = Health();
+    const float fullHealth = health ? health->hitPoints : 0;
     int side = 1, steps = 0, shots = 0;
     std::vector<std::string> before;
     while (!ResultUp(level)) {
@@ -378,6 +396,8 @@ bool Gunner::Fight(LevelsController& level, std::string& error) {
                     std::to_string(shots) + " shot(s)";
             return false;
         }
+        if (health && outcome.firstHitSeconds < 0 && health->hitPoints < fullHealth)
+            outcome.firstHitSeconds = e.clock().unscaledTime - startedAt;
         std::vector<CharacterDamage*> people;
         Standing(*data->gameObject(), people);
         std::vector<std::string> standing;

@@ -100,7 +100,7 @@ void DesktopHost::Show(std::string_view method) {
 }
 
 void DesktopHost::AskForInterstitial() {
-    // A capture asks at each blow and again with its popup; a player should see one advert
+    // A capture asks at its first blow and again with its popup; a player should see one advert
     // for it, and only once what happened is on screen.
     if (interstitialDue_ >= 0) {
         log::EngineInfo("host: an interstitial is already loading; this request joins it");

@@ -64,6 +64,10 @@ void PlayerHealth::ApplyDamage(float amount, GameObject* attacker, bool melee) {
     if (invulnerable || dead) return;
     if (!UsableAmount(amount, *this)) return;
     hitPoints -= amount;
+    if (attacker) {
+        lastHitFrom = attacker->transform()->position();
+        lastHitAt = engine().clock().time;
+    }
     if (hitPoints <= 0) {
         hitPoints = 0;
         Die();

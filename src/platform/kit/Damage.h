@@ -13,6 +13,10 @@ class PlayerHealth : public Component {
     float maxHitPoints = 100;
     bool invulnerable = false;
     bool dead = false;
+    // Where the last hit that cost hit points came from (its attacker's position) and when, in
+    // the engine's scaled time: a HUD points the player at it. Never hit: lastHitAt < 0.
+    Vec3 lastHitFrom{0, 0, 0};
+    double lastHitAt = -1;
 
     void ApplyDamage(float amount, GameObject* attacker, bool melee);
     // A player given another go: full hit points and alive, so the neighbour goes after them
