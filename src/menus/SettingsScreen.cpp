@@ -112,7 +112,7 @@ void SettingsScreen::Build() {
 
     sh::GameObject* title = Child(e, root, "Title");
     Place(title, {0, 1}, {1, 1}, {0, -55}, {-440, 70});
-    AddText(title, "Settings", sh::TextAlignment::MiddleCenter)->fontSize = 40;
+    AddText(title, SH_TEXT("Settings"), sh::TextAlignment::MiddleCenter)->fontSize = 40;
 
     sh::GameObject* back = Child(e, root, "BackButton");
     Place(back, {0, 1}, {0, 1}, {110, -55}, {180, 70});
@@ -121,7 +121,7 @@ void SettingsScreen::Build() {
     backButton->onClick.AddListener(sh::Callback(this, [this] { Close(); }));
     sh::GameObject* backLabel = Child(e, back, "Label");
     Place(backLabel, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    AddText(backLabel, "Back", sh::TextAlignment::MiddleCenter);
+    AddText(backLabel, SH_TEXT("Back"), sh::TextAlignment::MiddleCenter);
     focusOrder_.push_back(sh::Ref<sh::Selectable>(backButton));
 
     sh::GameObject* viewport = Child(e, root, "List");
@@ -178,13 +178,15 @@ void SettingsScreen::Build() {
         const SettingId id = info.id;
         slider->onValueChanged.AddListener(sh::Callback(this, [this, id] { OnChanged(id); }));
         sh::GameObject* value = Child(e, row, "Value");
-        Place(value, {1, 0}, {1, 1}, {-60, 0}, {120, 0});
+        // Held a little off the list's edge, where its mask would cut the overhang of a last
+        // letter ("Off").
+        Place(value, {1, 0}, {1, 1}, {-64, 0}, {120, 0});
         rows_.push_back({id, sh::Ref<sh::Slider>(slider),
                          sh::Ref<sh::Text>(AddText(value, "", sh::TextAlignment::MiddleRight))});
         focusOrder_.push_back(sh::Ref<sh::Selectable>(slider));
     }
 
-    sh::GameObject* row = rowAt(table.size(), "Settings.Language", "Language");
+    sh::GameObject* row = rowAt(table.size(), "Settings.Language", SH_TEXT("Language"));
     sh::GameObject* language = Child(e, row, "LanguageButton");
     Place(language, {0.44f, 0}, {1, 1}, {0, 0}, {0, -6});
     AddImage(language, kButton, true);

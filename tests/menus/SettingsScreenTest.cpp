@@ -9,11 +9,16 @@
 #include "platform/locale/Language.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/text/Text.h"
 #include "platform/ui/Ui.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <regex>
+#include <string>
+#include <vector>
 
 namespace sh::test {
 namespace {
@@ -192,34 +197,94 @@ TEST_F(SettingsScreenTest, LanguageSwitchesBetweenTheTwoAndIsKept) {
 }
 
 // Rows whose label, bar and value run into each other, or off the screen, are a screen a
-// player cannot read; the largest text size is the hardest case.
-TEST_F(SettingsScreenTest, RowsKeepTheirPartsApartInBothOrientations) {
+// player cannot read; the largest text size is the hardest case. Every text, the value of each
+// choice included, must also read in either language and fit its box: the Chinese is shorter
+// but a text left in English on a Chinese screen is one a player may not read at all.
+TEST_F(SettingsScreenTest, RowsKeepTheirPartsApartAndReadInBothLanguagesAndOrientations) {
+    Language& language = Language::Of(*engine);
+    language.Start(SH_DEFAULT_LOCALE_DIR, store.get(), {"en_GB"});
     SettingsScreen* screen = OpenFromMenu();
     ASSERT_TRUE(screen);
+    text::Font* font = text::Font::Default();
     auto rectOf = [](GameObject* o) { return o->GetComponent<RectTransform>()->ScreenRect(); };
     auto apart = [](Vec4 a, Vec4 b) { return a.x + a.z <= b.x || b.x + b.z <= a.x; };
-    for (Vec2 size : {Vec2(1280, 720), Vec2(720, 1280)}) {
-        for (float scale : {1.f, 1.4f}) {
-            SCOPED_TRACE(testing::Message() << size.x << "x" << size.y << " at " << scale);
-            Canvas::SetScreenSize(*engine, size);
-            Canvas::SetUiScale(*engine, scale);
-            const Vec4 whole = rectOf(engine->FindObject("Canvas/SettingsScreen"));
-            const Vec4 title = rectOf(engine->FindObject("Canvas/SettingsScreen/Title"));
-            const Vec4 back = rectOf(engine->FindObject("Canvas/SettingsScreen/BackButton"));
-            EXPECT_TRUE(apart(title, back) || title.y >= back.y + back.w);
-            for (const SettingInfo& info : SettingsTable()) {
-                SCOPED_TRACE(info.key);
-                GameObject* row = engine->FindObject(
-                    std::string("Canvas/SettingsScreen/List/Content/") + info.key);
-                ASSERT_TRUE(row);
-                const Vec4 label = rectOf(row->Find("Label"));
-                const Vec4 bar = rectOf(row->Find("Slider"));
-                const Vec4 value = rectOf(row->Find("Value"));
-                EXPECT_TRUE(apart(label, bar));
-                EXPECT_TRUE(apart(bar, value));
-                EXPECT_GE(label.x, whole.x);
-                EXPECT_LE(value.x + value.z, whole.x + whole.z);
-                EXPECT_GT(bar.z, 100) << "too short a bar to drag";
+    // Where `shown` would lose ink past the edge of `o`'s box, a line saying so.
+    auto cut = [&](GameObject* o, const Text& t, const std::string& shown) -> std::string {
+        if (!font) return "";
+        text::TextStyle style;
+        style.fontSize = t.fontSize;
+        style.alignment = t.alignment;
+        style.rectSize = o->GetComponent<RectTransform>()->rectSize();
+        float left = 0, bottom = 0, right = 0, top = 0;
+        for (const text::GlyphQuad& q : text::Layout(font, shown, style).quads) {
+            left = std::min(left, q.rect.x), bottom = std::min(bottom, q.rect.y);
+            right = std::max(right, q.rect.x + q.rect.z), top = std::max(top, q.rect.y + q.rect.w);
+        }
+        // A last letter's ink may hang past its advance ("Off"): the values stand that far off
+        // the list's mask.
+        constexpr float kOverhang = 3;
+        if (left >= -kOverhang && bottom >= -0.5f && right <= style.rectSize.x + kOverhang &&
+            top <= style.rectSize.y + 0.5f)
+            return "";
+        return "\"" + shown + "\" inks " + std::to_string(left) + ".." + std::to_string(right) +
+               " of a box " + std::to_string(style.rectSize.x) + " wide";
+    };
+    static const std::regex latinWord("[A-Za-z]{2,}");
+    static const std::regex chinese("[\xe4-\xe9][\x80-\xbf][\x80-\xbf]");
+    // A Chinese screen shows no English word, an English one no Chinese.
+    auto speaks = [&](LanguageCode code, const std::string& shown) {
+        return !std::regex_search(shown, code == LanguageCode::Chinese ? latinWord : chinese);
+    };
+    auto readable = [&](LanguageCode code, GameObject* o, const std::string& shown) {
+        const Text* t = o->GetComponent<Text>();
+        EXPECT_TRUE(speaks(code, shown)) << o->Path() << ": \"" << shown << "\"";
+        const std::string fault = cut(o, *t, shown);
+        EXPECT_TRUE(fault.empty()) << o->Path() << ": " << fault;
+    };
+    for (LanguageCode code : {LanguageCode::Chinese, LanguageCode::English}) {
+        language.Set(code);
+        for (Vec2 size : {Vec2(1280, 720), Vec2(720, 1280)}) {
+            for (float scale : {1.f, 1.4f}) {
+                SCOPED_TRACE(testing::Message() << Language::Code(code) << " " << size.x << "x"
+                                                << size.y << " at " << scale);
+                Canvas::SetScreenSize(*engine, size);
+                Canvas::SetUiScale(*engine, scale);
+                const Vec4 whole = rectOf(engine->FindObject("Canvas/SettingsScreen"));
+                GameObject* titleObject = engine->FindObject("Canvas/SettingsScreen/Title");
+                GameObject* backObject = engine->FindObject("Canvas/SettingsScreen/BackButton");
+                const Vec4 title = rectOf(titleObject), back = rectOf(backObject);
+                EXPECT_TRUE(apart(title, back) || title.y >= back.y + back.w);
+                readable(code, titleObject, titleObject->GetComponent<Text>()->Shown());
+                GameObject* backLabel = backObject->Find("Label");
+                readable(code, backLabel, backLabel->GetComponent<Text>()->Shown());
+                GameObject* languageRow =
+                    engine->FindObject("Canvas/SettingsScreen/List/Content/Settings.Language");
+                ASSERT_TRUE(languageRow);
+                GameObject* languageLabel = languageRow->Find("Label");
+                readable(code, languageLabel, languageLabel->GetComponent<Text>()->Shown());
+                for (const SettingInfo& info : SettingsTable()) {
+                    SCOPED_TRACE(info.key);
+                    GameObject* row = engine->FindObject(
+                        std::string("Canvas/SettingsScreen/List/Content/") + info.key);
+                    ASSERT_TRUE(row);
+                    GameObject* labelObject = row->Find("Label");
+                    GameObject* valueObject = row->Find("Value");
+                    const Vec4 label = rectOf(labelObject);
+                    const Vec4 bar = rectOf(row->Find("Slider"));
+                    const Vec4 value = rectOf(valueObject);
+                    EXPECT_TRUE(apart(label, bar));
+                    EXPECT_TRUE(apart(bar, value));
+                    EXPECT_GE(label.x, whole.x);
+                    EXPECT_LE(value.x + value.z, whole.x + whole.z);
+                    EXPECT_GT(bar.z, 100) << "too short a bar to drag";
+                    readable(code, labelObject, labelObject->GetComponent<Text>()->Shown());
+                    // Every value the row can show, not only the one it holds now.
+                    std::vector<float> values{info.lo, info.hi};
+                    for (size_t i = 0; i < info.choices.size(); ++i) values.push_back(float(i));
+                    for (float v : values)
+                        readable(code, valueObject,
+                                 language.TranslateComposed(SettingsScreen::ValueText(info.id, v)));
+                }
             }
         }
     }

@@ -10,24 +10,7 @@
 namespace sh::test {
 namespace {
 
-class SettingsWindowTest : public WindowTest, public ::testing::WithParamInterface<bool> {
-protected:
-    void Mouse(Uint32 type, Vec2 windowUp) {
-        SDL_Event e{};
-        e.type = type;
-        const int x = int(windowUp.x), y = int(float(window().height()) - windowUp.y);
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = x, e.motion.y = y;
-            e.motion.state = SDL_BUTTON_LMASK;
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = x, e.button.y = y;
-        }
-        SDL_PushEvent(&e);
-        window().PumpEvents();
-        engine().Frame(1.0 / 60);
-    }
-};
+class SettingsWindowTest : public WindowTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(SettingsWindowTest, ADraggedBarSetsTheEffectsVolume) {
     hostKind_ = HostKind::None;

@@ -120,6 +120,24 @@ protected:
         Run("wait 0.1\n");
     }
 
+    // A walk with the settings screen's effects bar dragged from a quarter to `fraction` of
+    // its length with the window's own mouse events; returns the volume the bar set.
+    float WalkWithEffectsAt(float fraction, Heard& heard) {
+        Run("load Main\nwait 0.5\ntap Canvas/SettingsButton\nwait-frames 2\n");
+        const std::string path = "Canvas/SettingsScreen/List/Content/Settings.EffectsVolume/Slider";
+        if (!Object(path)) return -1;
+        const Vec4 bar = WindowRect(path);
+        const float y = bar.y + bar.w / 2;
+        Mouse(SDL_MOUSEBUTTONDOWN, {bar.x + bar.z * 0.25f, y});
+        Mouse(SDL_MOUSEMOTION, {bar.x + bar.z * fraction, y});
+        Mouse(SDL_MOUSEBUTTONUP, {bar.x + bar.z * fraction, y});
+        const float chosen = Audio::EffectsVolume(engine());
+        Run("click Canvas/SettingsScreen/BackButton\n");
+        PlayOn();
+        heard = Walk(3);
+        return chosen;
+    }
+
     static inline std::filesystem::path folder_;
 };
 
@@ -138,6 +156,26 @@ TEST_F(SoundWindowTest, ANewPlayersWalkIsHeardAndAFinishedGameKeepsTheChosenVolu
     const Heard after = Walk(3);
     EXPECT_GT(after.loudest, kAudible) << "silent after a game complete";
     EXPECT_LT(after.loudest, fresh.loudest * 0.75f) << "the chosen half volume was not kept";
+}
+
+// The effects bar scales what the player hears of the footsteps as its value says: dragged to
+// half, the walk's level halves against a walk at full in the same run (the steps are picked
+// at random from two clips and keep playing back to back, so the level over the walk's second
+// half is steady enough to compare).
+TEST_F(SoundWindowTest, TheEffectsBarDraggedToHalfHalvesTheFootsteps) {
+    Start();
+    ToTheMenu();
+    Heard full, half;
+    const float atFull = WalkWithEffectsAt(1.5f, full);  // past the end: all the way
+    EXPECT_FLOAT_EQ(atFull, 1);
+    const float atHalf = WalkWithEffectsAt(0.5f, half);
+    EXPECT_NEAR(atHalf, 0.5f, 0.02f);
+    ASSERT_GT(full.lateLevel, kAudible) << "the walk at full is silent";
+    const double ratio = half.lateLevel / full.lateLevel;
+    std::printf("effects %.3f against %.3f: level ratio %.3f (loudest tenths %.3f)\n", atHalf,
+                atFull, ratio, half.loudest / full.loudest);
+    EXPECT_NEAR(ratio, atHalf / atFull, 0.1) << "half the effects volume is not half the level";
+    EXPECT_NEAR(half.loudest / full.loudest, atHalf / atFull, 0.15);
 }
 
 TEST_F(SoundWindowTest, TheSoundSwitchOffSilencesTheWalkAndOnBringsItBack) {

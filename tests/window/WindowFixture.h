@@ -145,6 +145,23 @@ protected:
         SDL_PushEvent(&e);
         window().PumpEvents();
     }
+    // One of the left button's presses, moves (held) or releases at a window pixel counted
+    // from the bottom, as SDL reports it, and the frame that takes it in.
+    void Mouse(Uint32 type, Vec2 windowUp) {
+        SDL_Event e{};
+        e.type = type;
+        const int x = int(windowUp.x), y = int(float(window().height()) - windowUp.y);
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x, e.motion.y = y;
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x, e.button.y = y;
+        }
+        SDL_PushEvent(&e);
+        window().PumpEvents();
+        engine().Frame(1.0 / 60);
+    }
     // The scene and every object shown in it.
     std::set<std::string> Shown() {
         std::set<std::string> out{"scene " + engine().scenes().activeSceneName()};
