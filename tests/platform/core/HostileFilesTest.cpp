@@ -114,9 +114,9 @@ TEST(HostileFiles, EveryAssetKindRefusesWhatIsNotARegularFileInsideTheFolderWith
         std::function<bool(const std::string&, std::string&)> load;
         size_t cap;
     };
-    auto loader = [&](auto tag) {
-        return [&engine, tag](const std::string& path, std::string& error) {
-            return engine.assets().Load<typename decltype(tag)::type>(path, error) != nullptr;
+    auto loader = [&]<class T>(std::type_identity<T>) {
+        return [&engine](const std::string& path, std::string& error) {
+            return engine.assets().Load<T>(path, error) != nullptr;
         };
     };
     const Kind kinds[] = {
