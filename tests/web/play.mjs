@@ -114,7 +114,9 @@ try {
     }
     fail(`no ${what} after ${seconds} s; the page said:\n  ${lines.join("\n  ")}`);
   };
-  await page.goto(`http://127.0.0.1:${port}/index.html?window=1280x720`);
+  // The page plays the game itself: the advert stand-in, which covers the screen with a splash
+  // once the consent is answered, has its own tests in the desktop's window.
+  await page.goto(`http://127.0.0.1:${port}/index.html?window=1280x720&host=none`);
   await waitForLine(/scene Splash \(/, "splash");
   const splashAt = (Date.now() - started) / 1000;
   await waitForLine(/scene Main \(/, "menu");

@@ -190,8 +190,16 @@ bool StartVideo(std::string& why) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     std::vector<std::string> drivers;
+    // An SDL built for the browser has the page's canvas as its one real display.
+    bool browser = false;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+        if (const char* name = SDL_GetVideoDriver(i);
+            name && std::string_view(name) == "emscripten")
+            browser = true;
     if (asked && *asked) {
         drivers.push_back(asked);
+    } else if (browser) {
+        drivers.push_back("emscripten");
     } else {
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         const char* x11 = std::getenv("DISPLAY");
