@@ -137,12 +137,12 @@ def character(path, kind, position, yaw):
             "components": comps, "children": children}
 
 
-def level_object(index, spec, starts):
+def level_object(index, level, starts):
     name = "Level%d" % (index + 1)
     base = "Levels/" + name
-    start = starts[spec["start"]]
+    start = starts[level["start"]]
     waves, wave_objects = [], []
-    for w, wave in enumerate(spec["waves"]):
+    for w, wave in enumerate(level["waves"]):
         wave_path = "%s/Wave%d" % (base, w + 1)
         people = []
         counts = {"enemy": 0, "friend": 0}
@@ -155,16 +155,16 @@ def level_object(index, spec, starts):
         waves.append({"waveParent": wave_path, "levelsEnemy": counts["enemy"],
                       "levelsFriendly": counts["friend"]})
         wave_objects.append({"name": "Wave%d" % (w + 1), "active": False, "children": people})
-    comp = {"type": spec["type"], "LevelStartMessage": spec["message"], "levelsWave": waves,
-            "headShotCount": spec["headShots"], "cashFor1Star": spec["cash"],
-            "playerStartPosition": "StartPoints/" + spec["start"]}
-    if spec["type"] == "LevelTimeTrial":
-        comp["levelsTime"] = spec["levelsTime"]
-    comp["timeFor3Star"] = spec["timeFor3Star"]
-    comp["timeFor2Star"] = spec["timeFor2Star"]
+    comp = {"type": level["type"], "LevelStartMessage": level["message"], "levelsWave": waves,
+            "headShotCount": level["headShots"], "cashFor1Star": level["cash"],
+            "playerStartPosition": "StartPoints/" + level["start"]}
+    if level["type"] == "LevelTimeTrial":
+        comp["levelsTime"] = level["levelsTime"]
+    comp["timeFor3Star"] = level["timeFor3Star"]
+    comp["timeFor2Star"] = level["timeFor2Star"]
     # The first levels hold their fire a while after Start: a new player reads the screen.
-    if spec.get("opening"):
-        comp["openingSeconds"] = spec["opening"]
+    if level.get("opening"):
+        comp["openingSeconds"] = level["opening"]
     return {"name": name, "active": False, "components": [comp], "children": wave_objects}
 
 

@@ -7,7 +7,7 @@
 #include <exception>
 #include <memory>
 
-// libc++ before 14 (the web build's) has its coroutine support only as a technical specification.
+// libc++ before 14 (the web build's) has its coroutine support only under std::experimental.
 #if __has_include(<coroutine>)
 #include <coroutine>
 namespace sh::coro {
